@@ -1,0 +1,169 @@
+#include "app/Cli.h"
+
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include "app/Options.h"
+#include "app/Output.h"
+#include "app/ScriptPlayer.h"
+#include "game/Components.h"
+#include "platform/input/Input.h"
+#include "platform/random/Random.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
+#include "platform/store/DataDir.h"
+#include "platform/store/SaveStore.h"
+#include "platform/store/StoreError.h"
+
+namespace lumora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kHeadlessFrame = 1.0 / 60;  // seconds of game time per headless frame
+
+/// A failure after the options were understood; `status` is the exit status to end with.
+struct Failure {
+  int status;
+  std::string message;
+};
+
+// ---- Where things live --------------------------------------------------------------------
+
+fs::path executableDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+/// --assets, else the data folder installed beside the program, else the source tree's assets/
+/// (a program run from its build tree), else the configured install folder.
+fs::path assetsDir(const Options& o) {
+  if (o.assets) {
+    if (!fs::is_directory(*o.assets / "scenes")) {
+      throw Failure{2, "--assets " + o.assets->string() + ": not an assets folder (it has no scenes/ folder)"};
+    }
+    return *o.assets;
+  }
+  fs::path beside = executableDir() / ".." / "share" / "lumora";
+  for (const fs::path& candidate : {beside, fs::path(LUMORA_SOURCE_ASSETS), fs::path(LUMORA_INSTALL_ASSETS)}) {
+    if (fs::is_directory(candidate / "scenes")) return candidate;
+  }
+  throw Failure{1, "cannot find the game's assets; name them with --assets DIR"};
+}
+
+fs::path dataDir(const Options& o) {
+  if (o.dataDir) return *o.dataDir;
+  fs::path d = defaultDataDir();
+  if (d.empty()) throw Failure{1, "cannot tell where to keep saved progress (HOME is not set); use --data-dir DIR"};
+  return d;
+}
+
+DataDirLock lockDataDir(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  auto lock = DataDirLock::tryAcquire(dir);
+  if (!lock) {
+    throw Failure{1, "another Lumora is already running on " + dir.string() +
+                         "; close it first (two games on one save would lose each other's progress)"};
+  }
+  return std::move(*lock);
+}
+
+// ---- Modes --------------------------------------------------------------------------------
+
+std::vector<ScriptAction> readScript(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) throw Failure{2, "--input " + file.string() + ": cannot be read"};
+  try {
+    return parseInputScript(in, file.string());
+  } catch (const InputScriptError& e) {
+    throw Failure{2, e.what()};
+  }
+}
+
+int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
+  std::vector<ScriptAction> script = o.input ? readScript(*o.input) : std::vector<ScriptAction>{};
+  fs::path assets = assetsDir(o);
+  fs::path data = dataDir(o);
+  DataDirLock lock = lockDataDir(data);
+  std::unique_ptr<SaveStore> store = SaveStore::open(data, err);
+
+  Registry registry;
+  registerAllComponents(registry);
+  SceneLoader loader(registry, assets);
+  Input input;
+  Random random(o.seed ? *o.seed : std::random_device{}());
+  World world({registry, loader, *store, input, random, err});
+  ScriptPlayer player(std::move(script), err);
+
+  try {
+    world.loadSceneNow(o.scene);
+    for (std::uint64_t frame = 0;; ++frame) {
+      double start = static_cast<double>(frame) * kHeadlessFrame;
+      if (start >= o.seconds - 1e-9) break;
+      if (!player.applyDue(world, start)) break;
+      world.frame(kHeadlessFrame);
+    }
+  } catch (const LoadError& e) {
+    throw Failure{2, e.what()};
+  }
+  if (o.dumpStore) out << storeJson(store->entries()).dump(2) << "\n";
+  if (o.dumpScene) out << sceneJson(world).dump(2) << "\n";
+  return 0;
+}
+
+int runStore(const Options& o, std::ostream& out) {
+  const std::string& verb = o.storeArgs[0];
+  fs::path data = dataDir(o);
+  std::optional<DataDirLock> lock;
+  if (verb == "set" || verb == "erase") lock = lockDataDir(data);  // never change a running game's save
+  std::unique_ptr<SaveStore> store = SaveStore::open(data, std::cerr);
+  if (verb == "list") {
+    out << storeJson(store->entries()).dump(2) << "\n";
+  } else if (verb == "get") {
+    out << floatText(store->readFloat(o.storeArgs[1])) << "\n";
+  } else if (verb == "set") {
+    auto value = parseFloatText(o.storeArgs[2]);
+    if (!value) throw Failure{2, "store set: '" + o.storeArgs[2] + "' is not a number"};
+    store->writeFloat(o.storeArgs[1], *value);
+  } else if (verb == "erase") {
+    store->eraseAll();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    Options o = parseOptions(args);
+    switch (o.mode) {
+      case Options::Mode::Help: out << kUsage; return 0;
+      case Options::Mode::Version: out << "lumora " << LUMORA_VERSION << "\n"; return 0;
+      case Options::Mode::Store: return runStore(o, out);
+      case Options::Mode::Headless: return runHeadless(o, out, err);
+      case Options::Mode::Window:
+        err << "lumora: the window is not built yet; run the game with --headless\n";
+        return 1;
+    }
+  } catch (const UsageError& e) {
+    err << "lumora: " << e.what() << "\n(see lumora --help)\n";
+    return 2;
+  } catch (const Failure& f) {
+    err << "lumora: " << f.message << "\n";
+    return f.status;
+  } catch (const StoreError& e) {
+    err << "lumora: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    err << "lumora: runtime failure: " << e.what() << "\n";
+    return 1;
+  }
+  return 1;
+}
+
+}  // namespace lumora

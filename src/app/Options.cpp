@@ -1,0 +1,113 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace lumora {
+
+const char* const kUsage =
+    "Usage:\n"
+    "  lumora [--data-dir DIR] [--assets DIR]          play in a window\n"
+    "  lumora --headless [--data-dir DIR] [--assets DIR] [--scene NAME] [--seed N]\n"
+    "         [--seconds S] [--input FILE] [--dump-store] [--dump-scene]\n"
+    "                                                  run without window or sound\n"
+    "  lumora store list|get KEY|set KEY VALUE|erase [--data-dir DIR]\n"
+    "                                                  read or edit the saved progress\n"
+    "  lumora --help | --version\n"
+    "\n"
+    "Saved progress lives in $XDG_DATA_HOME/lumora (default ~/.local/share/lumora).\n";
+
+namespace {
+
+std::uint64_t parseSeed(const std::string& s) {
+  std::uint64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) throw UsageError("--seed expects a whole number >= 0, got '" + s + "'");
+  return v;
+}
+
+double parseSeconds(const std::string& s) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < 0) {
+    throw UsageError("--seconds expects a number of seconds >= 0, got '" + s + "'");
+  }
+  return v;
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  bool headlessOnly = false;  // an option that only makes sense with --headless was given
+  std::string headlessFlag;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(a + " expects a value");
+      return args[++i];
+    };
+    auto onlyHeadless = [&] {
+      headlessOnly = true;
+      headlessFlag = a;
+    };
+    if (a == "--help" || a == "-h") {
+      o.mode = Options::Mode::Help;
+      return o;
+    } else if (a == "--version") {
+      o.mode = Options::Mode::Version;
+      return o;
+    } else if (a == "--headless") {
+      if (o.mode == Options::Mode::Store) throw UsageError("--headless does not go with the store command");
+      o.mode = Options::Mode::Headless;
+    } else if (a == "--data-dir") {
+      o.dataDir = value();
+      if (o.dataDir->empty()) throw UsageError("--data-dir expects a folder");
+    } else if (a == "--assets") {
+      o.assets = value();
+      if (o.assets->empty()) throw UsageError("--assets expects a folder");
+    } else if (a == "--scene") {
+      o.scene = value();
+      onlyHeadless();
+    } else if (a == "--seed") {
+      o.seed = parseSeed(value());
+    } else if (a == "--seconds") {
+      o.seconds = parseSeconds(value());
+      onlyHeadless();
+    } else if (a == "--input") {
+      o.input = value();
+      onlyHeadless();
+    } else if (a == "--dump-store") {
+      o.dumpStore = true;
+      onlyHeadless();
+    } else if (a == "--dump-scene") {
+      o.dumpScene = true;
+      onlyHeadless();
+    } else if (a == "store" && o.mode == Options::Mode::Window && o.storeArgs.empty()) {
+      o.mode = Options::Mode::Store;
+    } else if (o.mode == Options::Mode::Store && (a.empty() || a[0] != '-' || o.storeArgs.size() == 2)) {
+      o.storeArgs.push_back(a);  // "set KEY -1": a value may start with '-'
+    } else if (!a.empty() && a[0] == '-') {
+      throw UsageError("unknown option '" + a + "'");
+    } else {
+      throw UsageError("unexpected argument '" + a + "'");
+    }
+  }
+  if (headlessOnly && o.mode != Options::Mode::Headless) throw UsageError(headlessFlag + " needs --headless");
+  if (o.mode == Options::Mode::Store) {
+    static const std::vector<std::pair<std::string, std::size_t>> verbs{{"list", 1}, {"get", 2}, {"set", 3}, {"erase", 1}};
+    if (o.storeArgs.empty()) throw UsageError("store expects list, get KEY, set KEY VALUE or erase");
+    bool known = false;
+    for (auto& [verb, count] : verbs) {
+      if (o.storeArgs[0] != verb) continue;
+      known = true;
+      if (o.storeArgs.size() != count) {
+        throw UsageError("store " + verb + " expects " + std::to_string(count - 1) + " operand(s)");
+      }
+    }
+    if (!known) throw UsageError("unknown store command '" + o.storeArgs[0] + "'");
+  }
+  return o;
+}
+
+}  // namespace lumora

@@ -1,0 +1,36 @@
+#pragma once
+// Parsed command-line options. Parsing checks every value, so the runner never sees a bad one.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+/// A usage error: the message is printed with a pointer to --help, and the exit status is 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  enum class Mode { Window, Headless, Store, Help, Version } mode = Mode::Window;
+
+  std::optional<std::filesystem::path> dataDir;  ///< --data-dir; default: the user's data folder
+  std::optional<std::filesystem::path> assets;   ///< --assets; default: installed or source assets
+  std::string scene = "LumoraScene";             ///< --scene: the first scene
+  std::optional<std::uint64_t> seed;             ///< --seed; default: a fresh seed each launch
+  double seconds = 60;                           ///< --seconds: game time to run headless
+  std::optional<std::filesystem::path> input;    ///< --input: input script
+  bool dumpStore = false;                        ///< --dump-store
+  bool dumpScene = false;                        ///< --dump-scene
+
+  std::vector<std::string> storeArgs;  ///< store mode: the verb and its operands
+};
+
+Options parseOptions(const std::vector<std::string>& args);
+extern const char* const kUsage;
+
+}  // namespace lumora

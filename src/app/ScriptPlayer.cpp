@@ -1,0 +1,74 @@
+#include "app/ScriptPlayer.h"
+
+#include <ostream>
+
+#include "platform/input/Input.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Widgets.h"
+
+namespace lumora {
+
+namespace {
+constexpr double kTolerance = 1e-9;  // seconds: a time written as a frame's start lands on that frame
+}
+
+bool ScriptPlayer::applyDue(World& world, double frameStart) {
+  while (next_ < actions_.size() && actions_[next_].time <= frameStart + kTolerance) {
+    const ScriptAction& a = actions_[next_++];
+    if (a.kind == ScriptAction::Kind::Quit) return false;
+    apply(world, a);
+  }
+  return true;
+}
+
+void ScriptPlayer::apply(World& world, const ScriptAction& a) {
+  Input& input = world.input();
+  switch (a.kind) {
+    case ScriptAction::Kind::Key: input.pressKey(a.key); break;
+    case ScriptAction::Kind::Axis: input.setAxisTarget(a.axis, a.value); break;
+    case ScriptAction::Kind::Pointer: input.setPointer(a.position); break;
+    case ScriptAction::Kind::Button: input.setButton(a.button, a.down); break;
+    case ScriptAction::Kind::Quit: break;
+    case ScriptAction::Kind::Click:
+    case ScriptAction::Kind::Press:
+    case ScriptAction::Kind::Release:
+    case ScriptAction::Kind::Slider:
+    case ScriptAction::Kind::Call: post(world, a); break;
+  }
+}
+
+void ScriptPlayer::post(World& world, const ScriptAction& a) {
+  // The target is looked up when the event is delivered, as a pointer would find it then.
+  world.post([this, &world, a] {
+    if (a.kind == ScriptAction::Kind::Call) return call(world, a);
+    const char* what = a.kind == ScriptAction::Kind::Slider ? "slider" : "button";
+    ObjectRef target = world.find(a.name);
+    if (a.kind == ScriptAction::Kind::Slider) {
+      if (auto* s = target.get<Slider>()) return s->setValue(a.value);
+    } else if (auto* b = target.get<Button>()) {
+      if (a.kind == ScriptAction::Kind::Click) b->click();
+      if (a.kind == ScriptAction::Kind::Press) b->press();
+      if (a.kind == ScriptAction::Kind::Release) b->release();
+      return;
+    }
+    log_ << "lumora: input line " << a.line << ": no shown " << what << " named \"" << a.name << "\"; ignored\n";
+  });
+}
+
+void ScriptPlayer::call(World& world, const ScriptAction& a) {
+  auto note = [&](const std::string& why) {
+    log_ << "lumora: input line " << a.line << ": call " << a.type << "." << a.operation << ": " << why << "; ignored\n";
+  };
+  const ComponentType* type = world.registry().find(a.type);
+  if (!type) return note("no component type of that name");
+  const Operation* op = type->operation(a.operation);
+  if (!op) return note(a.type + " has no such operation");
+  if (op->takesFloat && !a.argument) return note("the operation needs a number");
+  if (!op->takesFloat && a.argument) return note("the operation takes no number");
+  Component* target = world.firstComponent(*type);
+  if (!target) return note("no object carries " + a.type);
+  op->call(*target, a.argument.value_or(0));
+}
+
+}  // namespace lumora

@@ -1,0 +1,35 @@
+#include "platform/scene/Component.h"
+
+#include <stdexcept>
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/World.h"
+
+namespace lumora {
+
+Transform& Component::transform() const { return owner_->transform(); }
+World& Component::world() const { return owner_->world(); }
+const std::string& Component::typeName() const { return type_->name(); }
+
+void Component::invoke(std::string_view operation, float delaySeconds) {
+  const Operation* op = type_->operation(operation);
+  if (!op) {
+    throw std::invalid_argument(typeName() + " has no operation \"" + std::string(operation) + "\" to invoke");
+  }
+  if (op->takesFloat) {
+    throw std::invalid_argument(typeName() + "." + op->name + " takes a number and cannot be invoked by name");
+  }
+  World& w = world();
+  w.scheduler().delay([this, op] { op->call(*this, 0); }, *this, delaySeconds, w.time().now, w.time().frameCount);
+}
+
+void Component::startRoutine(Routine routine) {
+  if (!owner_->shown()) return;  // a hidden object runs no sequences; the Routine frees itself
+  World& w = world();
+  w.scheduler().adopt(std::move(routine), *this, w.time().now, w.time().frameCount);
+}
+
+ObjectRef Component::find(std::string_view name) const { return world().find(name); }
+
+}  // namespace lumora

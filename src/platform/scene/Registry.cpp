@@ -1,0 +1,107 @@
+#include "platform/scene/Registry.h"
+
+#include "platform/scene/GameObject.h"
+
+namespace lumora {
+
+const char* fieldKindName(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Float: return "number";
+    case FieldKind::Int: return "whole number";
+    case FieldKind::Bool: return "boolean";
+    case FieldKind::Text: return "text";
+    case FieldKind::Vector: return "vector";
+    case FieldKind::Object: return "object";
+    case FieldKind::Component: return "component";
+    case FieldKind::Template: return "template";
+    case FieldKind::FloatList: return "number list";
+    case FieldKind::VectorList: return "vector list";
+    case FieldKind::ObjectList: return "object list";
+    case FieldKind::ComponentList: return "component list";
+    case FieldKind::TemplateList: return "template list";
+    case FieldKind::Bindings: return "event bindings";
+  }
+  return "?";
+}
+
+bool Binding::fire(float eventValue) const {
+  GameObject* o = target.get();
+  if (!o || !type || !operation) return false;
+  Component* c = o->get(*type);
+  if (!c) return false;
+  operation->call(*c, argument.value_or(eventValue));
+  return true;
+}
+
+nlohmann::json vectorJson(const Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+
+nlohmann::json objectJson(const ObjectRef& r) {
+  GameObject* o = r.get();
+  return o ? nlohmann::json(o->name()) : nlohmann::json();
+}
+
+void FieldTraits<std::vector<Binding>>::assign(std::vector<Binding>& m, const ParsedValue& v, const NodeResolver& r) {
+  m.clear();
+  for (const BindingSpec& b : std::get<std::vector<BindingSpec>>(v)) m.push_back({r(b.target), b.type, b.operation, b.argument});
+}
+
+nlohmann::json FieldTraits<std::vector<Binding>>::read(const std::vector<Binding>& m) {
+  auto j = nlohmann::json::array();
+  for (const Binding& b : m) {
+    nlohmann::json e{{"target", objectJson(b.target)},
+                     {"call", (b.type ? b.type->name() : std::string("?")) + "." + (b.operation ? b.operation->name : "?")}};
+    if (b.argument) e["arg"] = *b.argument;
+    j.push_back(e);
+  }
+  return j;
+}
+
+ComponentType::ComponentType(std::string name, std::type_index type, std::function<std::unique_ptr<Component>()> make)
+    : name_(std::move(name)), type_(type), make_(std::move(make)), prototype_(make_()) {}
+
+const FieldInfo* ComponentType::field(std::string_view name) const {
+  for (const FieldInfo& f : fields_) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+const Operation* ComponentType::operation(std::string_view name) const {
+  for (const Operation& o : operations_) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+ComponentType& Registry::insert(std::unique_ptr<ComponentType> type) {
+  const std::string name = type->name();
+  if (byName_.count(name)) throw std::logic_error("component type registered twice: " + name);
+  if (byType_.count(type->cppType())) throw std::logic_error("one C++ type registered under two names: " + name);
+  ComponentType& ref = *type;
+  byType_.emplace(ref.cppType(), &ref);
+  byName_.emplace(name, std::move(type));
+  return ref;
+}
+
+const ComponentType* Registry::find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const ComponentType* Registry::find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+const ComponentType& Registry::get(std::string_view name) const {
+  if (const ComponentType* t = find(name)) return *t;
+  throw std::invalid_argument("unknown component type \"" + std::string(name) + "\"");
+}
+
+std::vector<std::string> Registry::names() const {
+  std::vector<std::string> out;
+  for (auto& [name, type] : byName_) out.push_back(name);
+  return out;
+}
+
+}  // namespace lumora

@@ -1,0 +1,76 @@
+#pragma once
+// Reads scene and template files into checked blueprints.
+//
+//   assets/scenes/NAME.json     {"objects": [NODE, ...]}
+//   assets/templates/NAME.json  NODE   (the template's top object)
+//
+//   NODE = {"name": "SpeedNumber", "shown": true, "position": [x,y,z], "rotation": [x,y,z],
+//           "scale": [x,y,z], "components": [{"type": "Text", "text": "2", ...}],
+//           "children": [NODE, ...]}
+//        | {"template": "snowman", "name": ..., "shown": ..., "position": ..., "rotation": ..., "scale": ...}
+//
+// rotation is Euler degrees. Field values follow the field's kind: numbers, booleans, texts,
+// [x,y,z] vectors, object references as paths from the top of the same file ("Canvas/Play"; in a
+// template the first step is the template's top object) or null, template names, lists of
+// these, and event bindings [{"target": PATH, "call": "Type.operation", "arg": 1}].
+//
+// Every problem of a file is collected and reported at once, each with the file, the object
+// path and the field; a file with any problem is refused whole (LoadError) and nothing of it is
+// built. References are resolved in a second pass, so a dangling one is reported where it stands.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/scene/Blueprint.h"
+
+namespace lumora {
+
+class Registry;
+
+class LoadError : public std::runtime_error {
+ public:
+  explicit LoadError(std::vector<std::string> problems);
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
+};
+
+class SceneLoader {
+ public:
+  SceneLoader(const Registry& registry, std::filesystem::path assetsDir);
+
+  /// The scene NAME, read afresh from assets/scenes/NAME.json.
+  std::shared_ptr<const Blueprint> scene(const std::string& name);
+  /// The template NAME from assets/templates/NAME.json, read once and then shared.
+  std::shared_ptr<const Blueprint> objectTemplate(const std::string& name);
+  /// A scene from JSON text; `file` names it in messages (tests and tools).
+  std::shared_ptr<const Blueprint> sceneFromText(const std::string& text, const std::string& file,
+                                                 const std::string& name = "test");
+
+  const std::filesystem::path& assetsDir() const { return assets_; }
+
+ private:
+  struct Parse;
+  std::shared_ptr<const Blueprint> parseFile(const std::filesystem::path& file, const std::string& name,
+                                             bool isTemplate);
+  std::shared_ptr<const Blueprint> parseText(const std::string& text, const std::string& file,
+                                             const std::string& name, bool isTemplate);
+
+  const Registry& registry_;
+  std::filesystem::path assets_;
+  std::map<std::string, std::shared_ptr<const Blueprint>> templates_;
+  std::set<std::string> loading_;  // templates being read, to catch loops
+};
+
+/// True for names usable as file names under assets/: letters, digits, '_', '-', '.', ' ', not
+/// starting with '.', so that a name can never reach outside its folder.
+bool isPlainAssetName(const std::string& name);
+
+}  // namespace lumora

@@ -1,0 +1,372 @@
+#include "platform/scene/World.h"
+
+#include <algorithm>
+#include <ostream>
+#include <stdexcept>
+
+#include "platform/input/Input.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace lumora {
+
+World::World(WorldServices services) : services_(services) {}
+
+World::~World() {
+  // Components may look at each other while they go: keep every object until all have heard.
+  for (GameObject* o : objects()) {
+    for (auto& c : o->components_) {
+      scheduler_.forget(*c);
+    }
+  }
+  slots_.clear();
+}
+
+// ---- Object table ------------------------------------------------------------------------
+
+GameObject& World::newObject(std::string name, GameObject* parent) {
+  std::uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.object = std::make_unique<GameObject>(*this, ObjectId{index, slot.generation}, std::move(name));
+  GameObject& o = *slot.object;
+  o.sequence_ = nextSequence_++;
+  if (parent) {
+    o.parent_ = parent->id_;
+    parent->children_.push_back(o.id_);
+  }
+  indexName(o);
+  return o;
+}
+
+GameObject& World::createObject(std::string name, GameObject* parent) {
+  return newObject(std::move(name), parent);
+}
+
+GameObject* World::get(ObjectId id) const {
+  if (id.isNone() || id.index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[id.index];
+  return s.object && s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+void World::indexName(GameObject& o) { byName_[o.name_].push_back(o.id_); }
+
+void World::unindexName(GameObject& o) {
+  auto it = byName_.find(o.name_);
+  if (it == byName_.end()) return;
+  std::erase(it->second, o.id_);
+  if (it->second.empty()) byName_.erase(it);
+}
+
+ObjectRef World::find(std::string_view name) const {
+  auto it = byName_.find(std::string(name));
+  if (it == byName_.end()) return {};
+  for (ObjectId id : it->second) {
+    GameObject* o = get(id);
+    if (o && o->shown()) return ObjectRef(const_cast<World*>(this), id);
+  }
+  return {};
+}
+
+std::vector<GameObject*> World::objects() const {
+  std::vector<GameObject*> all;
+  for (const Slot& s : slots_) {
+    if (s.object) all.push_back(s.object.get());
+  }
+  std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->sequence_ < b->sequence_; });
+  return all;
+}
+
+Component* World::firstComponent(const ComponentType& type) const {
+  Component* hidden = nullptr;
+  for (GameObject* o : objects()) {
+    if (Component* c = o->get(type)) {
+      if (o->shown()) return c;
+      if (!hidden) hidden = c;
+    }
+  }
+  return hidden;
+}
+
+std::vector<GameObject*> World::subtree(GameObject& root) const {
+  std::vector<GameObject*> out{&root};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    for (ObjectId id : out[i]->children_) {
+      if (GameObject* c = get(id)) out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// ---- Copies of blueprints -----------------------------------------------------------------
+
+std::vector<GameObject*> World::instantiateBlueprint(const Blueprint& bp, bool asCopy, GameObject* parent,
+                                                     const Placement* place) {
+  std::vector<GameObject*> made(bp.nodes.size(), nullptr);
+  for (std::size_t i = 0; i < bp.nodes.size(); ++i) {
+    const BlueprintNode& n = bp.nodes[i];
+    GameObject* p = n.parent >= 0 ? made[n.parent] : parent;
+    std::string name = (asCopy && n.parent < 0) ? n.name + "(Clone)" : n.name;
+    GameObject& o = newObject(std::move(name), p);
+    o.activeSelf_ = n.shown;
+    o.transform_.localPosition = n.position;
+    o.transform_.localRotation = n.rotation;
+    o.transform_.localScale = n.scale;
+    made[i] = &o;
+  }
+  if (place) {  // placed before anything wakes, so awake() sees the real placement
+    made.front()->transform_.setPosition(place->position);
+    made.front()->transform_.setRotation(place->rotation);
+  }
+  // Every object exists before any field is set, so references can point anywhere in the copy.
+  NodeResolver resolve = [&](NodeRef r) {
+    return r.node >= 0 && r.node < int(made.size()) ? ObjectRef(made[r.node]) : ObjectRef();
+  };
+  std::vector<Component*> fresh;
+  for (std::size_t i = 0; i < bp.nodes.size(); ++i) {
+    for (const ComponentSpec& spec : bp.nodes[i].components) {
+      auto c = spec.type->make();
+      c->owner_ = made[i];
+      c->type_ = spec.type;
+      for (auto& [field, value] : spec.fields) field->assign(*c, value, resolve);
+      fresh.push_back(c.get());
+      made[i]->components_.push_back(std::move(c));
+    }
+  }
+  for (Component* c : fresh) joined(*c);
+  // Wake in order, parents before children, once everything is in place.
+  for (Component* c : fresh) {
+    if (c->owner_->shown() && !c->awoken_) wake(*c);
+  }
+  return made;
+}
+
+GameObject& World::instantiate(const TemplateRef& tmpl, GameObject* parent) {
+  if (!tmpl) throw std::invalid_argument("instantiate: the template reference is none");
+  return *instantiateBlueprint(*tmpl.get(), true, parent).front();
+}
+
+GameObject& World::instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
+                               GameObject* parent) {
+  if (!tmpl) throw std::invalid_argument("instantiate: the template reference is none");
+  Placement place{position, rotation};
+  return *instantiateBlueprint(*tmpl.get(), true, parent, &place).front();
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------
+
+void World::joined(Component& c) {
+  joining_.push_back(&c);
+  unstarted_.push_back(&c);
+}
+
+void World::wake(Component& c) {
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.awake();
+  }
+  c.onEnable();
+}
+
+void World::becameShown(GameObject& root) {
+  std::vector<Component*> toWake;
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeSelf_) continue;  // its parts stay hidden with it
+    for (auto& c : o->components_) toWake.push_back(c.get());
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+      if (GameObject* ch = get(*it)) stack.push_back(ch);
+    }
+  }
+  for (Component* c : toWake) {
+    if (c->owner_->shown()) wake(*c);  // an earlier callback may have hidden it again
+  }
+}
+
+void World::becameHidden(GameObject& root) {
+  std::vector<Component*> toStop;
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (o != &root && !o->activeSelf_) continue;  // was hidden already
+    for (auto& c : o->components_) toStop.push_back(c.get());
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
+      if (GameObject* ch = get(*it)) stack.push_back(ch);
+    }
+  }
+  for (Component* c : toStop) {
+    scheduler_.stopRoutines(*c);
+    if (c->awoken_) c->onDisable();
+  }
+}
+
+void World::destroy(GameObject& object) {
+  if (object.destroyQueued_) return;
+  for (GameObject* o : subtree(object)) o->destroyQueued_ = true;
+  destroyQueue_.push_back(object.id_);
+}
+
+void World::destroy(const ObjectRef& object) {
+  if (GameObject* o = object.get()) destroy(*o);
+}
+
+void World::destroyNow(GameObject& root) {
+  std::vector<GameObject*> parts = subtree(root);
+  for (GameObject* o : parts) {
+    bool wasShown = o->shown();
+    for (auto& c : o->components_) {
+      scheduler_.forget(*c);
+      if (wasShown && c->awoken_) c->onDisable();
+    }
+  }
+  for (GameObject* o : parts) {
+    for (auto& c : o->components_) {
+      if (c->awoken_) c->onDestroy();
+    }
+  }
+  if (GameObject* p = root.parent()) std::erase(p->children_, root.id_);
+  for (GameObject* o : parts) {
+    for (auto& c : o->components_) c->gone_ = true;
+  }
+  purgeNeeded_ = true;
+  for (GameObject* o : parts) {
+    unindexName(*o);
+    Slot& s = slots_[o->id_.index];
+    s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
+    freeSlots_.push_back(o->id_.index);
+  }
+  // Free the storage last: onDestroy above may still have looked at the other parts. The walk
+  // lists still point at these components until purgeGone() runs, before any phase walks them.
+  for (GameObject* o : parts) graveyard_.push_back(std::move(slots_[o->id_.index].object));
+}
+
+void World::purgeGone() {
+  if (!purgeNeeded_) return;
+  auto gone = [](Component* c) { return c->gone_; };
+  std::erase_if(walked_, gone);
+  std::erase_if(joining_, gone);
+  std::erase_if(unstarted_, gone);
+  graveyard_.clear();
+  purgeNeeded_ = false;
+}
+
+void World::destroySceneObjects() {
+  for (GameObject* o : objects()) {
+    if (get(o->id_) && !o->parent() && !o->persistent_) destroyNow(*o);
+  }
+  purgeGone();
+}
+
+void World::loadSceneNow(const std::string& name) {
+  auto bp = services_.loader.scene(name);  // throws before anything changes
+  destroySceneObjects();
+  sceneName_ = name;
+  instantiateBlueprint(*bp, false, nullptr);
+}
+
+// ---- Frame loop ---------------------------------------------------------------------------
+
+void World::runStarts() {
+  walked_.insert(walked_.end(), joining_.begin(), joining_.end());
+  joining_.clear();
+  // start() may make new objects; theirs run here too, before anyone's next step.
+  for (int round = 0; round < 100 && !unstarted_.empty(); ++round) {
+    std::vector<Component*> batch;
+    std::erase_if(unstarted_, [&](Component* c) {
+      if (!c->awoken_ || !c->owner_->shown()) return false;
+      batch.push_back(c);
+      return true;
+    });
+    if (batch.empty()) break;
+    for (Component* c : batch) {
+      c->started_ = true;
+      c->start();
+    }
+    walked_.insert(walked_.end(), joining_.begin(), joining_.end());
+    joining_.clear();
+  }
+}
+
+void World::fixedStep() {
+  runStarts();
+  time_.inFixedStep = true;
+  time_.deltaTime = time_.fixedDeltaTime;
+  services_.input.beginFixedStep();
+  const std::size_t n = walked_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = walked_[i];
+    if (c->started_ && c->owner_->shown()) c->fixedUpdate();
+  }
+  if (physics_) {
+    triggerEntries_.clear();
+    physics_->step(*this, time_.fixedDeltaTime, triggerEntries_);
+    for (const TriggerEntry& e : triggerEntries_) {
+      GameObject* receiver = get(e.receiver);
+      Collider* other = e.other.get();
+      if (!receiver || !other || !receiver->shown()) continue;
+      std::vector<Component*> listeners;
+      for (auto& c : receiver->components_) listeners.push_back(c.get());
+      for (Component* c : listeners) {
+        if (c->started_ && receiver->shown() && e.other.get()) c->onTriggerEnter(*other);
+      }
+    }
+  }
+  services_.input.endFixedStep();
+  time_.inFixedStep = false;
+}
+
+void World::updateStep(double dt) {
+  runStarts();
+  time_.deltaTime = static_cast<float>(dt);
+  auto posted = std::move(posted_);
+  posted_.clear();
+  for (auto& action : posted) action();
+  const std::size_t n = walked_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = walked_[i];
+    if (c->started_ && c->owner_->shown()) c->update();
+  }
+}
+
+void World::endOfFrame() {
+  auto queue = std::move(destroyQueue_);
+  destroyQueue_.clear();
+  for (ObjectId id : queue) {
+    if (GameObject* o = get(id)) destroyNow(*o);
+  }
+  purgeGone();
+  if (!queuedScene_.empty()) {
+    std::string name = std::move(queuedScene_);
+    queuedScene_.clear();
+    loadSceneNow(name);
+  }
+}
+
+void World::frame(double dt) {
+  dt = std::clamp(dt, 0.0, Time::kMaxOwedPerFrame);
+  time_.frameCount++;
+  time_.now += dt;
+  owed_ += dt;
+  services_.input.beginFrame(static_cast<float>(dt));
+  constexpr double kTolerance = 1e-9;  // keeps 0.02 s owed from slipping a step through rounding
+  while (owed_ + kTolerance >= Time::kFixedStepSeconds) {
+    owed_ -= Time::kFixedStepSeconds;
+    fixedStep();
+  }
+  updateStep(dt);
+  scheduler_.runDue(time_.now, time_.frameCount);
+  if (draw_) draw_();
+  endOfFrame();
+  services_.input.endFrame();
+}
+
+}  // namespace lumora

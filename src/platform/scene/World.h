@@ -1,0 +1,165 @@
+#pragma once
+// The world: every live object, the loaded scene, the clock and the frame loop. It owns the
+// objects and hands out handles; it calls the components; it applies destruction and scene
+// loads at the end of the frame.
+//
+// One frame, World::frame(dt):
+//   1. the fixed steps owed by the clock (0.02 s each; a frame adds at most 1/3 s of owed
+//      time): each runs every component's fixedUpdate, then the physics step with its trigger
+//      callbacks;
+//   2. UI events posted for this frame, then every component's update;
+//   3. due parts of timed sequences and due delayed calls;
+//   4. drawing (windowed only, through the draw hook);
+//   5. end of frame: destruction, then a queued scene load.
+// Before each fixed step and before the per-frame step, components that have not started yet
+// (and are shown) run start(). Walks go over the components that existed when the phase began:
+// objects made during a walk join at the next phase, destruction waits for the end of the frame,
+// so no walk sees the set change under it. Showing and hiding take effect at once.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
+#include "platform/time/Scheduler.h"
+#include "platform/time/Time.h"
+
+namespace lumora {
+
+class Input;
+class Random;
+class Registry;
+class SaveStore;
+class SceneLoader;
+struct Blueprint;
+
+/// The facilities a world hands to its components. All outlive the world.
+struct WorldServices {
+  const Registry& registry;
+  SceneLoader& loader;
+  SaveStore& store;
+  Input& input;
+  Random& random;
+  std::ostream& log;  ///< notes for people: "lumora: ..." lines
+};
+
+class World {
+ public:
+  explicit World(WorldServices services);
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  // ---- Facilities ----
+  const Registry& registry() const { return services_.registry; }
+  SaveStore& store() const { return services_.store; }
+  Input& input() const { return services_.input; }
+  Random& random() const { return services_.random; }
+  std::ostream& log() const { return services_.log; }
+  const Time& time() const { return time_; }
+  Scheduler& scheduler() { return scheduler_; }
+  void setPhysics(PhysicsSystem* physics) { physics_ = physics; }
+  void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
+
+  // ---- Objects ----
+  /// A new empty object, shown, at the top of the hierarchy or under `parent`.
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  /// A copy of a template: its top object is named "<name>(Clone)", inner parts keep theirs.
+  GameObject& instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
+                          GameObject* parent = nullptr);
+  GameObject& instantiate(const TemplateRef& tmpl, GameObject* parent = nullptr);
+  /// Queues the object and its parts for destruction at the end of this frame.
+  void destroy(GameObject& object);
+  void destroy(const ObjectRef& object);
+
+  /// A shown object named exactly `name` (the first made, if several), or none.
+  ObjectRef find(std::string_view name) const;
+  /// The live object with this id, or nullptr.
+  GameObject* get(ObjectId id) const;
+  /// Every live object, in the order they were made.
+  std::vector<GameObject*> objects() const;
+  /// The first object carrying a component of this type: shown objects first, then hidden.
+  Component* firstComponent(const ComponentType& type) const;
+
+  // ---- Scenes ----
+  /// Loads a scene at once (at start-up). Throws LoadError, leaving the world as it was.
+  void loadSceneNow(const std::string& name);
+  /// Queues a scene load for the end of this frame.
+  void loadScene(std::string name) { queuedScene_ = std::move(name); }
+  const std::string& sceneName() const { return sceneName_; }
+
+  // ---- Frame loop ----
+  /// Runs one frame of `dt` seconds (see the account at the top of this file).
+  void frame(double dt);
+  /// Runs `action` at the start of this frame's per-frame step (UI events).
+  void post(std::function<void()> action) { posted_.push_back(std::move(action)); }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  // Object table
+  struct Slot {
+    std::unique_ptr<GameObject> object;
+    std::uint32_t generation = 1;
+  };
+  GameObject& newObject(std::string name, GameObject* parent);
+  void indexName(GameObject& o);
+  void unindexName(GameObject& o);
+  std::vector<GameObject*> subtree(GameObject& root) const;  // pre-order
+
+  // Component lifecycle
+  void joined(Component& c);                  // a new component, walked from the next phase on
+  void becameShown(GameObject& root);         // awake/onEnable across a newly shown subtree
+  void becameHidden(GameObject& root);        // onDisable, routines end
+  void wake(Component& c);                    // awake if first time, then onEnable
+  struct Placement {
+    Vec3 position;
+    Quat rotation;
+  };
+  std::vector<GameObject*> instantiateBlueprint(const Blueprint& bp, bool asCopy, GameObject* parent,
+                                                const Placement* place = nullptr);
+
+  // Frame phases
+  void runStarts();
+  void fixedStep();
+  void updateStep(double dt);
+  void endOfFrame();
+  void destroyNow(GameObject& o);
+  void destroySceneObjects();
+  void purgeGone();  // drops destroyed components from the walk lists
+
+  WorldServices services_;
+  Time time_;
+  double owed_ = 0;  // seconds of fixed steps owed
+  Scheduler scheduler_;
+  PhysicsSystem* physics_ = nullptr;
+  std::function<void()> draw_;
+
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::uint64_t nextSequence_ = 0;
+  std::unordered_map<std::string, std::vector<ObjectId>> byName_;
+
+  std::vector<Component*> walked_;    // components the phases walk, in order of joining
+  std::vector<Component*> joining_;   // made during the current phase
+  std::vector<Component*> unstarted_;
+  std::vector<ObjectId> destroyQueue_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed, freed at the next purge
+  bool purgeNeeded_ = false;
+  std::vector<std::function<void()>> posted_;
+  std::vector<TriggerEntry> triggerEntries_;
+  std::string sceneName_;
+  std::string queuedScene_;
+};
+
+}  // namespace lumora

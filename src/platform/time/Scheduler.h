@@ -1,0 +1,62 @@
+#pragma once
+// Keeps the pending parts of timed sequences and the delayed calls, and runs those that are
+// due in the routine phase of a frame. Owned by the World; components reach it through
+// Component::startRoutine and Component::invoke.
+//
+// Timing rule for both: an entry made during frame F with a wait of s seconds runs in the
+// first frame G > F whose time is at least (time of F) + s. A tolerance of a microsecond keeps
+// waits that are whole numbers of frames from slipping a frame through rounding.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/scene/Handle.h"
+#include "platform/time/Routine.h"
+
+namespace lumora {
+
+class Component;
+
+class Scheduler {
+ public:
+  Scheduler() = default;
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+  ~Scheduler();
+
+  /// Takes over a routine whose first part has run; drops it if it has already finished.
+  void adopt(Routine routine, Component& owner, double now, std::uint64_t frame);
+  /// Schedules `call` to run once, `delay` seconds from now.
+  void delay(std::function<void()> call, Component& owner, float delay, double now, std::uint64_t frame);
+
+  /// Runs every entry due in this frame, in order of due time, then of scheduling.
+  void runDue(double now, std::uint64_t frame);
+  /// Ends the routines of a component (its object was hidden); delayed calls stay.
+  void stopRoutines(const Component& owner);
+  /// Ends everything a component had scheduled (its object is being destroyed).
+  void forget(const Component& owner);
+
+  std::size_t pendingCount() const;  ///< live entries, for tests and the debug view
+
+ private:
+  struct Entry {
+    double due = 0;              ///< seconds of game time
+    std::uint64_t madeInFrame = 0;
+    std::uint64_t sequence = 0;  ///< order of scheduling, breaks ties
+    const Component* owner = nullptr;
+    Routine::Handle routine;     ///< a routine's next part, or
+    std::function<void()> call;  ///< a delayed call
+    bool cancelled = false;
+    bool running = false;        ///< inside its resume right now
+  };
+  void sweep();
+  void destroyRoutine(Entry& e);
+
+  std::vector<std::unique_ptr<Entry>> entries_;
+  std::uint64_t nextSequence_ = 0;
+  bool inRun_ = false;
+};
+
+}  // namespace lumora

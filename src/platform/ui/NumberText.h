@@ -1,0 +1,12 @@
+#pragma once
+// The one way numbers become label text: the shortest general form with at most 7 significant
+// digits. Whole numbers below 10,000,000 show as plain digits ("2", "1234"), fractions as short
+// as they go ("0.1", "5.00002"), larger or tinier values in exponent form ("1.234568E+07").
+
+#include <string>
+
+namespace lumora {
+
+std::string numberText(float value);
+
+}  // namespace lumora

@@ -1,0 +1,58 @@
+#include "platform/ui/Widgets.h"
+
+#include <algorithm>
+
+namespace lumora {
+
+void Text::describe(TypeBuilder<Text>& t) {
+  t.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color);
+}
+
+namespace {
+void fireAll(const std::vector<Binding>& bindings) {
+  auto copy = bindings;  // a handler may change the list it was called from
+  for (const Binding& b : copy) b.fire();
+}
+}  // namespace
+
+void Button::click() {
+  if (interactable) fireAll(onClick);
+}
+void Button::press() {
+  if (interactable) fireAll(onPress);
+}
+void Button::release() {
+  if (interactable) fireAll(onRelease);
+}
+
+void Button::describe(TypeBuilder<Button>& t) {
+  t.field("onClick", &Button::onClick)
+      .field("onPress", &Button::onPress)
+      .field("onRelease", &Button::onRelease)
+      .field("interactable", &Button::interactable)
+      .operation("click", &Button::click)
+      .operation("press", &Button::press)
+      .operation("release", &Button::release);
+}
+
+void Slider::setValue(float v) {
+  float clamped = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+  if (clamped == value) return;
+  value = clamped;
+  auto copy = onValueChanged;
+  for (const Binding& b : copy) b.fire(value);
+}
+
+void Slider::setValueWithoutNotify(float v) {
+  value = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+}
+
+void Slider::describe(TypeBuilder<Slider>& t) {
+  t.field("value", &Slider::value)
+      .field("minValue", &Slider::minValue)
+      .field("maxValue", &Slider::maxValue)
+      .field("onValueChanged", &Slider::onValueChanged)
+      .operation("setValue", &Slider::setValue);
+}
+
+}  // namespace lumora

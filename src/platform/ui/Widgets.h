@@ -1,0 +1,54 @@
+#pragma once
+// The UI widgets as the game sees them: their state, headless. The window draws them and turns
+// pointer events into clicks; the headless runner's input script does the same by name. Events
+// reach the game in the frame's per-frame step, as World::post actions.
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Registry.h"
+
+namespace lumora {
+
+/// A text label.
+class Text : public Component {
+ public:
+  std::string text;        ///< what the label shows
+  float fontSize = 24;     ///< pixels at the 720-line reference height
+  Vec3 color{1, 1, 1};     ///< red, green, blue, each 0..1
+
+  static void describe(TypeBuilder<Text>& t);
+};
+
+/// A push button: a click calls its onClick bindings; pressing and releasing it (touch and
+/// hold) call onPress and onRelease.
+class Button : public Component {
+ public:
+  std::vector<Binding> onClick;    ///< called when the button is clicked
+  std::vector<Binding> onPress;    ///< called when the pointer goes down on it
+  std::vector<Binding> onRelease;  ///< called when the pointer comes up after a press
+  bool interactable = true;        ///< false: the button ignores the pointer
+
+  void click();
+  void press();
+  void release();
+  static void describe(TypeBuilder<Button>& t);
+};
+
+/// A slider from minValue to maxValue; a new value calls onValueChanged with it.
+class Slider : public Component {
+ public:
+  float value = 0;                       ///< current value, minValue..maxValue
+  float minValue = 0;                    ///< left end
+  float maxValue = 1;                    ///< right end
+  std::vector<Binding> onValueChanged;   ///< called with the new value when it changes
+
+  /// Moves the slider as the player would: clamped, and the bindings hear of a real change.
+  void setValue(float v);
+  /// Sets the value without telling anyone (code restoring a saved setting).
+  void setValueWithoutNotify(float v);
+  static void describe(TypeBuilder<Slider>& t);
+};
+
+}  // namespace lumora
