@@ -268,9 +268,13 @@ void World::destroySceneObjects() {
 
 void World::loadSceneNow(const std::string& name) {
   auto bp = services_.loader.scene(name);  // throws before anything changes
+  loadSceneNow(*bp);
+}
+
+void World::loadSceneNow(const Blueprint& scene) {
   destroySceneObjects();
-  sceneName_ = name;
-  instantiateBlueprint(*bp, false, nullptr);
+  sceneName_ = scene.name;
+  instantiateBlueprint(scene, false, nullptr);
 }
 
 // ---- Frame loop ---------------------------------------------------------------------------

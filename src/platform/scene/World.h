@@ -93,6 +93,8 @@ class World {
   // ---- Scenes ----
   /// Loads a scene at once (at start-up). Throws LoadError, leaving the world as it was.
   void loadSceneNow(const std::string& name);
+  /// Replaces the scene with an already loaded blueprint (tests and tools).
+  void loadSceneNow(const Blueprint& scene);
   /// Queues a scene load for the end of this frame.
   void loadScene(std::string name) { queuedScene_ = std::move(name); }
   const std::string& sceneName() const { return sceneName_; }

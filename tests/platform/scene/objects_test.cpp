@@ -1,0 +1,142 @@
+// Names, copies, handles, destruction and scene loads: what game code relies on when it finds
+// objects by name and keeps references to them.
+#include <gtest/gtest.h>
+
+#include "platform/ui/Widgets.h"
+#include "support/Spy.h"
+#include "support/TestWorld.h"
+
+namespace lumora::test {
+namespace {
+
+TemplateRef gift(TestWorld& w) { return TemplateRef(w.loader->objectTemplate("gift")); }
+
+TEST(Find, SeesOnlyShownObjectsByExactName) {
+  TestWorld w(registerSpy);
+  w.load(R"({"objects": [{"name": "P", "children": [{"name": "C"}]}, {"name": "H", "shown": false}]})");
+  EXPECT_TRUE(w.find("C"));
+  EXPECT_FALSE(w.find("c"));
+  EXPECT_FALSE(w.find("H")) << "hidden objects are never found";
+  w.object("P").setActive(false);
+  EXPECT_FALSE(w.find("C")) << "a hidden ancestor hides its parts";
+  w.object("H").setActive(true);
+  EXPECT_TRUE(w.find("H"));
+  w.object("H").setName("renamed");
+  EXPECT_FALSE(w.find("H"));
+  EXPECT_TRUE(w.find("renamed"));
+}
+
+TEST(Instantiate, NamesTheTopCopyAndKeepsInnerNames) {
+  TestWorld w(registerSpy);
+  w.load(R"({"objects": []})");
+  GameObject& a = w.world->instantiate(gift(w), {1, 2, 3}, Quat::euler(0, 90, 0));
+  GameObject& b = w.world->instantiate(gift(w));
+  EXPECT_EQ(a.name(), "gift(Clone)");
+  EXPECT_EQ(b.name(), "gift(Clone)");
+  EXPECT_NE(a.id(), b.id());
+  ASSERT_TRUE(w.find("lahja"));
+  // The part keeps its offset under the placed, turned copy.
+  Vec3 p = a.child("lahja")->transform().position();
+  EXPECT_NEAR(p.x, 1, 1e-5);
+  EXPECT_NEAR(p.y, 3, 1e-5);
+  EXPECT_NEAR(p.z, 3, 1e-5);
+  EXPECT_EQ(a.get<Spy>()->value, 3) << "field values come from the template";
+  // A binding inside the copy points at the copy's own part, not at the other copy's.
+  a.child("bow")->get<Button>()->click();
+  EXPECT_EQ(a.child("lahja")->get<Spy>()->calls, 1);
+  EXPECT_EQ(b.child("lahja")->get<Spy>()->calls, 0);
+}
+
+TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndLeavesNoDanglingHandle) {
+  TestWorld w(registerSpy);
+  w.load(R"({"objects": [{"name": "Spawner", "components": [{"type": "Spy"}]}]})");
+  ObjectRef car = w.world->instantiate(gift(w)).ref();
+  Ref<Spy> carSpy(car, car.get<Spy>());
+  ObjectRef part = w.find("lahja");
+  std::vector<std::string> seen;
+  w.component<Spy>("Spawner").onUpdate = [&](Spy& s) {
+    if (s.world().time().frameCount == 1) {
+      s.world().destroy(*car);
+      seen.push_back(s.find("gift(Clone)") ? "found after destroy" : "gone at once");
+      seen.push_back(car ? "ref alive" : "ref none");
+    }
+  };
+  w.frames(1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"found after destroy", "ref alive"}));
+  EXPECT_FALSE(car);
+  EXPECT_FALSE(carSpy);
+  EXPECT_FALSE(part) << "parts go with their object";
+  EXPECT_FALSE(w.find("lahja"));
+  EXPECT_THROW((void)car->name(), std::logic_error);
+
+  // A new object in the freed slot is not the old one.
+  ObjectRef next = w.world->createObject("other").ref();
+  EXPECT_TRUE(next);
+  EXPECT_FALSE(car);
+}
+
+TEST(SceneLoad, ReplacesSceneObjectsAtTheEndOfTheFrameAndKeepsPersistentOnes) {
+  TestWorld w(registerSpy);
+  w.world->loadSceneNow("First");
+  w.object("Keeper").keepAcrossScenes();
+  ObjectRef keeper = w.find("Keeper");
+  ObjectRef local = w.find("Local");
+  EXPECT_FALSE(w.find("Scene2"));
+
+  w.world->loadScene("Second");
+  EXPECT_TRUE(local) << "the load waits for the end of the frame";
+  w.frames(1);
+  EXPECT_EQ(w.world->sceneName(), "Second");
+  EXPECT_TRUE(keeper);
+  EXPECT_TRUE(w.find("Keeper")) << "persistent objects are found from the new scene";
+  EXPECT_FALSE(local);
+  EXPECT_TRUE(w.find("Scene2"));
+  ASSERT_TRUE(w.find("placed gift")) << "a placed template keeps the name the scene gives it";
+  EXPECT_FLOAT_EQ(w.find("placed gift")->transform().position().x, 5);
+  EXPECT_TRUE(w.find("lahja"));
+}
+
+TEST(SceneLoad, ABrokenSceneLeavesTheCurrentOneStanding) {
+  TestWorld w(registerSpy);
+  w.world->loadSceneNow("First");
+  EXPECT_THROW(w.world->loadSceneNow("NoSuchScene"), LoadError);
+  EXPECT_EQ(w.world->sceneName(), "First");
+  EXPECT_TRUE(w.find("Local"));
+}
+
+// Fake physics: reports one entry per step from a list, to show how the world delivers them.
+struct ScriptedPhysics : PhysicsSystem {
+  std::vector<TriggerEntry> next;
+  void step(World&, float, std::vector<TriggerEntry>& out) override {
+    out = next;
+    next.clear();
+  }
+};
+
+TEST(Triggers, ReachTheReceiversComponentsInTheFixedStepUnlessAPartyIsGone) {
+  std::vector<std::string> log;
+  Spy::log = &log;
+  TestWorld w([](Registry& r) {
+    registerSpy(r);
+    r.add<Collider>("Collider");
+  });
+  w.load(R"js({"objects": [{"name": "Car", "components": [{"type": "Spy"}]}, {"name": "rata(Clone)"}]})js");
+  ScriptedPhysics physics;
+  w.world->setPhysics(&physics);
+  Collider& road = w.object("rata(Clone)").add<Collider>();
+  w.frames(1);
+  log.clear();
+  physics.next = {{w.object("Car").id(), Ref<Collider>(&road)}};
+  w.frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"2:Car.fixed", "2:Car.trigger rata(Clone)", "2:Car.update"}));
+
+  log.clear();
+  w.object("Car").setActive(false);
+  physics.next = {{w.object("Car").id(), Ref<Collider>(&road)}};
+  w.frames(1);
+  EXPECT_EQ(log, std::vector<std::string>{"2:Car.disable"}) << "a hidden receiver hears nothing";
+  Spy::log = nullptr;
+}
+
+}  // namespace
+}  // namespace lumora::test
