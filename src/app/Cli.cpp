@@ -63,8 +63,6 @@ fs::path dataDir(const Options& o) {
 }
 
 DataDirLock lockDataDir(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
   auto lock = DataDirLock::tryAcquire(dir);
   if (!lock) {
     throw Failure{1, "another Lumora is already running on " + dir.string() +
@@ -119,8 +117,9 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
 int runStore(const Options& o, std::ostream& out) {
   const std::string& verb = o.storeArgs[0];
   fs::path data = dataDir(o);
-  std::optional<DataDirLock> lock;
-  if (verb == "set" || verb == "erase") lock = lockDataDir(data);  // never change a running game's save
+  // Even a read takes the lock: opening the store may set a damaged file aside, which must
+  // never happen under a running game.
+  DataDirLock lock = lockDataDir(data);
   std::unique_ptr<SaveStore> store = SaveStore::open(data, std::cerr);
   if (verb == "list") {
     out << storeJson(store->entries()).dump(2) << "\n";

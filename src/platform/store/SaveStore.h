@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "platform/store/StoreError.h"
+
+namespace lumora {
+
+/// The game's saved progress: a flat set of 32-bit float values under case-sensitive text keys
+/// that survives restarts. The game reads values every frame and writes them when something
+/// happens (a run ended, a snowman smashed, a setting changed); the command line lists them for `lumora store list`
+/// and --dump-store. All values live in memory, so reads never touch the disk; each write and
+/// each eraseAll is also committed to an SQLite database, progress.db in the data directory,
+/// before it returns, so killing the game at any moment loses no completed write.
+///
+/// Every float comes back bit for bit, NaN payloads and -0 included: the table keeps the
+/// 32-bit pattern in `bits`, which is what the store reads, and a plain `value` column (NULL for
+/// NaN) only for people looking at the file with the sqlite3 shell.
+///
+/// When a commit fails (disk full, I/O error, the file locked by another program) the store
+/// says so once on its log stream, keeps the change in memory, where reads see it, and commits
+/// it along with the next write. A file that is not a usable store when opening is reported,
+/// kept under a new name and replaced by an empty store rather than overwritten.
+///
+/// Not thread-safe: the game calls it from its main thread only. The caller keeps out a second
+/// game with DataDirLock; the store does not lock anything itself.
+class SaveStore {
+ public:
+  /// Opens (creating as needed) dataDir/progress.db. Problems the store recovers from (a damaged
+  /// file moved aside, later failed commits) go to log, one line each beginning "lumora: ";
+  /// log must outlive the store. Throws StoreError when the directory cannot be created or the
+  /// database cannot be opened or set up.
+  static std::unique_ptr<SaveStore> open(const std::filesystem::path& dataDir, std::ostream& log);
+
+  /// A store that keeps its values in memory only and forgets them when destroyed, for tests and
+  /// tools that do not want a file.
+  static std::unique_ptr<SaveStore> inMemory();
+
+  /// The database file that open() uses for dataDir.
+  static std::filesystem::path databaseFile(const std::filesystem::path& dataDir);
+
+  SaveStore(const SaveStore&) = delete;
+  SaveStore& operator=(const SaveStore&) = delete;
+  /// Makes a last attempt to commit changes that earlier commits failed to save, and reports
+  /// on the log if some are lost.
+  ~SaveStore();
+
+  /// The value last written under key, or 0 when there is none.
+  float readFloat(const std::string& key) const;
+  /// Sets key to value and commits it, with any change still uncommitted from before.
+  void writeFloat(const std::string& key, float value);
+  /// Removes every key, in one transaction.
+  void eraseAll();
+  /// Every key and its value, sorted by key (byte order).
+  std::map<std::string, float> entries() const;
+
+ private:
+  class Database;
+
+  SaveStore(std::unique_ptr<Database> db, std::ostream* log,
+            std::unordered_map<std::string, std::uint32_t> values);
+  /// Commits everything not yet in the database; reports the first failure of a run of failures.
+  void commitPending();
+
+  std::unique_ptr<Database> db_;  // the file behind the store; null for inMemory()
+  std::ostream* log_;             // where problems are reported; null for inMemory()
+  std::unordered_map<std::string, std::uint32_t> values_;  // each key's value, as its float's bits
+  std::set<std::string> dirtyKeys_;  // keys whose value in values_ is not yet committed
+  bool erasePending_ = false;        // an eraseAll not yet committed; goes before dirtyKeys_
+  bool failing_ = false;             // the last commit failed and was reported
+};
+
+}  // namespace lumora

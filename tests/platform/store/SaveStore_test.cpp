@@ -1,0 +1,348 @@
+#include "platform/store/SaveStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace lumora {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
+float floatOf(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+std::vector<std::string> lines(const std::ostringstream& log) {
+  std::vector<std::string> out;
+  std::istringstream in(log.str());
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string readBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const std::filesystem::path& p, const std::string& bytes, std::streamoff at = 0) {
+  std::fstream out(p, std::ios::binary | std::ios::in | std::ios::out);
+  if (!out) out.open(p, std::ios::binary | std::ios::out);
+  out.seekp(at);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs SQL on the file through a connection of its own, as a person with the sqlite3 shell would.
+void runSql(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// Another program holding the database's write lock, so that the store's commits fail with
+// SQLITE_BUSY for as long as this object lives.
+class WriteLockHolder {
+ public:
+  explicit WriteLockHolder(const std::filesystem::path& file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~WriteLockHolder() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;  // the other program's connection
+};
+
+// The copies that the store kept of damaged files in dir (not their companion files).
+std::vector<std::filesystem::path> damagedCopies(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+    if (name.starts_with("progress.db.damaged-") && !companion) found.push_back(e.path());
+  }
+  return found;
+}
+
+class SaveStoreTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<SaveStore> open() { return SaveStore::open(dir_.path(), log_); }
+  std::filesystem::path dbFile() const { return SaveStore::databaseFile(dir_.path()); }
+
+  test::TempDir dir_;
+  std::ostringstream log_;  // declared after dir_ and before any store, so it outlives them
+};
+
+TEST_F(SaveStoreTest, EveryFloatSurvivesReopeningBitForBit) {
+  struct Case {
+    const char* key;
+    std::uint32_t bits;
+  };
+  const Case cases[] = {
+      {"zero", 0x00000000},          {"negative zero", 0x80000000}, {"one and a half", 0x3fc00000},
+      {"pi", 0x40490fdb},            {"smallest denormal", 0x00000001},
+      {"largest denormal", 0x807fffff}, {"largest", 0x7f7fffff},  {"lowest", 0xff7fffff},
+      {"infinity", 0x7f800000},      {"minus infinity", 0xff800000},
+      {"quiet NaN with payload", 0x7fc12345}, {"signalling NaN", 0x7f800001},
+      {"negative NaN", 0xffd00002},
+  };
+  {
+    auto store = open();
+    store->writeFloat("pi", 3.0f);  // replaced below
+    for (const auto& c : cases) store->writeFloat(c.key, floatOf(c.bits));
+  }
+  auto store = open();
+  auto all = store->entries();
+  EXPECT_EQ(all.size(), std::size(cases));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(bitsOf(store->readFloat(c.key)), c.bits);
+    EXPECT_EQ(bitsOf(all[c.key]), c.bits);
+  }
+  EXPECT_EQ(bitsOf(store->readFloat("never written")), 0u);
+  EXPECT_EQ(all.count("never written"), 0u);
+  EXPECT_THAT(log_.str(), IsEmpty());
+}
+
+TEST_F(SaveStoreTest, KeysAreExactCaseSensitiveText) {
+  const std::map<std::string, float> written = {
+      {"best lap", 1}, {"Best lap", 2}, {"BEST LAP", 3}, {"", 4},
+      {"it's \"quoted\"", 5}, {"'); DROP TABLE progress; --", 6}, {"ünïcødé 🏁", 7},
+      {std::string("a\0b", 3), 8}, {"a", 9}, {"%_\\", 10},
+  };
+  {
+    auto store = open();
+    for (const auto& [key, value] : written) store->writeFloat(key, value);
+    EXPECT_EQ(store->entries(), written);
+  }
+  auto store = open();
+  EXPECT_EQ(store->entries(), written);
+  EXPECT_EQ(store->readFloat("best LAP"), 0.0f);
+}
+
+TEST_F(SaveStoreTest, EraseAllEmptiesTheStoreForGood) {
+  {
+    auto store = open();
+    store->writeFloat("coins", 120);
+    store->writeFloat("laps", 7);
+    store->eraseAll();
+    EXPECT_EQ(store->readFloat("coins"), 0.0f);
+    EXPECT_THAT(store->entries(), IsEmpty());
+  }
+  {
+    auto store = open();
+    EXPECT_THAT(store->entries(), IsEmpty());
+    store->writeFloat("laps", 1);
+  }
+  auto store = open();
+  EXPECT_EQ(store->entries(), (std::map<std::string, float>{{"laps", 1}}));
+  EXPECT_THAT(log_.str(), IsEmpty());
+}
+
+TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
+  for (int acksBeforeKill : {1, 4, 17, 60}) {
+    SCOPED_TRACE("killed after " + std::to_string(acksBeforeKill) + " acknowledged writes");
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The child counts laps as the game would, acknowledging each value once it is written.
+      close(pipeFds[0]);
+      std::ostringstream childLog;
+      try {
+        auto store = SaveStore::open(dir_.path(), childLog);
+        for (;;) {
+          float next = store->readFloat("laps") + 1;
+          store->writeFloat("laps", next);
+          if (!childLog.str().empty()) _exit(3);
+          std::uint32_t ack = static_cast<std::uint32_t>(next);
+          if (write(pipeFds[1], &ack, sizeof ack) != sizeof ack) _exit(4);
+        }
+      } catch (...) {
+        _exit(2);
+      }
+    }
+    close(pipeFds[1]);
+    std::uint32_t lastAck = 0, ack = 0;
+    int acks = 0;
+    while (acks < acksBeforeKill && read(pipeFds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack)) {
+      lastAck = ack;
+      ++acks;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(acks, acksBeforeKill) << "the writer stopped by itself, status " << status;
+    // Writes acknowledged between the last read and the kill count too.
+    while (read(pipeFds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack)) lastAck = ack;
+    close(pipeFds[0]);
+
+    auto store = open();
+    float laps = store->readFloat("laps");
+    EXPECT_GE(laps, static_cast<float>(lastAck));
+    EXPECT_LE(laps, static_cast<float>(lastAck + 1));
+    EXPECT_THAT(log_.str(), IsEmpty());
+    EXPECT_THAT(damagedCopies(dir_.path()), IsEmpty());
+  }
+}
+
+TEST_F(SaveStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
+  const std::string garbage(10000, '\x5a');
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> damage;
+  };
+  const Case cases[] = {
+      {"not a database", [&](const auto& file) { writeBytes(file, garbage); }},
+      {"not a database, with a stale log",
+       [&](const auto& file) {
+         writeBytes(file, garbage);
+         writeBytes(file.string() + "-wal", "old log");
+       }},
+      {"torn table page",
+       [&](const auto& file) {
+         {
+           std::ostringstream quiet;
+           auto store = SaveStore::open(file.parent_path(), quiet);
+           for (int i = 0; i < 50; ++i) store->writeFloat("key " + std::to_string(i), static_cast<float>(i));
+         }
+         writeBytes(file, std::string(4096, '\xab'), 4096);  // page 2, the table's root
+       }},
+      {"other columns",
+       [](const auto& file) { runSql(file, "CREATE TABLE progress (key TEXT PRIMARY KEY, value REAL)"); }},
+      {"someone else's database",
+       [](const auto& file) { runSql(file, "CREATE TABLE scores (name TEXT)"); }},
+      {"row without a float pattern",
+       [](const auto& file) {
+         runSql(file,
+                "CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL, value REAL, bits INTEGER NOT NULL);"
+                "INSERT INTO progress VALUES ('laps', 3, 'three')");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    auto file = SaveStore::databaseFile(dir.path());
+    c.damage(file);
+    const std::string oldBytes = readBytes(file);
+    const bool hadLog = std::filesystem::exists(file.string() + "-wal");
+    std::ostringstream log;
+    {
+      auto store = SaveStore::open(dir.path(), log);
+      EXPECT_THAT(store->entries(), IsEmpty());
+      store->writeFloat("laps", 1);
+    }
+    auto reported = lines(log);
+    ASSERT_EQ(reported.size(), 1u) << log.str();
+    EXPECT_THAT(reported[0], HasSubstr("lumora: "));
+    EXPECT_THAT(reported[0], HasSubstr("damaged"));
+
+    auto kept = damagedCopies(dir.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_THAT(reported[0], HasSubstr(kept[0].string()));
+    EXPECT_TRUE(readBytes(kept[0]) == oldBytes) << "the kept copy differs from the damaged file";
+    if (hadLog) {
+      EXPECT_EQ(readBytes(kept[0].string() + "-wal"), "old log");
+      EXPECT_NE(readBytes(file.string() + "-wal"), "old log");
+    }
+
+    std::ostringstream again;
+    auto store = SaveStore::open(dir.path(), again);
+    EXPECT_EQ(store->entries(), (std::map<std::string, float>{{"laps", 1}}));
+    EXPECT_THAT(again.str(), IsEmpty());
+  }
+}
+
+TEST_F(SaveStoreTest, FailedCommitKeepsValuesAndRetriesWithTheNextWrite) {
+  auto store = open();
+  store->writeFloat("old", 1);
+  {
+    WriteLockHolder other(dbFile());
+    store->writeFloat("laps", 5);
+    EXPECT_EQ(store->readFloat("laps"), 5.0f);
+    store->eraseAll();
+    store->writeFloat("coins", 7);
+    EXPECT_EQ(store->entries(), (std::map<std::string, float>{{"coins", 7}}));
+    auto reported = lines(log_);
+    ASSERT_EQ(reported.size(), 1u) << "a run of failures is reported once";
+    EXPECT_THAT(reported[0], HasSubstr("lumora: "));
+    EXPECT_THAT(reported[0], HasSubstr(dbFile().string()));
+  }
+  store->writeFloat("best", 2);  // commits the erase and coins along with best
+  {
+    WriteLockHolder other(dbFile());
+    store->writeFloat("best", 3);
+    EXPECT_EQ(lines(log_).size(), 2u) << "a new failure after a success is reported again";
+  }
+  store.reset();  // the last attempt on closing saves best = 3
+  EXPECT_EQ(lines(log_).size(), 2u);
+
+  store = open();
+  EXPECT_EQ(store->entries(), (std::map<std::string, float>{{"coins", 7}, {"best", 3}}));
+  {
+    WriteLockHolder other(dbFile());
+    store->writeFloat("best", 4);
+    store.reset();
+    auto reported = lines(log_);
+    ASSERT_EQ(reported.size(), 4u) << log_.str();
+    EXPECT_THAT(reported[3], HasSubstr("lost"));
+  }
+  EXPECT_EQ(open()->readFloat("best"), 3.0f);
+}
+
+TEST_F(SaveStoreTest, UnusablePlacesAreErrorsAndNotDamage) {
+  writeBytes(dir_.path() / "plain file", "x");
+  auto underFile = dir_.path() / "plain file" / "lumora";
+  try {
+    SaveStore::open(underFile, log_);
+    ADD_FAILURE() << "opened a store under a regular file";
+  } catch (const StoreError& e) {
+    EXPECT_THAT(e.what(), HasSubstr(underFile.string()));
+  }
+
+  // A database the store cannot open says nothing about its contents: it must not be moved.
+  std::filesystem::create_directory(dbFile());
+  EXPECT_THROW(open(), StoreError);
+  EXPECT_TRUE(std::filesystem::is_directory(dbFile()));
+  EXPECT_THAT(damagedCopies(dir_.path()), IsEmpty());
+  EXPECT_THAT(log_.str(), IsEmpty());
+}
+
+TEST(InMemorySaveStoreTest, BehavesLikeTheFileStoreWithoutFiles) {
+  auto store = SaveStore::inMemory();
+  store->writeFloat("laps", 2);
+  store->writeFloat("laps", 3);
+  store->writeFloat("nan", floatOf(0x7fc00abc));
+  EXPECT_EQ(store->readFloat("laps"), 3.0f);
+  EXPECT_EQ(bitsOf(store->readFloat("nan")), 0x7fc00abcu);
+  EXPECT_EQ(store->readFloat("Laps"), 0.0f);
+  EXPECT_EQ(store->entries().size(), 2u);
+  store->eraseAll();
+  EXPECT_THAT(store->entries(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace lumora
