@@ -1,7 +1,7 @@
 #include "app/Cli.h"
 
 #include <fstream>
-#include <iostream>
+#include <ostream>
 #include <random>
 
 #include "app/Options.h"
@@ -83,7 +83,8 @@ std::vector<ScriptAction> readScript(const fs::path& file) {
   }
 }
 
-int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
+int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
+                const std::function<void(Registry&)>& extraComponents) {
   std::vector<ScriptAction> script = o.input ? readScript(*o.input) : std::vector<ScriptAction>{};
   fs::path assets = assetsDir(o);
   fs::path data = dataDir(o);
@@ -92,6 +93,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
 
   Registry registry;
   registerAllComponents(registry);
+  if (extraComponents) extraComponents(registry);
   SceneLoader loader(registry, assets);
   Input input;
   Random random(o.seed ? *o.seed : std::random_device{}());
@@ -114,13 +116,13 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int runStore(const Options& o, std::ostream& out) {
+int runStore(const Options& o, std::ostream& out, std::ostream& err) {
   const std::string& verb = o.storeArgs[0];
   fs::path data = dataDir(o);
   // Even a read takes the lock: opening the store may set a damaged file aside, which must
   // never happen under a running game.
   DataDirLock lock = lockDataDir(data);
-  std::unique_ptr<SaveStore> store = SaveStore::open(data, std::cerr);
+  std::unique_ptr<SaveStore> store = SaveStore::open(data, err);
   if (verb == "list") {
     out << storeJson(store->entries()).dump(2) << "\n";
   } else if (verb == "get") {
@@ -137,14 +139,15 @@ int runStore(const Options& o, std::ostream& out) {
 
 }  // namespace
 
-int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const std::function<void(Registry&)>& extraComponents) {
   try {
     Options o = parseOptions(args);
     switch (o.mode) {
       case Options::Mode::Help: out << kUsage; return 0;
       case Options::Mode::Version: out << "lumora " << LUMORA_VERSION << "\n"; return 0;
-      case Options::Mode::Store: return runStore(o, out);
-      case Options::Mode::Headless: return runHeadless(o, out, err);
+      case Options::Mode::Store: return runStore(o, out, err);
+      case Options::Mode::Headless: return runHeadless(o, out, err, extraComponents);
       case Options::Mode::Window:
         err << "lumora: the window is not built yet; run the game with --headless\n";
         return 1;

@@ -4,12 +4,17 @@
 //
 // Exit status: 0 success, 2 bad usage or a bad input file, 1 a runtime failure.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace lumora {
 
-int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+class Registry;
+
+/// Runs `lumora ARGS...`. `extraComponents` lets tests add component types of their own.
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const std::function<void(Registry&)>& extraComponents = {});
 
 }  // namespace lumora

@@ -124,24 +124,26 @@ std::vector<GameObject*> World::instantiateBlueprint(const Blueprint& bp, bool a
     made.front()->transform_.setPosition(place->position);
     made.front()->transform_.setRotation(place->rotation);
   }
-  // Every object exists before any field is set, so references can point anywhere in the copy.
   NodeResolver resolve = [&](NodeRef r) {
     return r.node >= 0 && r.node < int(made.size()) ? ObjectRef(made[r.node]) : ObjectRef();
   };
-  std::vector<Component*> fresh;
+  // Every component exists before any field is set, so component references find their target.
+  std::vector<std::pair<Component*, const ComponentSpec*>> fresh;
   for (std::size_t i = 0; i < bp.nodes.size(); ++i) {
     for (const ComponentSpec& spec : bp.nodes[i].components) {
       auto c = spec.type->make();
       c->owner_ = made[i];
       c->type_ = spec.type;
-      for (auto& [field, value] : spec.fields) field->assign(*c, value, resolve);
-      fresh.push_back(c.get());
+      fresh.emplace_back(c.get(), &spec);
       made[i]->components_.push_back(std::move(c));
     }
   }
-  for (Component* c : fresh) joined(*c);
+  for (auto [c, spec] : fresh) {
+    for (auto& [field, value] : spec->fields) field->assign(*c, value, resolve);
+  }
+  for (auto [c, spec] : fresh) joined(*c);
   // Wake in order, parents before children, once everything is in place.
-  for (Component* c : fresh) {
+  for (auto [c, spec] : fresh) {
     if (c->owner_->shown() && !c->awoken_) wake(*c);
   }
   return made;

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace lumora {
 namespace {

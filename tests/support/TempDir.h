@@ -13,7 +13,7 @@ namespace lumora::test {
 class TempDir {
  public:
   TempDir() {
-    std::string name = "/tmp/lumora-store-XXXXXX";
+    std::string name = "/tmp/lumora-test-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = name;
   }

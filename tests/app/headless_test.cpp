@@ -1,0 +1,129 @@
+// The headless runner as scripts and checks use it: an input script played into a scene, and
+// the store and scene printed at the end.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Cli.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+#include "support/TempDir.h"
+
+namespace lumora::test {
+namespace {
+
+/// Writes what it sees into the store, so a run can be checked through --dump-store.
+class Recorder : public Component {
+ public:
+  void fixedUpdate() override {
+    if (world().input().keyDown(Key::Space)) add("spaceSeen");
+    world().store().writeFloat("axis", world().input().axis("Horizontal"));
+  }
+  void update() override { add("frames"); }
+  void count() { add("count"); }
+  void note(float v) { world().store().writeFloat("note", v); }
+  void add(const std::string& key) { world().store().writeFloat(key, world().store().readFloat(key) + 1); }
+  static void describe(TypeBuilder<Recorder>& t) {
+    t.operation("count", &Recorder::count).operation("note", &Recorder::note);
+  }
+};
+
+struct RunResult {
+  int status;
+  std::string out, err;
+  nlohmann::json json() const { return nlohmann::json::parse(out); }
+};
+
+struct Headless {
+  TempDir dir;
+  RunResult run(std::vector<std::string> args, const std::string& script = "") {
+    args.insert(args.begin(), {"--headless", "--data-dir", (dir.path() / "data").string(), "--assets",
+                               LUMORA_TEST_ASSETS, "--scene", "Widgets"});
+    if (!script.empty()) {
+      std::ofstream(dir.path() / "input.txt") << script;
+      args.push_back("--input");
+      args.push_back((dir.path() / "input.txt").string());
+    }
+    std::ostringstream out, err;
+    int status = runCommandLine(args, out, err, [](Registry& r) { r.add<Recorder>("Recorder"); });
+    return {status, out.str(), err.str()};
+  }
+};
+
+TEST(Headless, PlaysAnInputScriptAsAPlayerWould) {
+  Headless h;
+  RunResult r = h.run({"--dump-store"},
+                "0 key Space\n"
+                "0.5 click Play\n"
+                "0.5 click Hidden   # hidden buttons cannot be clicked\n"
+                "1 slider Volume -20\n"
+                "1 call Recorder.count\n"
+                "1 call Nobody.count\n"
+                "1.5 axis Horizontal 1\n"
+                "2 quit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json store = r.json();
+  EXPECT_EQ(store["spaceSeen"], 1) << "a press is seen once, by the next fixed step";
+  EXPECT_EQ(store["count"], 2) << "one click, one call";
+  EXPECT_EQ(store["note"], -20) << "the slider passes its new value";
+  EXPECT_EQ(store["axis"], 1) << "the axis has ramped to its target by 2 s";
+  EXPECT_EQ(store["frames"], 120) << "quit at 2 s ends the run before the frame starting at 2 s";
+  EXPECT_NE(r.err.find("input line 3: no shown button named \"Hidden\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("input line 6: call Nobody.count: no component type"), std::string::npos) << r.err;
+}
+
+TEST(Headless, RunsForTheGivenGameTimeAndDumpsTheShownObjects) {
+  Headless h;
+  RunResult r = h.run({"--seconds", "1", "--dump-scene", "--dump-store"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Two JSON documents, the store first.
+  std::istringstream in(r.out);
+  nlohmann::json store, scene;
+  in >> store >> scene;
+  EXPECT_EQ(store["frames"], 60);
+  std::vector<std::string> names;
+  for (auto& o : scene) names.push_back(o["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"Rec", "Canvas", "Play", "Volume"}));
+  EXPECT_EQ(scene[0]["position"], nlohmann::json::parse("[1, 2, 3]"));
+  EXPECT_EQ(scene[0]["components"], nlohmann::json::parse(R"(["Recorder"])"));
+}
+
+TEST(Headless, RefusesBadInputBeforeRunningAnything) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string script;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"malformed script", {}, "0 key Space\n1 jump\n", "input.txt:2:"},
+           {"script out of order", {}, "1 key Space\n0 key Space\n", "input.txt:2:"},
+           {"unknown scene", {"--scene", "Nowhere"}, "", "scenes/Nowhere.json: cannot be read"},
+           {"scene name with a path", {"--scene", "../scenes/Widgets"}, "", "is not a scene name"},
+       }) {
+    Headless h;
+    RunResult r = h.run(c.args, c.script);
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    auto store = SaveStore::open(h.dir.path() / "data", std::cerr);
+    EXPECT_EQ(store->readFloat("frames"), 0) << c.what << ": nothing ran";
+  }
+}
+
+TEST(CommandLine, UsageErrorsExitWithTwo) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {"--headless", "--seed", "x"}, {"--headless", "--seconds", "-1"},
+           {"--scene", "LumoraScene"}, {"store"}, {"store", "get"}, {"store", "frob"},
+           {"--headless", "--data-dir"}, {"store", "set", "k", "lots"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runCommandLine(args, out, err), 2) << args.front() << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_FALSE(err.str().empty());
+  }
+}
+
+}  // namespace
+}  // namespace lumora::test

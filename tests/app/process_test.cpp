@@ -1,0 +1,73 @@
+// The real program, run as a user runs it: progress kept across processes, one game per save,
+// a damaged save set aside, and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/store/DataDir.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace lumora::test {
+namespace {
+
+TEST(Program, KeepsProgressAcrossProcessesExactly) {
+  TempDir home;
+  const std::string h = home.path().string();
+  for (auto [key, value] : std::vector<std::pair<std::string, std::string>>{
+           {"ennatys1", "1234"}, {"tiny", "1e-45"}, {"neg", "-0"}, {"odd", "0.1"}, {"nan", "NaN"}}) {
+    ASSERT_EQ(runLumora({"store", "set", key, value}, h).status, 0);
+    EXPECT_EQ(runLumora({"store", "get", key}, h).out, value + "\n") << key;
+  }
+  EXPECT_EQ(runLumora({"store", "get", "never"}, h).out, "0\n") << "a missing key reads 0";
+  auto list = nlohmann::json::parse(runLumora({"store", "list"}, h).out);
+  EXPECT_EQ(list["ennatys1"], 1234);
+  EXPECT_EQ(list["nan"], "NaN");
+  EXPECT_TRUE(std::filesystem::exists(home.path() / "lumora" / "progress.db")) << "XDG_DATA_HOME is honoured";
+
+  ASSERT_EQ(runLumora({"store", "erase"}, h).status, 0);
+  EXPECT_EQ(runLumora({"store", "list"}, h).out, "{}\n");
+}
+
+TEST(Program, RefusesASecondGameOnTheSameSave) {
+  TempDir dir;
+  auto lock = DataDirLock::tryAcquire(dir.path());
+  ASSERT_TRUE(lock);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--headless", "--seconds", "0", "--data-dir", dir.path().string()},
+           {"store", "set", "k", "1", "--data-dir", dir.path().string()}}) {
+    ProcessResult r = runLumora(args);
+    EXPECT_EQ(r.status, 1) << args.front();
+    EXPECT_NE(r.err.find("already running"), std::string::npos) << r.err;
+  }
+}
+
+TEST(Program, SetsADamagedSaveAsideAndStartsAfresh) {
+  TempDir dir;
+  std::ofstream(dir.path() / "progress.db") << "this is not a database, just some words that got here";
+  ProcessResult r = runLumora({"--headless", "--seconds", "0.5", "--dump-store", "--data-dir", dir.path().string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{}\n");
+  EXPECT_FALSE(r.err.empty()) << "the damage is reported";
+  int kept = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+    kept += e.path().filename().string().starts_with("progress.db.damaged-");
+  }
+  EXPECT_EQ(kept, 1);
+}
+
+TEST(Program, RunsTheFirstSceneHeadlessAndAnswersHelpAndVersion) {
+  TempDir dir;
+  ProcessResult r = runLumora({"--headless", "--seconds", "1", "--seed", "3", "--dump-scene", "--data-dir", dir.path().string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(nlohmann::json::parse(r.out).is_array());
+  EXPECT_EQ(runLumora({"--help"}).status, 0);
+  EXPECT_EQ(runLumora({"--version"}).out.rfind("lumora ", 0), 0u);
+  ProcessResult window = runLumora({"--data-dir", dir.path().string()});
+  EXPECT_EQ(window.status, 1);
+  EXPECT_NE(window.err.find("--headless"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumora::test
