@@ -65,7 +65,7 @@ void World::unindexName(GameObject& o) {
 }
 
 ObjectRef World::find(std::string_view name) const {
-  auto it = byName_.find(std::string(name));
+  auto it = byName_.find(name);
   if (it == byName_.end()) return {};
   for (ObjectId id : it->second) {
     GameObject* o = get(id);

@@ -150,7 +150,11 @@ class World {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::uint64_t nextSequence_ = 0;
-  std::unordered_map<std::string, std::vector<ObjectId>> byName_;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> byName_;  // every live object
 
   std::vector<Component*> walked_;    // components the phases walk, in order of joining
   std::vector<Component*> joining_;   // made during the current phase

@@ -1,0 +1,44 @@
+// Finding an object by name must cost the same with 10 or 10,000 objects in the world: the
+// game's car spawner and music player look names up every frame.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+#include "platform/input/Input.h"
+#include "platform/random/Random.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+
+namespace lumora {
+namespace {
+
+struct BenchWorld {
+  Registry registry;
+  SceneLoader loader{registry, "."};
+  std::unique_ptr<SaveStore> store = SaveStore::inMemory();
+  Input input;
+  Random random{1};
+  std::ostringstream log;
+  World world{{registry, loader, *store, input, random, log}};
+};
+
+void BM_FindByName(benchmark::State& state) {
+  BenchWorld b;
+  for (int64_t i = 0; i < state.range(0); ++i) b.world.createObject("object " + std::to_string(i));
+  b.world.createObject("auto(Clone)");
+  for (auto _ : state) benchmark::DoNotOptimize(b.world.find("auto(Clone)"));
+  state.SetLabel(std::to_string(state.range(0)) + " other objects");
+}
+BENCHMARK(BM_FindByName)->Arg(10)->Arg(1000)->Arg(10000);
+
+void BM_FindMissing(benchmark::State& state) {
+  BenchWorld b;
+  for (int64_t i = 0; i < state.range(0); ++i) b.world.createObject("object " + std::to_string(i));
+  for (auto _ : state) benchmark::DoNotOptimize(b.world.find("lumiukko"));
+}
+BENCHMARK(BM_FindMissing)->Arg(10)->Arg(10000);
+
+}  // namespace
+}  // namespace lumora
