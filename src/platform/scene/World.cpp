@@ -176,36 +176,31 @@ void World::wake(Component& c) {
   c.onEnable();
 }
 
-void World::becameShown(GameObject& root) {
-  std::vector<Component*> toWake;
+std::vector<Component*> World::componentsChangingWith(GameObject& root) const {
+  // The root and every part under it not hidden by its own flag along the way: exactly the
+  // objects whose shown state follows the root's.
+  std::vector<Component*> out;
   std::vector<GameObject*> stack{&root};
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
-    if (!o->activeSelf_) continue;  // its parts stay hidden with it
-    for (auto& c : o->components_) toWake.push_back(c.get());
+    if (o != &root && !o->activeSelf_) continue;
+    for (auto& c : o->components_) out.push_back(c.get());
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
       if (GameObject* ch = get(*it)) stack.push_back(ch);
     }
   }
-  for (Component* c : toWake) {
+  return out;
+}
+
+void World::becameShown(GameObject& root) {
+  for (Component* c : componentsChangingWith(root)) {
     if (c->owner_->shown()) wake(*c);  // an earlier callback may have hidden it again
   }
 }
 
 void World::becameHidden(GameObject& root) {
-  std::vector<Component*> toStop;
-  std::vector<GameObject*> stack{&root};
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    if (o != &root && !o->activeSelf_) continue;  // was hidden already
-    for (auto& c : o->components_) toStop.push_back(c.get());
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) {
-      if (GameObject* ch = get(*it)) stack.push_back(ch);
-    }
-  }
-  for (Component* c : toStop) {
+  for (Component* c : componentsChangingWith(root)) {
     scheduler_.stopRoutines(*c);
     if (c->awoken_) c->onDisable();
   }
@@ -274,6 +269,7 @@ void World::loadSceneNow(const std::string& name) {
 }
 
 void World::loadSceneNow(const Blueprint& scene) {
+  if (inFrame_) throw std::logic_error("loadSceneNow during a frame; game code uses loadScene, which waits for the frame's end");
   destroySceneObjects();
   sceneName_ = scene.name;
   instantiateBlueprint(scene, false, nullptr);
@@ -359,6 +355,7 @@ void World::endOfFrame() {
 
 void World::frame(double dt) {
   dt = std::clamp(dt, 0.0, Time::kMaxOwedPerFrame);
+  inFrame_ = true;
   time_.frameCount++;
   time_.now += dt;
   owed_ += dt;
@@ -371,6 +368,7 @@ void World::frame(double dt) {
   updateStep(dt);
   scheduler_.runDue(time_.now, time_.frameCount);
   if (draw_) draw_();
+  inFrame_ = false;
   endOfFrame();
   services_.input.endFrame();
 }

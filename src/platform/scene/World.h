@@ -121,6 +121,7 @@ class World {
 
   // Component lifecycle
   void joined(Component& c);                  // a new component, walked from the next phase on
+  std::vector<Component*> componentsChangingWith(GameObject& root) const;
   void becameShown(GameObject& root);         // awake/onEnable across a newly shown subtree
   void becameHidden(GameObject& root);        // onDisable, routines end
   void wake(Component& c);                    // awake if first time, then onEnable
@@ -166,6 +167,7 @@ class World {
   std::vector<TriggerEntry> triggerEntries_;
   std::string sceneName_;
   std::string queuedScene_;
+  bool inFrame_ = false;  // phases 1 to 4 of a frame are running
 };
 
 }  // namespace lumora
