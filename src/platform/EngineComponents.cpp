@@ -1,3 +1,5 @@
+#include "platform/audio/AudioSource.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Widgets.h"
 
@@ -7,6 +9,8 @@ void registerEngineComponents(Registry& registry) {
   registry.add<Text>("Text");
   registry.add<Button>("Button");
   registry.add<Slider>("Slider");
+  registry.add<AudioSource>("AudioSource");
+  registry.add<ParticleSystem>("ParticleSystem");
 }
 
 }  // namespace lumora

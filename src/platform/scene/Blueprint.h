@@ -36,7 +36,8 @@ using TemplateSpec = std::shared_ptr<const Blueprint>;
 
 using ParsedValue = std::variant<float, int, bool, std::string, Vec3, NodeRef, TemplateSpec,
                                  std::vector<NodeRef>, std::vector<TemplateSpec>,
-                                 std::vector<BindingSpec>, std::vector<float>, std::vector<Vec3>>;
+                                 std::vector<BindingSpec>, std::vector<float>, std::vector<Vec3>,
+                                 std::vector<std::string>>;
 
 struct ComponentSpec {
   const ComponentType* type = nullptr;

@@ -16,6 +16,7 @@ const char* fieldKindName(FieldKind kind) {
     case FieldKind::Template: return "template";
     case FieldKind::FloatList: return "number list";
     case FieldKind::VectorList: return "vector list";
+    case FieldKind::TextList: return "text list";
     case FieldKind::ObjectList: return "object list";
     case FieldKind::ComponentList: return "component list";
     case FieldKind::TemplateList: return "template list";

@@ -41,7 +41,7 @@ struct Binding {
 
 enum class FieldKind {
   Float, Int, Bool, Text, Vector, Object, Component, Template,
-  FloatList, VectorList, ObjectList, ComponentList, TemplateList, Bindings
+  FloatList, VectorList, TextList, ObjectList, ComponentList, TemplateList, Bindings
 };
 const char* fieldKindName(FieldKind kind);
 
@@ -108,6 +108,7 @@ template <> struct FieldTraits<int> : PlainField<int, FieldKind::Int> {};
 template <> struct FieldTraits<bool> : PlainField<bool, FieldKind::Bool> {};
 template <> struct FieldTraits<std::string> : PlainField<std::string, FieldKind::Text> {};
 template <> struct FieldTraits<std::vector<float>> : PlainField<std::vector<float>, FieldKind::FloatList> {};
+template <> struct FieldTraits<std::vector<std::string>> : PlainField<std::vector<std::string>, FieldKind::TextList> {};
 
 nlohmann::json vectorJson(const Vec3& v);
 nlohmann::json objectJson(const ObjectRef& r);

@@ -265,6 +265,15 @@ struct SceneLoader::Parse {
         }
         return ParsedValue(std::move(out));
       }
+      case FieldKind::TextList: {
+        if (!v.is_array()) return expected("a list of texts");
+        std::vector<std::string> out;
+        for (const json& e : v) {
+          if (!e.is_string()) return expected("a list of texts");
+          out.push_back(e.get<std::string>());
+        }
+        return ParsedValue(std::move(out));
+      }
       case FieldKind::VectorList: {
         if (!v.is_array()) return expected("a list of [x, y, z] vectors");
         std::vector<Vec3> out;

@@ -1,0 +1,25 @@
+#include "platform/audio/AudioSource.h"
+
+namespace lumora {
+
+void AudioSource::play() {
+  playing_ = true;
+  ++timesPlayed_;
+}
+
+void AudioSource::stop() { playing_ = false; }
+
+void AudioSource::awake() {
+  if (playOnAwake) play();
+}
+
+void AudioSource::describe(TypeBuilder<AudioSource>& t) {
+  t.field("clip", &AudioSource::clip)
+      .field("volume", &AudioSource::volume)
+      .field("loop", &AudioSource::loop)
+      .field("playOnAwake", &AudioSource::playOnAwake)
+      .operation("Play", &AudioSource::play)
+      .operation("Stop", &AudioSource::stop);
+}
+
+}  // namespace lumora

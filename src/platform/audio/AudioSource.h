@@ -1,0 +1,33 @@
+#pragma once
+// A sound that can play: one clip from assets/sounds or assets/music. Headless it only keeps
+// its state (playing or not, how often started), which is all the game's logic looks at; the
+// window's audio backend makes it heard.
+
+#include <string>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Registry.h"
+
+namespace lumora {
+
+class AudioSource : public Component {
+ public:
+  std::string clip;         ///< file name under assets/sounds or assets/music, "" for none
+  float volume = 1;         ///< 0..1, scaled by the mixer's volume
+  bool loop = false;        ///< true: plays until stopped; false: once through the clip
+  bool playOnAwake = false; ///< starts playing when the object is first shown
+
+  void play();
+  void stop();
+  bool isPlaying() const { return playing_; }
+  int timesPlayed() const { return timesPlayed_; }  ///< play() calls so far, for tests and the backend
+
+  void awake() override;
+  static void describe(TypeBuilder<AudioSource>& t);
+
+ private:
+  bool playing_ = false;
+  int timesPlayed_ = 0;
+};
+
+}  // namespace lumora

@@ -1,0 +1,37 @@
+#pragma once
+// Points of a run, the records of the four speed levels and the total of all points, on the
+// object "Score". One point per fixed step while the car exists; pickups add 100 to `pisteet`.
+// At the end of a run: the record if strictly beaten, the total, and the unlock check half a
+// second later. Track 1: Score; track 2: Score2.
+
+#include "core/Track.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Widgets.h"
+
+namespace lumora {
+
+template <class Track>
+class ScoreT : public Component {
+ public:
+  Ref<Text> pisteTeksti;             ///< "Score " and the points of the run
+  Ref<Text> ennatyspisteTeksti;      ///< "Highscore   " and the record of the chosen level
+  Ref<Text> ennatyspisteOnnittelu;   ///< the new-record message; one space while counting
+  float pisteet = 0;                 ///< points of the current or last run
+  bool playing = false;              ///< points are being counted; cleared by the crash
+
+  void addToTotalDrived();
+  void NotifCheck();
+
+  void start() override;
+  void fixedUpdate() override;
+  static void describe(TypeBuilder<ScoreT>& t);
+
+ private:
+  // Further state (records, total, counter flags, looked-up objects) is private to the score.
+};
+
+using Score = ScoreT<Track1>;
+using Score2 = ScoreT<Track2>;
+
+}  // namespace lumora
