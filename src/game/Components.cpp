@@ -6,7 +6,12 @@ namespace lumora {
 
 void registerAllComponents(Registry& registry) {
   registerEngineComponents(registry);
-  // The game's own components are added here, subsystem by subsystem.
+  registerCoreComponents(registry);
+  registerProgressComponents(registry);
+  registerTrackComponents(registry);
+  registerGarageComponents(registry);
+  registerSettingsComponents(registry);
+  registerEffectsComponents(registry);
 }
 
 }  // namespace lumora

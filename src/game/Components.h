@@ -8,4 +8,12 @@ class Registry;
 /// Registers the engine's components and every game component, each under its scene name.
 void registerAllComponents(Registry& registry);
 
+// One per subsystem, each in its folder's Register.cpp.
+void registerCoreComponents(Registry& registry);
+void registerProgressComponents(Registry& registry);
+void registerTrackComponents(Registry& registry);
+void registerGarageComponents(Registry& registry);
+void registerSettingsComponents(Registry& registry);
+void registerEffectsComponents(Registry& registry);
+
 }  // namespace lumora

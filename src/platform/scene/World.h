@@ -68,6 +68,7 @@ class World {
   const Time& time() const { return time_; }
   Scheduler& scheduler() { return scheduler_; }
   void setPhysics(PhysicsSystem* physics) { physics_ = physics; }
+  PhysicsSystem* physics() const { return physics_; }
   void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
 
   // ---- Objects ----

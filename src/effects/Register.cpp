@@ -1,0 +1,8 @@
+#include "game/Components.h"
+#include "platform/scene/Registry.h"
+
+namespace lumora {
+
+void registerEffectsComponents(Registry& /*registry*/) {}
+
+}  // namespace lumora

@@ -1,0 +1,8 @@
+#include "game/Components.h"
+#include "platform/scene/Registry.h"
+
+namespace lumora {
+
+void registerSettingsComponents(Registry& /*registry*/) {}
+
+}  // namespace lumora
