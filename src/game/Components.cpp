@@ -6,6 +6,10 @@ namespace lumora {
 
 void registerAllComponents(Registry& registry) {
   registerEngineComponents(registry);
+  registerGameComponents(registry);
+}
+
+void registerGameComponents(Registry& registry) {
   registerCoreComponents(registry);
   registerProgressComponents(registry);
   registerTrackComponents(registry);

@@ -7,6 +7,8 @@ class Registry;
 
 /// Registers the engine's components and every game component, each under its scene name.
 void registerAllComponents(Registry& registry);
+/// Only the game's own components (tests add them to a world that has the engine's already).
+void registerGameComponents(Registry& registry);
 
 // One per subsystem, each in its folder's Register.cpp.
 void registerCoreComponents(Registry& registry);
