@@ -1,5 +1,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/physics/Colliders.h"
+#include "platform/physics/PhysicsLayers.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Widgets.h"
 
@@ -11,6 +13,12 @@ void registerEngineComponents(Registry& registry) {
   registry.add<Slider>("Slider");
   registry.add<AudioSource>("AudioSource");
   registry.add<ParticleSystem>("ParticleSystem");
+  registry.add<BoxCollider>("BoxCollider");
+  registry.add<SphereCollider>("SphereCollider");
+  registry.add<CapsuleCollider>("CapsuleCollider");
+  registry.add<CylinderCollider>("CylinderCollider");
+  registry.add<MeshCollider>("MeshCollider");
+  registry.add<PhysicsLayers>("PhysicsLayers");
 }
 
 }  // namespace lumora

@@ -9,6 +9,7 @@ TestWorld::TestWorld(const std::function<void(Registry&)>& extra, std::string as
   if (extra) extra(registry);
   loader = std::make_unique<SceneLoader>(registry, std::move(assetsDir));
   world = std::make_unique<World>(WorldServices{registry, *loader, *store, input, random, log});
+  world->setPhysics(&physics);
 }
 
 void TestWorld::load(const std::string& sceneJson) {

@@ -1,6 +1,7 @@
 #pragma once
 // A small world for tests: the engine's components plus whatever the test registers, a store
-// in memory, scripted input, a seeded generator and a headless clock of exactly 1/60 s a frame.
+// in memory, scripted input, a seeded generator, Bullet physics and a headless clock of exactly
+// 1/60 s a frame.
 //
 //   TestWorld w([](Registry& r) { r.add<Spy>("Spy"); });
 //   w.load(R"({"objects": [{"name": "A", "components": [{"type": "Spy"}]}]})");
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "platform/input/Input.h"
+#include "platform/physics/BulletPhysics.h"
 #include "platform/random/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
@@ -33,6 +35,7 @@ class TestWorld {
   Input input;
   Random random{1};
   std::ostringstream log;  ///< what the world noted for people
+  BulletPhysics physics;   ///< installed in the world; outlives it
   std::unique_ptr<World> world;
 
   /// Builds a scene from inline JSON (see SceneLoader for the format) and loads it.
