@@ -9,6 +9,7 @@
 #include "app/ScriptPlayer.h"
 #include "game/Components.h"
 #include "platform/input/Input.h"
+#include "platform/physics/BulletPhysics.h"
 #include "platform/random/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
@@ -97,7 +98,9 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
   SceneLoader loader(registry, assets);
   Input input;
   Random random(o.seed ? *o.seed : std::random_device{}());
+  BulletPhysics physics;  // outlives the world
   World world({registry, loader, *store, input, random, err});
+  world.setPhysics(&physics);
   ScriptPlayer player(std::move(script), err);
 
   try {

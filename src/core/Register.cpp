@@ -1,8 +1,15 @@
+#include "core/BasicCar.h"
+#include "core/SpeedSettings.h"
+#include "core/touchControls.h"
 #include "game/Components.h"
 #include "platform/scene/Registry.h"
 
 namespace lumora {
 
-void registerCoreComponents(Registry& /*registry*/) {}
+void registerCoreComponents(Registry& registry) {
+  registerTwins<BasicCarT>(registry, "BasicCar");
+  registerTwins<SpeedSettingsT>(registry, "SpeedSettings");
+  registerTwins<touchControlsT>(registry, "touchControls");
+}
 
 }  // namespace lumora

@@ -1,8 +1,11 @@
 #include "game/Components.h"
 #include "platform/scene/Registry.h"
+#include "settings/SettingsMenu.h"
 
 namespace lumora {
 
-void registerSettingsComponents(Registry& /*registry*/) {}
+void registerSettingsComponents(Registry& registry) {
+  registerTwins<SettingsMenuT>(registry, "SettingsMenu");
+}
 
 }  // namespace lumora

@@ -1,0 +1,78 @@
+#include "core/SpeedSettings.h"
+
+#include "core/touchControls.h"
+#include "effects/shake.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/NumberText.h"
+
+namespace lumora {
+
+namespace {
+constexpr const char* kLevelKey = "vaikeus";  // shared by both tracks
+}
+
+template <class Track>
+void SpeedSettingsT<Track>::start() {
+  Shake = find("LUMORA");
+  const float saved = world().store().readFloat(kLevelKey);
+  vaikeustaso = saved == 0 ? 2.0f : saved;
+}
+
+template <class Track>
+void SpeedSettingsT<Track>::fixedUpdate() {
+  if (Text* label = vaikeustasoTeksti.get()) label->text = numberText(vaikeustaso);
+  const Input& in = world().input();
+  if (in.keyDown(Key::Space) || in.keyDown(Key::Return)) playButton();
+}
+
+template <class Track>
+void SpeedSettingsT<Track>::playButton() {
+  if (playing) return;
+  // A car that crashed this frame is still found until the frame ends, but stands ready no more.
+  GameObject* car = find("auto(Clone)").get();
+  if (!car || car->destroyed()) return;
+  playing = true;
+  if (AudioSource* sound = buttonSound2.get()) sound->play();
+  // Both tracks' run start switches the track-1 shake on "LUMORA".
+  auto* cameraShake = Shake.template get<shake>();
+  if (!cameraShake) return;
+  cameraShake->shakeOn = 1;
+  if (auto* arrows = touchControls.get()) arrows->pelistarttaa();
+}
+
+template <class Track>
+void SpeedSettingsT<Track>::vaikeusYlös() {
+  if (!(vaikeustaso < 4) || playing) return;
+  vaikeustaso += 1;
+  if (AudioSource* sound = buttonSound.get()) sound->play();
+  world().store().writeFloat(kLevelKey, vaikeustaso);
+}
+
+template <class Track>
+void SpeedSettingsT<Track>::vaikeusAlas() {
+  if (!(vaikeustaso > 1) || playing) return;
+  vaikeustaso -= 1;
+  if (AudioSource* sound = buttonSound.get()) sound->play();
+  world().store().writeFloat(kLevelKey, vaikeustaso);
+}
+
+template <class Track>
+void SpeedSettingsT<Track>::describe(TypeBuilder<SpeedSettingsT>& t) {
+  t.field("vaikeustasoTeksti", &SpeedSettingsT::vaikeustasoTeksti)
+      .field("buttonSound", &SpeedSettingsT::buttonSound)
+      .field("buttonSound2", &SpeedSettingsT::buttonSound2)
+      .field("vaikeustaso", &SpeedSettingsT::vaikeustaso)
+      .field("playing", &SpeedSettingsT::playing)
+      .field("touchControls", &SpeedSettingsT::touchControls)
+      .operation("vaikeusYlös", &SpeedSettingsT::vaikeusYlös)
+      .operation("vaikeusAlas", &SpeedSettingsT::vaikeusAlas)
+      .operation("playButton", &SpeedSettingsT::playButton);
+}
+
+template class SpeedSettingsT<Track1>;
+template class SpeedSettingsT<Track2>;
+
+}  // namespace lumora
