@@ -1,8 +1,15 @@
 #include "game/Components.h"
+#include "garage/CarSpawner.h"
+#include "garage/ShopMenu.h"
+#include "garage/lukkoScript.h"
 #include "platform/scene/Registry.h"
 
 namespace lumora {
 
-void registerGarageComponents(Registry& /*registry*/) {}
+void registerGarageComponents(Registry& registry) {
+  registerTwins<ShopMenuT>(registry, "ShopMenu");
+  registerTwins<lukkoScriptT>(registry, "lukkoScript");
+  registerTwins<CarSpawnerT>(registry, "CarSpawner");
+}
 
 }  // namespace lumora

@@ -1,8 +1,13 @@
 #include "game/Components.h"
 #include "platform/scene/Registry.h"
+#include "progress/Score.h"
+#include "progress/unlockNotifScript.h"
 
 namespace lumora {
 
-void registerProgressComponents(Registry& /*registry*/) {}
+void registerProgressComponents(Registry& registry) {
+  registerTwins<ScoreT>(registry, "Score");
+  registerTwins<unlockNotifScriptT>(registry, "unlockNotifScript");
+}
 
 }  // namespace lumora

@@ -28,8 +28,16 @@ class ScoreT : public Component {
   static void describe(TypeBuilder<ScoreT>& t);
 
  private:
-  // Further state (records, total, counter flags, looked-up objects) is private to the score.
+  float ennatysPisteet[4] = {};  ///< records of speed levels 1 to 4, points; loaded before the first frame
+  float totalDrived = 0;         ///< the total of all points last written to the store
+  ObjectRef SpeedNumber;         ///< the object "SpeedNumber", which carries the speed level
+  ObjectRef auto_;               ///< the car "auto(Clone)", looked up every fixed step; none without a car
+  ObjectRef Notif;               ///< the object "Notification", which carries the unlock notices
+  bool scoreLaskuri[4] = {};     ///< which speed level's count is running (levels 1 to 4); at most one set
 };
+
+extern template class ScoreT<Track1>;
+extern template class ScoreT<Track2>;
 
 using Score = ScoreT<Track1>;
 using Score2 = ScoreT<Track2>;

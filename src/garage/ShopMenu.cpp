@@ -1,0 +1,217 @@
+#include "garage/ShopMenu.h"
+
+#include <array>
+#include <string>
+
+#include "core/SpeedSettings.h"
+#include "garage/CarSpawner.h"
+#include "garage/lukkoScript.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/random/Random.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/NumberText.h"
+#include "progress/UnlockRules.h"
+
+namespace lumora {
+namespace {
+
+/// A car's info text: literal parts joined with nothing between them, each count being a saved
+/// value read when the button is pressed.
+struct CarInfo {
+  const char* text;
+  const char* countKey = nullptr;  ///< shown after `text`; nullptr: the text has no count
+  const char* afterCount = "";
+  const char* secondKey = nullptr;  ///< a second count, shown after `afterCount`
+  const char* afterSecond = "";
+};
+
+template <class Track>
+struct ShopTraits;
+
+template <>
+struct ShopTraits<Track1> {
+  static constexpr const char* saveKey = "carSave";
+  static constexpr std::array<CarInfo, kCarCount> info = {{
+      {"The original red car."},
+      {"Snowy car. Unlocked by smashing 10 snowmen! You have smashed ", "snowmenSmashed", "!"},
+      {"Travel van. Unlocked with 20000 total points. You currently have ", "totalDrived", "!"},
+      {"Rock van. Unlocked with 40000 total points. You currently have ", "totalDrived", "!"},
+      {"Firework pickup truck. Unlocked by getting 800 or more points with speed 4."},
+      {"Strange triangle truck. Unlocked by finding a secret gift in the credits. :-)"},
+  }};
+  // Lines 1 and 10 are the same on purpose: that line comes up twice as often.
+  static constexpr std::array<const char*, 12> randomLines = {
+      "Random Text: I love all the cars.",
+      "Random Fact: Every murdered snowman gives you 100 points.",
+      "Random Text: That last truck looks familiar...",
+      "Random Fact: Crashing is bad for your health.",
+      "Random Text: Potato.",
+      "Random Fact: Pupupuuro means Bunny Porridge.",
+      "Random Fact: This game took about 100 hours to make.",
+      "Random Fact: You are opening this menu only to look at this text.",
+      "Random Fact: You will delete this game after playing once.",
+      "Random Fact: The code of this game is filled with if-statements.",
+      "Random Fact: Every murdered snowman gives you 100 points.",
+      "Random Fact: You can restart by pressing the steering arrows!",
+  };
+};
+
+template <>
+struct ShopTraits<Track2> {
+  static constexpr const char* saveKey = "carSave2";
+  static constexpr std::array<CarInfo, kCarCount> info = {{
+      {"The original city car."},
+      {"Santa's Sledge. Unlocked by collecting 10 presents! You have collected ", "presentsCollected", "!"},
+      {"Snowplow. Unlocked with 60000 total points. You currently have ", "totalDrived", "!"},
+      {"Hippie van. Unlocked with 80000 total points. You currently have ", "totalDrived", "!"},
+      {"Rapsu. Unlocked by getting 1200 or more points with speed 3 in the city."},
+      {"Initial P. Unlocked by near missing 10 elves. You currently have near missed ", "nearMisses",
+       ", and hitted ", "hittedElves", "!"},
+  }};
+  static constexpr std::array<const char*, 15> randomLines = {
+      "Random Text: Damn these cars look good.",
+      "Random Fact: Near missing elves gives you 100 points.",
+      "Random Text: Is that a Supr... I mean Rapsu?",
+      "Random Fact: You will never get this game on Apple devices.",
+      "Random Text: Banana.",
+      "Random Fact: Pupupuuro means Bunny Porridge.",
+      "Random Fact: This second track took about 20 hours to make.",
+      "Random Fact: You are opening this menu only to look at this text.",
+      "Random Fact: You will delete this game after playing once.",
+      "Random Text: Deja Vu!",
+      "Random Fact: Hitting elves spooks them! You meanie!",
+      "Random Fact: That last car is kinda strange...",
+      "Random Text: You actually enjoy this game...? Damn!",
+      "Random Fact: Collecting presents gives you 100 points!",
+      "Random Fact: You can restart by pressing the steering arrows!",
+  };
+};
+
+std::string infoTextOf(const CarInfo& info, const SaveStore& store) {
+  std::string text = info.text;
+  if (info.countKey) text += numberText(store.readFloat(info.countKey)) + info.afterCount;
+  if (info.secondKey) text += numberText(store.readFloat(info.secondKey)) + info.afterSecond;
+  return text;
+}
+
+void show(const Ref<Text>& label, const std::string& text) {
+  if (Text* t = label.get()) t->text = text;
+}
+
+void setShown(const ObjectRef& object, bool shown) {
+  if (GameObject* o = object.get()) o->setActive(shown);
+}
+
+}  // namespace
+
+template <class Track>
+void ShopMenuT<Track>::start() {
+  float saved = world().store().readFloat(ShopTraits<Track>::saveKey);
+  selectedCar = saved;
+  if (saved == 0) {
+    selectedCar = 1;
+    return;
+  }
+  for (int car = 1; car <= kCarCount; ++car) {
+    if (saved == static_cast<float>(car)) {
+      selectCar(car);
+      return;
+    }
+  }
+  // Any other value stays in selectedCar and names no car, so none is placed.
+}
+
+template <class Track>
+void ShopMenuT<Track>::ShopOpen() {
+  auto* speed = speedNumberi.get<SpeedSettingsT<Track>>();
+  if (!speed || speed->playing) return;
+  setShown(shopScreen, true);
+  auto* locks = lukot.get<lukkoScriptT<Track>>();
+  if (!locks) return;
+  locks->shopAukee();
+  constexpr int lines = static_cast<int>(ShopTraits<Track>::randomLines.size());
+  int k = world().random().range(0, lines);
+  randomGen = static_cast<float>(k);
+  show(randomText, ShopTraits<Track>::randomLines[k]);
+}
+
+template <class Track>
+void ShopMenuT<Track>::ShopClose() {
+  setShown(shopScreen, false);
+  show(infoText, "Select one!");
+}
+
+template <class Track>
+void ShopMenuT<Track>::selectCar(int car) {
+  // Car 1 has no rule, so its press always selects; a locked car changes only the info text.
+  SaveStore& store = world().store();
+  show(infoText, infoTextOf(ShopTraits<Track>::info[car - 1], store));
+  if (!carUnlocked<Track>(static_cast<float>(car), store)) return;
+  tuhoaAuto();
+  selectedCar = static_cast<float>(car);
+  store.writeFloat(ShopTraits<Track>::saveKey, selectedCar);
+}
+
+template <class Track>
+void ShopMenuT<Track>::SelectCar1() {
+  selectCar(1);
+}
+template <class Track>
+void ShopMenuT<Track>::SelectCar2() {
+  selectCar(2);
+}
+template <class Track>
+void ShopMenuT<Track>::SelectCar3() {
+  selectCar(3);
+}
+template <class Track>
+void ShopMenuT<Track>::SelectCar4() {
+  selectCar(4);
+}
+template <class Track>
+void ShopMenuT<Track>::SelectCar5() {
+  selectCar(5);
+}
+template <class Track>
+void ShopMenuT<Track>::SelectCar6() {
+  selectCar(6);
+}
+
+template <class Track>
+void ShopMenuT<Track>::tuhoaAuto() {
+  auto_ = find("auto(Clone)");
+  if (auto_) world().destroy(auto_);
+  if (alkuposausmenny > 0) {
+    if (auto* spawner = CarSpawnKohta.get<CarSpawnerT<Track>>()) {
+      if (ParticleSystem* puff = spawner->SpawnPosaus.get()) puff->play();
+    }
+  }
+  alkuposausmenny = alkuposausmenny + 1;
+}
+
+template <class Track>
+void ShopMenuT<Track>::describe(TypeBuilder<ShopMenuT>& t) {
+  t.field("shopScreen", &ShopMenuT::shopScreen)
+      .field("speedNumberi", &ShopMenuT::speedNumberi)
+      .field("selectedCar", &ShopMenuT::selectedCar)
+      .field("infoText", &ShopMenuT::infoText)
+      .field("lukot", &ShopMenuT::lukot)
+      .field("CarSpawnKohta", &ShopMenuT::CarSpawnKohta)
+      .field("randomText", &ShopMenuT::randomText)
+      .operation("ShopOpen", &ShopMenuT::ShopOpen)
+      .operation("ShopClose", &ShopMenuT::ShopClose)
+      .operation("SelectCar1", &ShopMenuT::SelectCar1)
+      .operation("SelectCar2", &ShopMenuT::SelectCar2)
+      .operation("SelectCar3", &ShopMenuT::SelectCar3)
+      .operation("SelectCar4", &ShopMenuT::SelectCar4)
+      .operation("SelectCar5", &ShopMenuT::SelectCar5)
+      .operation("SelectCar6", &ShopMenuT::SelectCar6)
+      .operation("tuhoaAuto", &ShopMenuT::tuhoaAuto);
+}
+
+template class ShopMenuT<Track1>;
+template class ShopMenuT<Track2>;
+
+}  // namespace lumora
