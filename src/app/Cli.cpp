@@ -110,6 +110,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
       if (start >= o.seconds - 1e-9) break;
       if (!player.applyDue(world, start)) break;
       world.frame(kHeadlessFrame);
+      if (world.application().quitRequested()) break;
     }
   } catch (const LoadError& e) {
     throw Failure{2, e.what()};

@@ -1,7 +1,10 @@
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsLayers.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Widgets.h"
 
@@ -13,6 +16,9 @@ void registerEngineComponents(Registry& registry) {
   registry.add<Slider>("Slider");
   registry.add<AudioSource>("AudioSource");
   registry.add<ParticleSystem>("ParticleSystem");
+  registry.add<AudioMixer>("AudioMixer");
+  registry.add<Animator>("Animator");
+  registry.add<Camera>("Camera");
   registry.add<BoxCollider>("BoxCollider");
   registry.add<SphereCollider>("SphereCollider");
   registry.add<CapsuleCollider>("CapsuleCollider");

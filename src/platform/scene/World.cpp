@@ -10,7 +10,7 @@
 
 namespace lumora {
 
-World::World(WorldServices services) : services_(services) {}
+World::World(WorldServices services) : services_(services), application_(services.log) {}
 
 World::~World() {
   // Components may look at each other while they go: keep every object until all have heard.

@@ -25,6 +25,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/app/Application.h"
+#include "platform/display/Display.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/physics/Collider.h"
@@ -65,6 +67,9 @@ class World {
   Input& input() const { return services_.input; }
   Random& random() const { return services_.random; }
   std::ostream& log() const { return services_.log; }
+  Display& display() { return display_; }
+  const Display& display() const { return display_; }
+  Application& application() { return application_; }
   const Time& time() const { return time_; }
   Scheduler& scheduler() { return scheduler_; }
   void setPhysics(PhysicsSystem* physics) { physics_ = physics; }
@@ -143,6 +148,8 @@ class World {
   void purgeGone();  // drops destroyed components from the walk lists
 
   WorldServices services_;
+  Display display_;
+  Application application_;
   Time time_;
   double owed_ = 0;  // seconds of fixed steps owed
   Scheduler scheduler_;

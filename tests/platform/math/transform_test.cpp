@@ -2,6 +2,8 @@
 // degrees applied z then x then y, positive y turns to the right.
 #include <gtest/gtest.h>
 
+#include "platform/math/Geometry.h"
+#include "platform/scene/Camera.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {
@@ -57,6 +59,37 @@ TEST(Transform, TranslatesAndRotatesInItsOwnFrameOrTheWorlds) {
 
   t.setPosition({0, 5, 0});
   expectNear(t.position(), {0, 5, 0}, "world placement under a parent");
+}
+
+}  // namespace
+}  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST(Geometry, ThePointerRayMeetsTheGroundWhereTheCameraLooks) {
+  TestWorld w;
+  GameObject& cam = w.world->createObject("Main Camera");
+  auto& camera = cam.add<Camera>();
+  cam.transform().localPosition = {0, 10, 0};
+  cam.transform().localRotation = Quat::euler(90, 0, 0);  // looking straight down
+  Plane ground = Plane::through(Vec3::up(), Vec3::zero());
+  float enter = 0;
+
+  Ray centre = camera.screenPointToRay({640, 360}, {1280, 720});
+  ASSERT_TRUE(ground.raycast(centre, enter));
+  expectNear(centre.point(enter), {0, 0, 0}, "the middle of the screen is below the camera");
+
+  Ray top = camera.screenPointToRay({640, 720}, {1280, 720});
+  ASSERT_TRUE(ground.raycast(top, enter));
+  EXPECT_GT(top.point(enter).z, 5) << "the top of the screen is further forward (+z)";
+
+  Ray up{{0, 1, 0}, {0, 1, 0}};
+  EXPECT_FALSE(ground.raycast(up, enter)) << "a ray going away misses";
+  EXPECT_LT(enter, 0);
+  Ray flat{{0, 1, 0}, {1, 0, 0}};
+  EXPECT_FALSE(ground.raycast(flat, enter));
+  EXPECT_EQ(enter, 0);
 }
 
 }  // namespace

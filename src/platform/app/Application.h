@@ -1,0 +1,39 @@
+#pragma once
+// The application as the game reaches it: quitting, and opening a web page in the desktop's
+// browser. Only http:// and https:// addresses are opened, through the desktop's opener
+// (xdg-open) started with an argument vector, never a shell; anything else is refused with a
+// message. Headless runs record the addresses instead of opening them.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+class Application {
+ public:
+  enum class Links { Record, Open };  ///< Record: note and keep; Open: start the desktop's opener
+
+  explicit Application(std::ostream& log, Links links = Links::Record) : log_(log), links_(links) {}
+
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  /// Opens `url` if it is an http or https address; otherwise refuses it with a note. Returns
+  /// whether it was opened (or recorded).
+  bool openUrl(const std::string& url);
+  const std::vector<std::string>& openedUrls() const { return opened_; }
+  void setLinks(Links links) { links_ = links; }
+
+  /// True for an address the game may hand to a browser: http:// or https://, then a host, and
+  /// no spaces or control characters anywhere.
+  static bool isWebAddress(const std::string& url);
+
+ private:
+  std::ostream& log_;
+  Links links_;
+  bool quitRequested_ = false;
+  std::vector<std::string> opened_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,35 @@
+#include "platform/audio/AudioMixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumora {
+
+bool AudioMixer::exposed(const std::string& name) const {
+  return std::find(exposedParameters.begin(), exposedParameters.end(), name) != exposedParameters.end();
+}
+
+bool AudioMixer::setFloat(const std::string& name, float value) {
+  if (!exposed(name)) return false;
+  values_[name] = value;
+  return true;
+}
+
+bool AudioMixer::getFloat(const std::string& name, float& value) const {
+  if (!exposed(name)) return false;
+  auto it = values_.find(name);
+  value = it == values_.end() ? 0.0f : it->second;
+  return true;
+}
+
+float AudioMixer::volumeGain() const {
+  float db = 0;
+  getFloat("volume", db);
+  if (std::isnan(db)) db = 0;
+  db = std::clamp(db, -80.0f, 20.0f);
+  return db <= -80.0f ? 0.0f : std::pow(10.0f, db / 20.0f);
+}
+
+void AudioMixer::describe(TypeBuilder<AudioMixer>& t) { t.field("exposedParameters", &AudioMixer::exposedParameters); }
+
+}  // namespace lumora

@@ -1,0 +1,37 @@
+#include "platform/scene/Camera.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/scene/World.h"
+
+namespace lumora {
+
+Ray Camera::screenPointToRay(Vec2 screenPoint, Vec2 screenSize) const {
+  float w = screenSize.x > 0 ? screenSize.x : 1;
+  float h = screenSize.y > 0 ? screenSize.y : 1;
+  float nx = 2 * screenPoint.x / w - 1;  // -1 left .. 1 right
+  float ny = 2 * screenPoint.y / h - 1;  // -1 bottom .. 1 top
+  float t = std::tan(fieldOfView * std::numbers::pi_v<float> / 360.0f);
+  Vec3 local = Vec3{nx * t * (w / h), ny * t, 1}.normalized();
+  Vec3 dir = transform().rotation() * local;
+  return {transform().position() + dir * (nearClip / local.z), dir};
+}
+
+Camera* Camera::main(const World& world) {
+  for (GameObject* o : world.objects()) {
+    if (!o->shown()) continue;
+    if (auto* c = o->get<Camera>(); c && c->isMain) return c;
+  }
+  return nullptr;
+}
+
+void Camera::describe(TypeBuilder<Camera>& t) {
+  t.field("fieldOfView", &Camera::fieldOfView)
+      .field("nearClip", &Camera::nearClip)
+      .field("farClip", &Camera::farClip)
+      .field("background", &Camera::background)
+      .field("isMain", &Camera::isMain);
+}
+
+}  // namespace lumora
