@@ -84,5 +84,16 @@ TEST_F(ProvingGround, AnUnlockedCarIsSavedAndStandsAtTheStartASecondLater) {
   }
 }
 
+TEST_F(ProvingGround, ASnowmanOnTheRoadIsSmashedForAHundredPoints) {
+  // The first run ends before the spawner's first snowman (5 to 9 s in); the second drives
+  // through it. Both runs last the same number of steps, so the second scores 100 more.
+  Outcome o = play("1.5 key Space\n12 key Space\n", 20);
+  EXPECT_EQ(o.store["snowmenSmashed"], 1);
+  float record = o.store.value("ennatys2", 0.0f);
+  float firstRun = o.store.value("totalDrived", 0.0f) - record;
+  EXPECT_GT(firstRun, 50);
+  EXPECT_EQ(record, firstRun + 100);
+}
+
 }  // namespace
 }  // namespace lumora::test

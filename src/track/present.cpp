@@ -1,0 +1,37 @@
+#include "track/present.h"
+
+#include "platform/physics/Collider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+#include "progress/Score.h"
+
+namespace lumora {
+
+void present::onTriggerEnter(Collider& /*other*/) {
+  if (hasExploded) return;
+
+  SaveStore& store = world().store();
+  presentSave = store.readFloat("presentsCollected") + 1;
+  store.writeFloat("presentsCollected", presentSave);
+
+  pistelaskuri = world().find("Score");
+  auto* score = pistelaskuri.get<Score2>();
+  if (!score) return;
+  score->pisteet = score->pisteet + 100;
+
+  // The effect and the removal are one step: a present whose effect or placement is missing
+  // stays where it is.
+  GameObject* kohta = splatEffectKohta.get();
+  if (!splatEffect || !kohta) return;
+  world().instantiate(splatEffect, kohta->transform().position(), kohta->transform().rotation());
+  world().destroy(gameObject());
+
+  hasExploded = true;
+}
+
+void present::describe(TypeBuilder<present>& t) {
+  t.field("splatEffect", &present::splatEffect).field("splatEffectKohta", &present::splatEffectKohta);
+}
+
+}  // namespace lumora

@@ -1,0 +1,54 @@
+#include "track/tonttuNearmiss.h"
+
+#include "platform/physics/Collider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+#include "progress/Score.h"
+
+namespace lumora {
+
+void tonttuNearmiss::onTriggerEnter(Collider& /*other*/) {
+  if (hasExploded) return;
+
+  SaveStore& store = world().store();
+  hittedElvesSave = store.readFloat("nearMisses") + 1;
+  store.writeFloat("nearMisses", hittedElvesSave);
+
+  pistelaskuri = world().find("Score");
+  auto* score = pistelaskuri.get<Score2>();
+  if (!score) return;
+  score->pisteet = score->pisteet + 100;
+
+  GameObject* point = splatPoint.get();
+  if (!nearmissEffect || !point) return;
+  world().instantiate(nearmissEffect, point->transform().position(), point->transform().rotation());
+
+  hasExploded = true;
+}
+
+void tonttuNearmiss::update() {
+  if (!hasExploded) return;
+  GameObject* point = splatPoint.get();
+  if (!point) return;
+
+  point->transform().rotate(Vec3::up(), kSpinDegrees, Space::World);
+  explodeLaskuri = explodeLaskuri + 1;
+  if (explodeLaskuri <= kBurstAfter) return;
+
+  // The burst and the removal are one step: an elf without its burst or its root is left
+  // spinning rather than bursting again in every frame.
+  if (!splatEffect || !kokoTonttu) return;
+  world().instantiate(splatEffect, point->transform().position(), point->transform().rotation());
+  world().destroy(kokoTonttu);
+}
+
+void tonttuNearmiss::describe(TypeBuilder<tonttuNearmiss>& t) {
+  t.field("splatEffect", &tonttuNearmiss::splatEffect)
+      .field("nearmissEffect", &tonttuNearmiss::nearmissEffect)
+      .field("splatPoint", &tonttuNearmiss::splatPoint)
+      .field("kokoTonttu", &tonttuNearmiss::kokoTonttu)
+      .field("hasExploded", &tonttuNearmiss::hasExploded);
+}
+
+}  // namespace lumora
