@@ -48,7 +48,10 @@ TEST(Program, SetsADamagedSaveAsideAndStartsAfresh) {
   std::ofstream(dir.path() / "progress.db") << "this is not a database, just some words that got here";
   ProcessResult r = runLumora({"--headless", "--seconds", "0.5", "--dump-store", "--data-dir", dir.path().string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "{}\n");
+  // Nothing of the old file survives: only what the fresh start writes (the settings it applies).
+  auto store = nlohmann::json::parse(r.out);
+  EXPECT_FALSE(store.contains("ennatys1"));
+  EXPECT_EQ(store.value("isHighSave", -1.0f), 0);
   EXPECT_FALSE(r.err.empty()) << "the damage is reported";
   int kept = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) {

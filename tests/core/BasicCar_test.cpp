@@ -196,17 +196,19 @@ TEST(BasicCarLights, HiddenOnlyWhenTheGraphicsLevelIsExactlyOneWhenTheCarIsMade)
     const char* what;
     std::string settings;  // the settings button object, or nothing
     bool lightsShown;
+    float saved = 0;       // "isHighSave": the settings menu applies it at its start, so scene and store agree
   };
   const std::string level = R"({"name": "SpeedNumber", "components": [{"type": "SpeedSettings"}]},)";
   for (const Case& c : std::vector<Case>{
-           {"low graphics", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 1}]},)", false},
+           {"low graphics", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 1}]},)", false, 1},
            {"high graphics", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 0}]},)", true},
-           {"another value", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 0.5}]},)", true},
+           {"another value", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 0.5}]},)", true, 0.5f},
            {"the other track's settings", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu2", "isHigh": 1}]},)", true},
            {"a settings button without settings", R"({"name": "SettingsButton"},)", true},
            {"no settings button", "", true},
        }) {
     TestWorld w(registerGameComponents);
+    w.store->writeFloat("isHighSave", c.saved);
     w.load(carScene(R"(, "speed": 10, "extravauhti": 1)", "", level + c.settings));
     fixedSteps(w, 3);
     EXPECT_EQ(w.object("Lights").activeSelf(), c.lightsShown) << c.what;
@@ -215,6 +217,7 @@ TEST(BasicCarLights, HiddenOnlyWhenTheGraphicsLevelIsExactlyOneWhenTheCarIsMade)
 
   // The car decides once: a later change of the setting leaves its lights as they are.
   TestWorld w(registerGameComponents);
+  w.store->writeFloat("isHighSave", 1);
   w.load(carScene("", "", level + R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 1}]},)"));
   w.frames(1);
   w.component<SettingsMenu>("SettingsButton").isHigh = 0;

@@ -1,0 +1,49 @@
+#include "garage/giftScript.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+
+namespace lumora {
+
+namespace {
+void setShown(const ObjectRef& object, bool shown) {
+  if (GameObject* o = object.get()) o->setActive(shown);
+}
+}  // namespace
+
+template <class Track>
+void giftScriptT<Track>::start() {
+  if (world().store().readFloat("giftOpened") == 1) {
+    setShown(closedGift, false);
+    setShown(openedGift, true);
+  }
+}
+
+template <class Track>
+void giftScriptT<Track>::GiftOpened() {
+  world().store().writeFloat("giftOpened", 1);
+  setShown(closedGift, false);
+  setShown(openedGift, true);
+  setShown(notification, true);
+  invoke("closeNotif", 5);
+}
+
+template <class Track>
+void giftScriptT<Track>::closeNotif() {
+  setShown(notification, false);
+}
+
+template <class Track>
+void giftScriptT<Track>::describe(TypeBuilder<giftScriptT>& t) {
+  t.field("closedGift", &giftScriptT::closedGift)
+      .field("openedGift", &giftScriptT::openedGift)
+      .field("notification", &giftScriptT::notification)
+      .operation("GiftOpened", &giftScriptT::GiftOpened)
+      .operation("closeNotif", &giftScriptT::closeNotif);
+}
+
+template class giftScriptT<Track1>;
+template class giftScriptT<Track2>;
+
+}  // namespace lumora
