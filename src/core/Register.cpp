@@ -1,4 +1,5 @@
 #include "core/BasicCar.h"
+#include "core/PlayerController.h"
 #include "core/SpeedSettings.h"
 #include "core/touchControls.h"
 #include "game/Components.h"
@@ -10,6 +11,7 @@ void registerCoreComponents(Registry& registry) {
   registerTwins<BasicCarT>(registry, "BasicCar");
   registerTwins<SpeedSettingsT>(registry, "SpeedSettings");
   registerTwins<touchControlsT>(registry, "touchControls");
+  registerTwins<PlayerControllerT>(registry, "PlayerController");
 }
 
 }  // namespace lumora

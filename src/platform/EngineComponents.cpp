@@ -4,6 +4,7 @@
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsLayers.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Widgets.h"
@@ -25,6 +26,7 @@ void registerEngineComponents(Registry& registry) {
   registry.add<CylinderCollider>("CylinderCollider");
   registry.add<MeshCollider>("MeshCollider");
   registry.add<PhysicsLayers>("PhysicsLayers");
+  registry.add<RigidBody>("RigidBody");
 }
 
 }  // namespace lumora
