@@ -1,5 +1,8 @@
+#include "effects/disappearAfteraWhile.h"
+#include "effects/fadeInOut.h"
 #include "effects/shake.h"
 #include "effects/shakeStatic.h"
+#include "effects/supraScript.h"
 #include "game/Components.h"
 #include "platform/scene/Registry.h"
 
@@ -8,6 +11,9 @@ namespace lumora {
 void registerEffectsComponents(Registry& registry) {
   registerTwins<shakeT>(registry, "shake");
   registerTwins<shakeStaticT>(registry, "shakeStatic");
+  registry.add<supraScript>("supraScript");
+  registry.add<disappearAfteraWhile>("disappearAfteraWhile");
+  registry.add<fadeInOut>("fadeInOut");
 }
 
 }  // namespace lumora

@@ -1,6 +1,9 @@
 #include "game/Components.h"
 #include "garage/CarSpawner.h"
+#include "garage/MapMenu.h"
+#include "garage/giftScript.h"
 #include "garage/ShopMenu.h"
+#include "garage/lukkoMapScript.h"
 #include "garage/lukkoScript.h"
 #include "platform/scene/Registry.h"
 
@@ -10,6 +13,9 @@ void registerGarageComponents(Registry& registry) {
   registerTwins<ShopMenuT>(registry, "ShopMenu");
   registerTwins<lukkoScriptT>(registry, "lukkoScript");
   registerTwins<CarSpawnerT>(registry, "CarSpawner");
+  registerTwins<MapMenuT>(registry, "MapMenu");
+  registerTwins<lukkoMapScriptT>(registry, "lukkoMapScript");
+  registerTwins<giftScriptT>(registry, "giftScript");
 }
 
 }  // namespace lumora

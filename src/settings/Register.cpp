@@ -1,11 +1,15 @@
 #include "game/Components.h"
 #include "platform/scene/Registry.h"
+#include "settings/MusicMasterMaster.h"
+#include "settings/MusicScript.h"
 #include "settings/SettingsMenu.h"
 
 namespace lumora {
 
 void registerSettingsComponents(Registry& registry) {
   registerTwins<SettingsMenuT>(registry, "SettingsMenu");
+  registry.add<MusicScript>("MusicScript");
+  registry.add<MusicMasterMaster>("MusicMasterMaster");
 }
 
 }  // namespace lumora

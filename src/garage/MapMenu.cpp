@@ -1,0 +1,113 @@
+#include "garage/MapMenu.h"
+
+#include "core/SpeedSettings.h"
+#include "effects/fadeInOut.h"
+#include "garage/lukkoMapScript.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+
+namespace lumora {
+namespace {
+
+template <class Track>
+struct MapMenuTraits;
+
+template <>
+struct MapMenuTraits<Track1> {
+  static constexpr const char* map1Text = "The Countryside, original feel of the holidays.";
+};
+
+template <>
+struct MapMenuTraits<Track2> {
+  static constexpr const char* map1Text = "Countryside, the original feel of the holidays.";
+};
+
+constexpr const char* kMap2Text =
+    "The City, time to go shopping! Unlocked by collecting all the cars from the Countryside.";
+constexpr float kLoadDelay = 0.3f;  // seconds from the confirm press to the scene load
+
+void show(const Ref<Text>& label, const char* text) {
+  if (Text* t = label.get()) t->text = text;
+}
+
+void setShown(const ObjectRef& object, bool shown) {
+  if (GameObject* o = object.get()) o->setActive(shown);
+}
+
+}  // namespace
+
+bool secondMapUnlocked(const SaveStore& store) { return store.readFloat("SecondMapUnlocked") == 1; }
+
+template <class Track>
+void MapMenuT<Track>::mapShopOpen() {
+  auto* speed = speedNumberi.get<SpeedSettingsT<Track>>();
+  if (!speed || speed->playing) return;
+  setShown(mapShopScreen, true);
+  if (auto* locks = lukot.get<lukkoMapScriptT<Track>>()) locks->mapShopAukee();
+}
+
+template <class Track>
+void MapMenuT<Track>::mapShopClose() {
+  setShown(mapShopScreen, false);
+  show(infoText, "Select one!");
+}
+
+template <class Track>
+void MapMenuT<Track>::SelectMap1() {
+  selectedMap = 1;
+  show(infoText, MapMenuTraits<Track>::map1Text);
+}
+
+template <class Track>
+void MapMenuT<Track>::SelectMap2() {
+  show(infoText, kMap2Text);
+  // Locked: the choice stays whatever it was.
+  if (secondMapUnlocked(world().store())) selectedMap = 2;
+}
+
+template <class Track>
+void MapMenuT<Track>::ConfirmSelectedMap() {
+  if (selectedMap == 1 && !fadeAndLoad("LoadMap1")) return;
+  if (selectedMap == 2) fadeAndLoad("LoadMap2");
+}
+
+template <class Track>
+bool MapMenuT<Track>::fadeAndLoad(const char* operation) {
+  TransitionMaster = find("TransitionMaster(Clone)");
+  auto* fade = TransitionMaster.get<fadeInOut>();
+  if (!fade || !fade->LoadLevel()) return false;
+  invoke(operation, kLoadDelay);
+  return true;
+}
+
+template <class Track>
+void MapMenuT<Track>::LoadMap1() {
+  world().loadScene("LumoraScene");
+}
+
+template <class Track>
+void MapMenuT<Track>::LoadMap2() {
+  world().loadScene("LumoraScene2");
+}
+
+template <class Track>
+void MapMenuT<Track>::describe(TypeBuilder<MapMenuT>& t) {
+  t.field("mapShopScreen", &MapMenuT::mapShopScreen)
+      .field("speedNumberi", &MapMenuT::speedNumberi)
+      .field("selectedMap", &MapMenuT::selectedMap)
+      .field("infoText", &MapMenuT::infoText)
+      .field("lukot", &MapMenuT::lukot)
+      .operation("mapShopOpen", &MapMenuT::mapShopOpen)
+      .operation("mapShopClose", &MapMenuT::mapShopClose)
+      .operation("SelectMap1", &MapMenuT::SelectMap1)
+      .operation("SelectMap2", &MapMenuT::SelectMap2)
+      .operation("ConfirmSelectedMap", &MapMenuT::ConfirmSelectedMap)
+      .operation("LoadMap1", &MapMenuT::LoadMap1)
+      .operation("LoadMap2", &MapMenuT::LoadMap2);
+}
+
+template class MapMenuT<Track1>;
+template class MapMenuT<Track2>;
+
+}  // namespace lumora
