@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "app/Output.h"
 #include "app/ScriptPlayer.h"
+#include "app/Windowed.h"
 #include "game/Components.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BulletPhysics.h"
@@ -14,6 +15,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
+#include "platform/sdl/Window.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/StoreError.h"
@@ -84,44 +86,82 @@ std::vector<ScriptAction> readScript(const fs::path& file) {
   }
 }
 
+/// Everything a run of the game needs, made in the order the headless and windowed runs share.
+struct Session {
+  Session(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents)
+      : script(o.input ? readScript(*o.input) : std::vector<ScriptAction>{}),
+        assets(assetsDir(o)),
+        data(dataDir(o)),
+        lock(lockDataDir(data)),
+        store(SaveStore::open(data, err)),
+        registry(registered(extraComponents)),
+        loader(*registry, assets),
+        random(o.seed ? *o.seed : std::random_device{}()),
+        world({*registry, loader, *store, input, random, err}),
+        player(std::move(script), err) {
+    world.setPhysics(&physics);
+  }
+
+  static std::unique_ptr<Registry> registered(const std::function<void(Registry&)>& extraComponents) {
+    auto r = std::make_unique<Registry>();
+    registerAllComponents(*r);
+    if (extraComponents) extraComponents(*r);
+    return r;
+  }
+
+  std::vector<ScriptAction> script;
+  fs::path assets;
+  fs::path data;
+  DataDirLock lock;
+  std::unique_ptr<SaveStore> store;
+  std::unique_ptr<Registry> registry;
+  SceneLoader loader;
+  Input input;
+  Random random;
+  BulletPhysics physics;  // outlives the world
+  World world;
+  ScriptPlayer player;
+};
+
 int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
                 const std::function<void(Registry&)>& extraComponents) {
-  std::vector<ScriptAction> script = o.input ? readScript(*o.input) : std::vector<ScriptAction>{};
-  fs::path assets = assetsDir(o);
-  fs::path data = dataDir(o);
-  DataDirLock lock = lockDataDir(data);
-  std::unique_ptr<SaveStore> store = SaveStore::open(data, err);
-
-  Registry registry;
-  registerAllComponents(registry);
-  if (extraComponents) extraComponents(registry);
-  SceneLoader loader(registry, assets);
-  Input input;
-  Random random(o.seed ? *o.seed : std::random_device{}());
-  BulletPhysics physics;  // outlives the world
-  World world({registry, loader, *store, input, random, err});
-  world.setPhysics(&physics);
-  ScriptPlayer player(std::move(script), err);
-
+  Session s(o, err, extraComponents);
+  World& world = s.world;
   try {
     world.loadSceneNow(o.scene);
     for (std::uint64_t frame = 0;; ++frame) {
       double start = static_cast<double>(frame) * kHeadlessFrame;
       if (start >= o.seconds - 1e-9) break;
-      if (!player.applyDue(world, start)) break;
+      if (!s.player.applyDue(world, start)) break;
       world.frame(kHeadlessFrame);
       if (world.application().quitRequested()) break;
     }
   } catch (const LoadError& e) {
     throw Failure{2, e.what()};
   }
-  if (o.dumpStore) out << storeJson(store->entries()).dump(2) << "\n";
+  if (o.dumpStore) out << storeJson(s.store->entries()).dump(2) << "\n";
   if (o.dumpScene) out << sceneJson(world).dump(2) << "\n";
+  return 0;
+}
+
+int runWindow(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
+  Session s(o, err, extraComponents);
+  if (!o.screenshot) s.world.application().setLinks(Application::Links::Open);
+  try {
+    runWindowed({s.world, s.player, s.assets, o.scene, o.screenshot, o.seconds, err});
+  } catch (const LoadError& e) {
+    throw Failure{2, e.what()};
+  } catch (const WindowError& e) {
+    throw Failure{1, e.what()};
+  }
   return 0;
 }
 
 int runStore(const Options& o, std::ostream& out, std::ostream& err) {
   const std::string& verb = o.storeArgs[0];
+  // A bad value is bad usage: refused before anything is opened.
+  std::optional<float> value = verb == "set" ? parseFloatText(o.storeArgs[2]) : std::nullopt;
+  if (verb == "set" && !value) throw Failure{2, "store set: '" + o.storeArgs[2] + "' is not a number"};
   fs::path data = dataDir(o);
   // Even a read takes the lock: opening the store may set a damaged file aside, which must
   // never happen under a running game.
@@ -132,8 +172,6 @@ int runStore(const Options& o, std::ostream& out, std::ostream& err) {
   } else if (verb == "get") {
     out << floatText(store->readFloat(o.storeArgs[1])) << "\n";
   } else if (verb == "set") {
-    auto value = parseFloatText(o.storeArgs[2]);
-    if (!value) throw Failure{2, "store set: '" + o.storeArgs[2] + "' is not a number"};
     store->writeFloat(o.storeArgs[1], *value);
   } else if (verb == "erase") {
     store->eraseAll();
@@ -152,9 +190,7 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       case Options::Mode::Version: out << "lumora " << LUMORA_VERSION << "\n"; return 0;
       case Options::Mode::Store: return runStore(o, out, err);
       case Options::Mode::Headless: return runHeadless(o, out, err, extraComponents);
-      case Options::Mode::Window:
-        err << "lumora: the window is not built yet; run the game with --headless\n";
-        return 1;
+      case Options::Mode::Window: return runWindow(o, err, extraComponents);
     }
   } catch (const UsageError& e) {
     err << "lumora: " << e.what() << "\n(see lumora --help)\n";

@@ -11,6 +11,9 @@ const char* const kUsage =
     "  lumora --headless [--data-dir DIR] [--assets DIR] [--scene NAME] [--seed N]\n"
     "         [--seconds S] [--input FILE] [--dump-store] [--dump-scene]\n"
     "                                                  run without window or sound\n"
+    "  lumora --screenshot FILE [--seconds S] [--input FILE] [--scene NAME] [--seed N]\n"
+    "         [--data-dir DIR] [--assets DIR]\n"
+    "                                                  play S seconds in a window, save the last frame (PNG)\n"
     "  lumora store list|get KEY|set KEY VALUE|erase [--data-dir DIR]\n"
     "                                                  read or edit the saved progress\n"
     "  lumora --help | --version\n"
@@ -41,6 +44,8 @@ Options parseOptions(const std::vector<std::string>& args) {
   Options o;
   bool headlessOnly = false;  // an option that only makes sense with --headless was given
   std::string headlessFlag;
+  bool scripted = false;      // an option for a scripted run (--headless or --screenshot) was given
+  std::string scriptedFlag;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& {
@@ -50,6 +55,10 @@ Options parseOptions(const std::vector<std::string>& args) {
     auto onlyHeadless = [&] {
       headlessOnly = true;
       headlessFlag = a;
+    };
+    auto onlyScripted = [&] {
+      scripted = true;
+      scriptedFlag = a;
     };
     if (a == "--help" || a == "-h") {
       o.mode = Options::Mode::Help;
@@ -68,15 +77,18 @@ Options parseOptions(const std::vector<std::string>& args) {
       if (o.assets->empty()) throw UsageError("--assets expects a folder");
     } else if (a == "--scene") {
       o.scene = value();
-      onlyHeadless();
+      onlyScripted();
     } else if (a == "--seed") {
       o.seed = parseSeed(value());
     } else if (a == "--seconds") {
       o.seconds = parseSeconds(value());
-      onlyHeadless();
+      onlyScripted();
     } else if (a == "--input") {
       o.input = value();
-      onlyHeadless();
+      onlyScripted();
+    } else if (a == "--screenshot") {
+      o.screenshot = value();
+      if (o.screenshot->empty()) throw UsageError("--screenshot expects a file name");
     } else if (a == "--dump-store") {
       o.dumpStore = true;
       onlyHeadless();
@@ -94,6 +106,10 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (headlessOnly && o.mode != Options::Mode::Headless) throw UsageError(headlessFlag + " needs --headless");
+  if (o.screenshot && o.mode != Options::Mode::Window) throw UsageError("--screenshot does not go with --headless or store");
+  if (scripted && o.mode != Options::Mode::Headless && !o.screenshot) {
+    throw UsageError(scriptedFlag + " needs --headless or --screenshot");
+  }
   if (o.mode == Options::Mode::Store) {
     static const std::vector<std::pair<std::string, std::size_t>> verbs{{"list", 1}, {"get", 2}, {"set", 3}, {"erase", 1}};
     if (o.storeArgs.empty()) throw UsageError("store expects list, get KEY, set KEY VALUE or erase");

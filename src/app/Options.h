@@ -22,10 +22,11 @@ struct Options {
   std::optional<std::filesystem::path> assets;   ///< --assets; default: installed or source assets
   std::string scene = "LumoraScene";             ///< --scene: the first scene
   std::optional<std::uint64_t> seed;             ///< --seed; default: a fresh seed each launch
-  double seconds = 60;                           ///< --seconds: game time to run headless
+  double seconds = 60;                           ///< --seconds: game time to run headless or for a screenshot
   std::optional<std::filesystem::path> input;    ///< --input: input script
   bool dumpStore = false;                        ///< --dump-store
   bool dumpScene = false;                        ///< --dump-scene
+  std::optional<std::filesystem::path> screenshot;  ///< --screenshot: windowed, write the last frame as PNG
 
   std::vector<std::string> storeArgs;  ///< store mode: the verb and its operands
 };

@@ -5,6 +5,7 @@
 #include "platform/physics/Colliders.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Model.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Widgets.h"
@@ -27,6 +28,9 @@ void registerEngineComponents(Registry& registry) {
   registry.add<MeshCollider>("MeshCollider");
   registry.add<PhysicsLayers>("PhysicsLayers");
   registry.add<RigidBody>("RigidBody");
+  registry.add<Model>("Model");
+  registry.add<Light>("Light");
+  registry.add<Fog>("Fog");
 }
 
 }  // namespace lumora

@@ -1,0 +1,116 @@
+#include "app/Windowed.h"
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/ScriptPlayer.h"
+#include "platform/scene/World.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/Screenshot.h"
+#include "platform/sdl/Window.h"
+#include "platform/sdl/audio/SdlAudio.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr double kScriptedFrame = 1.0 / 60;  // seconds of game time per screenshot frame
+constexpr double kLimitedFrame = 1.0 / 60;  // real seconds per frame without vsync
+
+void playLoop(const WindowedRun& run, Window& window, Renderer& renderer) {
+  World& world = run.world;
+  Display& display = world.display();
+  bool paused = false, pausedByFocus = false;
+  double last = Window::seconds();
+  double gameTime = 0;  // start of the next frame, seconds of game time
+  for (;;) {
+    double frameStart = Window::seconds();
+    WindowEvents ev = window.poll(&world.input(), display);
+    if (ev.quit) break;
+    if (ev.pauseKey) {
+      paused = !paused;
+      pausedByFocus = false;
+    }
+    if (ev.lostFocus && !paused) paused = pausedByFocus = true;
+    if (ev.gainedFocus && pausedByFocus) paused = pausedByFocus = false;
+
+    double now = Window::seconds();
+    double dt = now - last;
+    last = now;
+    if (paused) {
+      renderer.draw(world, window.drawableWidth(), window.drawableHeight());
+    } else {
+      if (!run.player.applyDue(world, gameTime)) break;
+      world.frame(dt);
+      gameTime += std::min(dt, Time::kMaxOwedPerFrame);
+      if (world.application().quitRequested()) break;
+    }
+    window.apply(display);
+    window.swap();
+    double spent = Window::seconds() - frameStart;
+    // With vsync the swap waits; the limiter is a floor in case the driver only says it does
+    // (off-screen and virtual displays), set a little under the display's frame time.
+    double floor = window.vsync() ? 0.9 / window.refreshRate() : kLimitedFrame;
+    Window::sleep(floor - spent);
+  }
+}
+
+void screenshotLoop(const WindowedRun& run, Window& window, bool& captureNext) {
+  World& world = run.world;
+  for (std::uint64_t frame = 0;; ++frame) {
+    double start = static_cast<double>(frame) * kScriptedFrame;
+    if (start >= run.seconds - 1e-9) break;
+    if (window.poll(nullptr, world.display()).quit) {
+      throw WindowError("interrupted before " + std::to_string(run.seconds) + " s of game time; no screenshot written");
+    }
+    if (!run.player.applyDue(world, start)) break;
+    captureNext = static_cast<double>(frame + 1) * kScriptedFrame >= run.seconds - 1e-9;
+    world.frame(kScriptedFrame);
+    if (world.application().quitRequested()) break;
+    window.apply(world.display());
+    window.swap();
+  }
+  captureNext = false;
+}
+
+}  // namespace
+
+void runWindowed(const WindowedRun& run) {
+  World& world = run.world;
+  Window window(world.display(), "Lumora");
+  Renderer renderer(run.assets, run.log);
+  world.loadSceneNow(run.scene);
+  renderer.preload(world, window.drawableWidth(), window.drawableHeight());
+
+  // Screenshot runs are silent: they only have to look right, and stay repeatable.
+  std::optional<SdlAudio> audio;
+  if (!run.screenshot) audio.emplace(run.assets, run.log);
+
+  bool captureNext = false;
+  Image image;
+  world.setDrawHook([&] {
+    renderer.draw(world, window.drawableWidth(), window.drawableHeight());
+    if (captureNext) image = renderer.capture();
+    if (audio) audio->sync(world);
+  });
+  struct Unhook {
+    World& w;
+    ~Unhook() { w.setDrawHook(nullptr); }
+  } unhook{world};
+
+  if (!run.screenshot) return playLoop(run, window, renderer);
+
+  screenshotLoop(run, window, captureNext);
+  if (image.rgb.empty()) {
+    // The run ended before its last frame (a quit, or no time at all): show what stands now.
+    renderer.draw(world, window.drawableWidth(), window.drawableHeight());
+    image = renderer.capture();
+  }
+  if (!writePng(*run.screenshot, image)) {
+    throw WindowError("--screenshot " + run.screenshot->string() + ": cannot be written");
+  }
+}
+
+}  // namespace lumora

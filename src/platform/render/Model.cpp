@@ -1,0 +1,17 @@
+#include "platform/render/Model.h"
+
+namespace lumora {
+
+void Model::describe(TypeBuilder<Model>& t) {
+  t.field("model", &Model::model).field("color", &Model::color);
+}
+
+void Light::describe(TypeBuilder<Light>& t) {
+  t.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
+}
+
+void Fog::describe(TypeBuilder<Fog>& t) {
+  t.field("color", &Fog::color).field("start", &Fog::start).field("end", &Fog::end);
+}
+
+}  // namespace lumora

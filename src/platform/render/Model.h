@@ -1,0 +1,44 @@
+#pragma once
+// What the window draws for an object: a model made of coloured primitives, read from
+// assets/models/NAME.json, placed by the object's transform. Headless it is only data; the
+// window's renderer reads it every frame. The scene's light and fog are components too: the
+// first shown Light and Fog are used, and a scene without them gets a plain default light
+// and no fog.
+
+#include <string>
+
+#include "platform/math/Vec3.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Registry.h"
+
+namespace lumora {
+
+class Model : public Component {
+ public:
+  std::string model;    ///< the model's name: assets/models/NAME.json
+  Vec3 color{1, 1, 1};  ///< tint multiplied into every part's colour, red, green, blue 0..1
+
+  static void describe(TypeBuilder<Model>& t);
+};
+
+/// The scene's directional light: it shines along its object's forward (+z) axis.
+class Light : public Component {
+ public:
+  Vec3 color{1, 0.97f, 0.92f};        ///< red, green, blue 0..1
+  float intensity = 1;                ///< multiplier on color, >= 0
+  Vec3 ambient{0.35f, 0.38f, 0.45f};  ///< light from everywhere, red, green, blue 0..1
+
+  static void describe(TypeBuilder<Light>& t);
+};
+
+/// Distance fog: surfaces fade into `color` between `start` and `end` units from the camera.
+class Fog : public Component {
+ public:
+  Vec3 color{0.7f, 0.75f, 0.85f};  ///< red, green, blue 0..1
+  float start = 30;                ///< units from the camera where the fog begins, >= 0
+  float end = 150;                 ///< units where it hides everything, > start
+
+  static void describe(TypeBuilder<Fog>& t);
+};
+
+}  // namespace lumora

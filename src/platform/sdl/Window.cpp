@@ -1,0 +1,175 @@
+#include "platform/sdl/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "platform/display/Display.h"
+#include "platform/input/Input.h"
+
+namespace lumora {
+
+namespace {
+
+std::string sdlError(const std::string& what) {
+  const char* e = SDL_GetError();
+  return what + (e && *e ? std::string(": ") + e : std::string());
+}
+
+}  // namespace
+
+Window::Window(const Display& display, const std::string& title) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    throw WindowError(sdlError("cannot open a window (no display?)") + "; run the game with --headless");
+  }
+  // With no X11 or Wayland display SDL falls back to drawing off screen: a window no one would
+  // see. Only take that when it was asked for by name (tests, screenshots on a server).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    SDL_Quit();
+    throw WindowError("cannot open a window: no display (neither X11 nor Wayland answers); run the game with "
+                      "--headless, or set SDL_VIDEODRIVER=offscreen to draw off screen");
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (display.fullScreen()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(display.width(), 1), std::max(display.height(), 1), flags);
+  if (!window_) {
+    std::string msg = sdlError("cannot open a window (no display or no OpenGL?)");
+    SDL_Quit();
+    throw WindowError(msg + "; run the game with --headless");
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    std::string msg = sdlError("cannot get an OpenGL 3.3 core context");
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw WindowError(msg);
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+  appliedWidth_ = display.width();
+  appliedHeight_ = display.height();
+  appliedFullScreen_ = display.fullScreen();
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+WindowEvents Window::poll(Input* input, Display& display) {
+  WindowEvents ev;
+  SDL_Event e;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: ev.quit = true; break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_MINIMIZED: ev.lostFocus = true; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_RESTORED: ev.gainedFocus = true; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            SDL_GetWindowSize(window_, &w, &h);
+            display.setActualSize(w, h);
+            appliedWidth_ = display.width();
+            appliedHeight_ = display.height();
+            break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        SDL_Keycode k = e.key.keysym.sym;
+        if (down && !e.key.repeat && (k == SDLK_p || k == SDLK_ESCAPE)) ev.pauseKey = true;
+        if (!input) break;
+        if (k == SDLK_LEFT) left_ = down;
+        if (k == SDLK_RIGHT) right_ = down;
+        if (k == SDLK_LEFT || k == SDLK_RIGHT) updateAxis(*input);
+        if (down && !e.key.repeat && k == SDLK_SPACE) input->pressKey(Key::Space);
+        if (down && !e.key.repeat && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) input->pressKey(Key::Return);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (input) input->setPointer({static_cast<float>(e.motion.x), static_cast<float>(h - e.motion.y)});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (!input) break;
+        input->setPointer({static_cast<float>(e.button.x), static_cast<float>(h - e.button.y)});
+        if (e.button.button == SDL_BUTTON_LEFT) input->setButton(0, e.type == SDL_MOUSEBUTTONDOWN);
+        if (e.button.button == SDL_BUTTON_RIGHT) input->setButton(1, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      default: break;
+    }
+  }
+  if (ev.lostFocus && ev.gainedFocus) {
+    // Both in one poll: the last word is the window's present state.
+    Uint32 f = SDL_GetWindowFlags(window_);
+    bool focused = (f & SDL_WINDOW_INPUT_FOCUS) && !(f & SDL_WINDOW_MINIMIZED);
+    ev.lostFocus = !focused;
+    ev.gainedFocus = focused;
+  }
+  return ev;
+}
+
+void Window::updateAxis(Input& input) {
+  input.setAxisTarget("Horizontal", (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f));
+}
+
+void Window::apply(Display& display) {
+  bool fullScreenChanged = display.fullScreen() != appliedFullScreen_;
+  bool sizeChanged = display.width() != appliedWidth_ || display.height() != appliedHeight_;
+  if (fullScreenChanged) SDL_SetWindowFullscreen(window_, display.fullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Back in a window, the requested size holds exactly, whatever full screen left behind.
+  if (!display.fullScreen() && (sizeChanged || fullScreenChanged)) {
+    SDL_SetWindowSize(window_, display.width(), display.height());
+  }
+  appliedFullScreen_ = display.fullScreen();
+  appliedWidth_ = display.width();
+  appliedHeight_ = display.height();
+}
+
+double Window::refreshRate() const {
+  SDL_DisplayMode mode;
+  int index = SDL_GetWindowDisplayIndex(window_);
+  if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
+}
+
+double Window::seconds() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void Window::sleep(double seconds) {
+  if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000));
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return std::max(w, 1);
+}
+
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return std::max(h, 1);
+}
+
+}  // namespace lumora

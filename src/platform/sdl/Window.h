@@ -1,0 +1,68 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, 1280 × 720 by default,
+// resizable, HiDPI-aware. It turns SDL's events into the engine's input (arrow keys steer the
+// Horizontal axis, Space and Return are keys, the pointer is in pixels with its origin at the
+// bottom left) and applies what the game asks of the Display: the requested size, exactly, in
+// a window, or desktop full screen. SDL turns SIGINT and SIGTERM into a quit event.
+// The windowed loop (src/app/Windowed.cpp) owns one; nothing else touches SDL.
+
+#include <stdexcept>
+#include <string>
+
+struct SDL_Window;
+
+namespace lumora {
+
+class Display;
+class Input;
+
+/// The window could not be opened (no display, no OpenGL 3.3): a runtime failure, exit 1.
+struct WindowError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// What happened to the window since the last poll, beyond input.
+struct WindowEvents {
+  bool quit = false;         ///< closed, SIGINT or SIGTERM
+  bool pauseKey = false;     ///< P or Escape went down
+  bool lostFocus = false;    ///< focus lost or minimised
+  bool gainedFocus = false;  ///< focus back (and not minimised)
+};
+
+class Window {
+ public:
+  /// Opens the window at the display's requested size. Throws WindowError.
+  Window(const Display& display, const std::string& title);
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window();
+
+  /// Handles every pending event. With `input`, keys and the pointer go to it; without it
+  /// (scripted runs) they are ignored so the run stays repeatable.
+  WindowEvents poll(Input* input, Display& display);
+  /// Applies a changed request of the display (size, full screen) to the window.
+  void apply(Display& display);
+  void swap();
+  /// The drawable size in pixels (HiDPI: may be larger than the window), each at least 1.
+  int drawableWidth() const;
+  int drawableHeight() const;
+  /// Whether the swap interval could be set: if not, the loop limits its own frame rate.
+  bool vsync() const { return vsync_; }
+  /// The display's refresh rate in Hz (60 when it does not say).
+  double refreshRate() const;
+  /// Seconds on SDL's performance counter: the real clock of the windowed loop.
+  static double seconds();
+  static void sleep(double seconds);
+
+ private:
+  void updateAxis(Input& input);
+
+  ::SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  bool vsync_ = false;
+  int appliedWidth_ = 0, appliedHeight_ = 0;
+  bool appliedFullScreen_ = false;
+  bool left_ = false, right_ = false;  // arrow keys held
+};
+
+}  // namespace lumora

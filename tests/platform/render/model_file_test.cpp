@@ -1,0 +1,95 @@
+// Model files: every primitive builds a closed, outward-facing mesh where its part says, and a
+// bad file is refused with the file, the part and what was expected.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "platform/math/Quat.h"
+#include "platform/render/ModelFile.h"
+#include "platform/scene/SceneLoader.h"
+#include "support/TempDir.h"
+
+namespace lumora::test {
+namespace {
+
+std::string refusal(const std::string& text) {
+  try {
+    parseModel(text, "models/m.json");
+  } catch (const LoadError& e) {
+    return e.what();
+  }
+  return "(accepted)";
+}
+
+TEST(ModelFile, EveryShapeFacesOutwardInsideItsBox) {
+  for (const char* shape : {"box", "cylinder", "cone", "sphere", "wedge"}) {
+    ModelData m = parseModel(std::string(R"({"parts": [{"shape": ")") + shape +
+                                 R"(", "size": [2, 4, 6], "position": [10, 0, 0], "rotation": [0, 90, 0], "color": [0.5, 0.25, 1]}]})",
+                             "m.json");
+    std::vector<MeshVertex> mesh = buildMesh(m);
+    ASSERT_FALSE(mesh.empty()) << shape;
+    ASSERT_EQ(mesh.size() % 3, 0u) << shape;
+    Vec3 centre{10, 0, 0};
+    for (const MeshVertex& v : mesh) {
+      Vec3 d = v.position - centre;
+      // Turned 90° about y: the part's x (2 across) lies along world z, its z (6) along -x.
+      EXPECT_LE(std::fabs(d.x), 3.001f) << shape;
+      EXPECT_LE(std::fabs(d.y), 2.001f) << shape;
+      EXPECT_LE(std::fabs(d.z), 1.001f) << shape;
+      EXPECT_NEAR(v.normal.length(), 1, 1e-4f) << shape;
+      EXPECT_EQ(v.color, (Vec3{0.5f, 0.25f, 1})) << shape;
+    }
+    // Each face's normal points away from a point inside the part (all shapes are convex; the
+    // point is off the middle, which lies on the wedge's slope).
+    Vec3 inside = centre + Quat::euler(0, 90, 0) * Vec3{0, -1.0f / 6, -1.0f / 6}.scaled({2, 4, 6});
+    for (std::size_t i = 0; i < mesh.size(); i += 3) {
+      Vec3 mid = (mesh[i].position + mesh[i + 1].position + mesh[i + 2].position) / 3;
+      Vec3 n = (mesh[i].normal + mesh[i + 1].normal + mesh[i + 2].normal).normalized();
+      EXPECT_GT(dot(n, mid - inside), 0) << shape << " triangle " << i / 3;
+    }
+  }
+}
+
+TEST(ModelFile, DefaultsAreWhiteAtTheOrigin) {
+  ModelData m = parseModel(R"({"parts": [{"shape": "box", "size": [1, 1, 1]}]})", "m.json");
+  ASSERT_EQ(m.parts.size(), 1u);
+  EXPECT_EQ(m.parts[0].position, Vec3{});
+  EXPECT_EQ(m.parts[0].color, Vec3::one());
+  EXPECT_EQ(buildMesh(m).size(), 36u);
+}
+
+TEST(ModelFile, RefusesBadFilesNamingFileAndPart) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"parts": [)", "models/m.json: not valid JSON"},
+      {R"([1, 2])", "models/m.json: expected an object {\"parts\": [...]}"},
+      {R"({"parts": [{"shape": "box", "size": [1, 1, 1]}, {"shape": "pyramid", "size": [1, 1, 1]}]})",
+       "models/m.json: part 2: \"shape\": unknown primitive 'pyramid' (expected box, cylinder, cone, sphere or wedge)"},
+      {R"({"parts": [{"shape": "box", "size": [1, -1, 1]}]})", "models/m.json: part 1: \"size\": expected sizes >= 0"},
+      {R"({"parts": [{"shape": "box"}]})", "models/m.json: part 1: \"size\": missing"},
+      {R"({"parts": [{"shape": "box", "size": [1, 1]}]})", "models/m.json: part 1: \"size\": expected a list of three numbers"},
+      {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "color": [2, 0, 0]}]})", "models/m.json: part 1: \"color\": expected red, green, blue each 0..1"},
+      {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "colour": [1, 0, 0]}]})", "models/m.json: part 1: unknown field \"colour\""},
+      {R"({"parts": [7]})", "models/m.json: part 1: expected an object"},
+  };
+  for (const Case& c : cases) {
+    std::string got = refusal(c.text);
+    EXPECT_EQ(got.rfind(c.message, 0), 0u) << c.text << "\n  got: " << got;
+  }
+}
+
+TEST(ModelFile, LoadsOnlyPlainNamesFromTheModelsFolder) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "models");
+  std::ofstream(dir.path() / "models" / "cube.json") << R"({"parts": [{"shape": "box", "size": [1, 1, 1]}]})";
+  EXPECT_EQ(loadModelFile(dir.path(), "cube").parts.size(), 1u);
+  EXPECT_THROW(loadModelFile(dir.path(), "missing"), LoadError);
+  EXPECT_THROW(loadModelFile(dir.path(), "../models/cube"), LoadError);
+}
+
+}  // namespace
+}  // namespace lumora::test

@@ -1,0 +1,172 @@
+// The real window, drawn off screen (SDL's offscreen driver: EGL and Mesa's software renderer):
+// a screenshot of a tiny scene checked loosely, scripts played into a window, a 1 × 1 window,
+// a bad model file and a machine without a display.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/Cli.h"
+#include "platform/display/Display.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/World.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace lumora::test {
+namespace {
+
+const std::string kAssets = std::string(LUMORA_TEST_ASSETS_WINDOW);
+
+/// Lets a script reach into the scene: hide the box, or ask for a window of 1 × 1 pixels.
+class TestWindowControl : public Component {
+ public:
+  void hideBox() { gameObject().setActive(false); }
+  void tinyWindow() { world().display().setResolution(1, 1, false); }
+  static void describe(TypeBuilder<TestWindowControl>& t) {
+    t.operation("hideBox", &TestWindowControl::hideBox).operation("tinyWindow", &TestWindowControl::tinyWindow);
+  }
+};
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  struct Pixel {
+    int r, g, b;
+  };
+  Pixel at(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Png readPng(const std::filesystem::path& file) {
+  Png png;
+  int channels = 0;
+  unsigned char* data = stbi_load(file.c_str(), &png.width, &png.height, &channels, 3);
+  if (!data) return png;
+  png.rgb.assign(data, data + static_cast<std::size_t>(png.width) * png.height * 3);
+  stbi_image_free(data);
+  return png;
+}
+
+bool isRed(Png::Pixel p) { return p.r > 120 && p.g < 60 && p.b < 60; }
+bool isBlue(Png::Pixel p) { return p.b > 200 && p.r < 40 && p.g < 40; }
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+
+  /// Runs the program in this process, so the scene can hold the test's own component.
+  int run(std::vector<std::string> args, const std::string& script = "") {
+    if (!script.empty()) {
+      std::ofstream(dir.path() / "input.txt") << script;
+      args.insert(args.end(), {"--input", (dir.path() / "input.txt").string()});
+    }
+    args.insert(args.end(), {"--assets", kAssets, "--data-dir", (dir.path() / "data").string()});
+    std::ostringstream out, errs;
+    int status = runCommandLine(args, out, errs, [](Registry& r) { r.add<TestWindowControl>("TestWindowControl"); });
+    err = errs.str();
+    return status;
+  }
+
+  TempDir dir;
+  std::string err;
+  std::filesystem::path shot() const { return dir.path() / "shot.png"; }
+};
+
+TEST_F(Window, ScreenshotShowsTheRedBoxOnTheCameraBackground) {
+  // The real program, as a user runs it.
+  ProcessResult r = runLumora({"--screenshot", shot().string(), "--seconds", "0.5", "--scene", "RedBox",
+                               "--assets", kAssets, "--data-dir", (dir.path() / "data").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Png png = readPng(shot());
+  ASSERT_EQ(png.width, 1280) << "the default window is 1280 x 720";
+  ASSERT_EQ(png.height, 720);
+  int red = 0, blue = 0;
+  for (int y = 0; y < png.height; y += 8) {
+    for (int x = 0; x < png.width; x += 8) {
+      red += isRed(png.at(x, y));
+      blue += isBlue(png.at(x, y));
+    }
+  }
+  EXPECT_GT(red, 100) << "not blank: the box is drawn";
+  EXPECT_GT(blue, red) << "the background fills most of the frame";
+  for (auto [x, y] : {std::pair{640, 360}, {600, 330}, {680, 390}}) {
+    auto p = png.at(x, y);
+    EXPECT_TRUE(isRed(p)) << "near the centre at " << x << "," << y << ": " << p.r << " " << p.g << " " << p.b;
+  }
+  for (auto [x, y] : {std::pair{2, 2}, {1277, 2}, {2, 717}, {1277, 717}}) {
+    auto p = png.at(x, y);
+    EXPECT_TRUE(isBlue(p)) << "corner " << x << "," << y << ": " << p.r << " " << p.g << " " << p.b;
+  }
+}
+
+TEST_F(Window, InputScriptsPlayIntoTheWindowAsHeadless) {
+  ASSERT_EQ(run({"--screenshot", shot().string(), "--seconds", "0.5", "--scene", "Tiny"},
+                "0.2 call TestWindowControl.hideBox\n"), 0) << err;
+  Png png = readPng(shot());
+  ASSERT_FALSE(png.rgb.empty());
+  EXPECT_TRUE(isBlue(png.at(640, 360))) << "the box was hidden by the script before the last frame";
+
+  // A quit in the script ends the run early; the frame standing then is written.
+  std::filesystem::remove(shot());
+  ASSERT_EQ(run({"--screenshot", shot().string(), "--seconds", "30", "--scene", "Tiny"}, "0.1 quit\n"), 0) << err;
+  EXPECT_TRUE(isRed(readPng(shot()).at(640, 360)));
+}
+
+TEST_F(Window, AWindowOfOnePixelDrawsWithoutFault) {
+  ASSERT_EQ(run({"--screenshot", shot().string(), "--seconds", "0.3", "--scene", "Tiny"},
+                "0 call TestWindowControl.tinyWindow\n"), 0) << err;
+  Png png = readPng(shot());
+  EXPECT_EQ(png.width, 1);
+  EXPECT_EQ(png.height, 1);
+}
+
+TEST_F(Window, RefusesABadModelFileNamingFileAndPart) {
+  EXPECT_EQ(run({"--screenshot", shot().string(), "--seconds", "0.1", "--scene", "BadModel"}), 2);
+  EXPECT_NE(err.find("models/pyramid.json: part 2"), std::string::npos) << err;
+  EXPECT_NE(err.find("unknown primitive 'pyramid'"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(shot()));
+}
+
+TEST_F(Window, WithoutADisplayExplainsAndFails) {
+  // No X11 or Wayland display, and a driver without OpenGL asked for by name.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  for (const char* driver : {"", "dummy"}) {
+    if (*driver) {
+      setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+      unsetenv("SDL_VIDEODRIVER");
+    }
+    for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+             {}, {"--screenshot", shot().string(), "--seconds", "0.1", "--scene", "RedBox"}}) {
+      std::vector<std::string> args = mode;
+      args.insert(args.end(), {"--assets", kAssets, "--data-dir", (dir.path() / "data").string()});
+      ProcessResult r = runLumora(args);
+      EXPECT_EQ(r.status, 1) << "driver '" << driver << "', " << mode.size() << " options";
+      EXPECT_NE(r.err.find("lumora: cannot open a window"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("--headless"), std::string::npos) << "it points at the way out: " << r.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(shot()));
+}
+
+TEST_F(Window, ScreenshotOptionsAreChecked) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--screenshot", "x.png", "--headless"},
+           {"--seconds", "2"},
+           {"--input", "x.txt"},
+           {"--scene", "RedBox"},
+           {"--screenshot", "x.png", "--dump-store"}}) {
+    std::ostringstream out, errs;
+    EXPECT_EQ(runCommandLine(args, out, errs), 2) << args[0] << " " << args[1];
+  }
+}
+
+}  // namespace
+}  // namespace lumora::test
