@@ -21,6 +21,8 @@ class AudioSource : public Component {
   void stop();
   bool isPlaying() const { return playing_; }
   int timesPlayed() const { return timesPlayed_; }  ///< play() calls so far, for tests and the backend
+  /// Called by the audio backend when a one-shot clip has played to its end: no longer playing.
+  void markFinished() { playing_ = false; }
 
   void awake() override;
   static void describe(TypeBuilder<AudioSource>& t);

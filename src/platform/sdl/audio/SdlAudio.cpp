@@ -1,0 +1,263 @@
+#include "platform/sdl/audio/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <system_error>
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr int kChannels = 32;               // effects sounding at once
+constexpr int kRetryFrames = 300;           // syncs between attempts to get a lost device back
+
+int mixerVolume(float sourceVolume, float gain) {
+  float v = std::clamp(std::isnan(sourceVolume) ? 0.0f : sourceVolume, 0.0f, 1.0f) * gain;
+  return std::clamp(static_cast<int>(std::lround(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+}
+
+}  // namespace
+
+std::vector<std::string> SdlAudio::defaultSoundFonts() {
+  return {"/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
+          "/usr/share/sounds/sf2/TimGM6mb.sf2"};
+}
+
+// ---- Device ----
+
+SdlAudio::SdlAudio(std::filesystem::path assetsDir, std::ostream& log, std::vector<std::string> soundFonts)
+    : assets_(std::move(assetsDir)), log_(log), soundFonts_(std::move(soundFonts)) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    log_ << "lumora: no audio (" << SDL_GetError() << "): the game plays silent\n";
+    return;
+  }
+  sdlStarted_ = true;
+  SDL_AddEventWatch(&SdlAudio::eventWatch, this);
+  if (!openDevice(false)) return;
+
+  for (const std::string& path : soundFonts_) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      soundFont_ = path;
+      break;
+    }
+  }
+  if (soundFont_.empty()) {
+    std::string looked;
+    for (const std::string& path : soundFonts_) looked += (looked.empty() ? "" : ", ") + path;
+    log_ << "lumora: no General MIDI soundfont (looked for " << looked << "): the game plays without music\n";
+  } else {
+    Mix_SetSoundFonts(soundFont_.c_str());
+    Mix_Init(MIX_INIT_MID);
+  }
+}
+
+SdlAudio::~SdlAudio() {
+  closeDevice();
+  if (sdlStarted_) {
+    SDL_DelEventWatch(&SdlAudio::eventWatch, this);
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+bool SdlAudio::openDevice(bool quiet) {
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (!quiet) log_ << "lumora: no audio device (" << Mix_GetError() << "): the game plays silent\n";
+    return false;
+  }
+  Mix_AllocateChannels(kChannels);
+  open_ = true;
+  lostDevice_ = false;
+  return true;
+}
+
+void SdlAudio::closeDevice() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  for (auto& [clip, c] : chunks_)
+    if (c) Mix_FreeChunk(c);
+  for (auto& [clip, m] : musics_)
+    if (m) Mix_FreeMusic(m);
+  chunks_.clear();
+  musics_.clear();
+  Mix_CloseAudio();
+  open_ = false;
+}
+
+int SdlAudio::eventWatch(void* self, SDL_Event* event) {
+  // Runs on whichever thread pumps SDL's events: only a flag is set here.
+  if (event->type == SDL_AUDIODEVICEREMOVED && !event->adevice.iscapture)
+    static_cast<SdlAudio*>(self)->deviceRemoved_ = true;
+  return 0;
+}
+
+// ---- Clips ----
+
+bool SdlAudio::isMusicClip(const std::string& clip) const {
+  return clip.size() >= 4 && clip.compare(clip.size() - 4, 4, ".mid") == 0;
+}
+
+void SdlAudio::warnMissing(const std::string& clip, const std::string& why) {
+  if (reported_[clip]) return;
+  reported_[clip] = true;
+  log_ << "lumora: cannot play " << clip << " (" << why << "): it stays silent\n";
+}
+
+Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
+  auto it = chunks_.find(clip);
+  if (it != chunks_.end()) return it->second;
+  std::filesystem::path path = assets_ / "sounds" / clip;
+  Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+  if (!c) warnMissing(clip, path.string() + ": " + Mix_GetError());
+  chunks_[clip] = c;
+  return c;
+}
+
+Mix_Music* SdlAudio::music(const std::string& clip) {
+  auto it = musics_.find(clip);
+  if (it != musics_.end()) return it->second;
+  std::filesystem::path path = assets_ / "music" / clip;
+  Mix_Music* m = Mix_LoadMUS(path.c_str());
+  if (!m) warnMissing(clip, path.string() + ": " + Mix_GetError());
+  musics_[clip] = m;
+  return m;
+}
+
+// ---- Following the sources ----
+
+void SdlAudio::start(const Key& key, Track& track, AudioSource& source, float gain) {
+  silence(key, track);
+  if (source.clip.empty()) return;
+  if (isMusicClip(source.clip)) {
+    if (!hasMusic()) return;
+    Mix_Music* m = music(source.clip);
+    if (!m) return;
+    // One music stream: the newest music source takes it over.
+    for (auto& [otherKey, other] : tracks_) other.music = false;
+    Mix_VolumeMusic(mixerVolume(source.volume, gain));
+    if (Mix_PlayMusic(m, source.loop ? -1 : 1) != 0) {
+      warnMissing(source.clip, Mix_GetError());
+      return;
+    }
+    track.music = true;
+  } else {
+    Mix_Chunk* c = chunk(source.clip);
+    if (!c) return;
+    int channel = Mix_PlayChannel(-1, c, source.loop ? -1 : 0);
+    if (channel < 0) return;  // every channel busy: this one is dropped
+    Mix_Volume(channel, mixerVolume(source.volume, gain));
+    track.channel = channel;
+  }
+  started_.push_back(source.clip);
+}
+
+void SdlAudio::silence(const Key& /*key*/, Track& track) {
+  if (track.channel >= 0) Mix_HaltChannel(track.channel);
+  if (track.music) Mix_HaltMusic();
+  track.channel = -1;
+  track.music = false;
+}
+
+void SdlAudio::sync(World& world) {
+  if (!sdlStarted_) return;
+  if (deviceRemoved_.exchange(false) && open_) {
+    closeDevice();
+    lostDevice_ = true;
+    retryCountdown_ = 0;
+    for (auto& [key, track] : tracks_) {
+      track.channel = -1;
+      track.music = false;
+    }
+  }
+  bool reopened = false;
+  if (!open_) {
+    if (!lostDevice_ || retryCountdown_-- > 0) return;
+    if (!openDevice(true)) {
+      retryCountdown_ = kRetryFrames;
+      return;
+    }
+    reopened = true;
+  }
+
+  // The sources and the mixer, as the world has them now.
+  struct Seen {
+    Key key;
+    AudioSource* source;
+    bool shown;
+  };
+  std::vector<Seen> sources;
+  float gain = 1;
+  bool mixerFound = false;
+  for (GameObject* object : world.objects()) {
+    bool shown = object->shown();
+    for (const auto& component : object->components()) {
+      if (auto* s = dynamic_cast<AudioSource*>(component.get())) {
+        sources.push_back({Key{object->id().index, object->id().generation, s}, s, shown});
+      } else if (auto* m = dynamic_cast<AudioMixer*>(component.get()); m && shown && !mixerFound) {
+        gain = m->volumeGain();
+        mixerFound = true;
+      }
+    }
+  }
+
+  for (auto& [key, track] : tracks_) track.seen = false;
+  // First what has ended on its own, so a channel freed here can serve a new start below.
+  for (auto& [key, source, shown] : sources) {
+    auto it = tracks_.find(key);
+    if (it == tracks_.end()) continue;
+    Track& track = it->second;
+    bool ended = (track.channel >= 0 && !Mix_Playing(track.channel)) || (track.music && !Mix_PlayingMusic());
+    if (ended) {
+      track.channel = -1;
+      track.music = false;
+      if (!source->loop) source->markFinished();
+    }
+  }
+  for (auto& [key, source, shown] : sources) {
+    Track& track = tracks_[key];
+    track.seen = true;
+    bool newPlay = source->timesPlayed() > track.lastTimesPlayed;
+    track.lastTimesPlayed = source->timesPlayed();
+    bool sounding = track.channel >= 0 || track.music;
+    if (!shown) {
+      silence(key, track);  // a hidden object is not heard; a play while hidden is not kept for later
+    } else if (source->isPlaying() && (newPlay || (reopened && source->loop && !sounding))) {
+      start(key, track, *source, gain);
+    } else if (!source->isPlaying()) {
+      silence(key, track);
+    }
+    if (track.channel >= 0) Mix_Volume(track.channel, mixerVolume(source->volume, gain));
+    if (track.music) Mix_VolumeMusic(mixerVolume(source->volume, gain));
+  }
+  // Sources destroyed since the last sync fall silent.
+  for (auto it = tracks_.begin(); it != tracks_.end();) {
+    if (it->second.seen) {
+      ++it;
+    } else {
+      silence(it->first, it->second);
+      it = tracks_.erase(it);
+    }
+  }
+  if (!Mix_PlayingMusic()) Mix_VolumeMusic(mixerVolume(1, gain));
+}
+
+// ---- What tests look at ----
+
+int SdlAudio::musicVolume() const { return open_ ? Mix_VolumeMusic(-1) : -1; }
+
+int SdlAudio::soundingChunks() const { return open_ ? Mix_Playing(-1) : 0; }
+
+bool SdlAudio::musicSounding() const { return open_ && Mix_PlayingMusic(); }
+
+}  // namespace lumora

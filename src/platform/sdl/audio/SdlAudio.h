@@ -1,0 +1,101 @@
+#pragma once
+// The window's sound: makes every AudioSource in a world heard through SDL2_mixer. The windowed
+// loop owns one SdlAudio and calls sync(world) once a frame from the world's draw hook; nothing
+// else needs calling. Sound effects (.wav, from ASSETS/sounds) play as chunks on mixer channels;
+// music (.mid, from ASSETS/music) plays through FluidSynth with a General MIDI soundfont, one
+// stream at a time. The first shown AudioMixer's "volume" scales music and effects alike.
+//
+// Without an audio device, or without a soundfont for the music, the game goes on silent (or
+// without music) after one warning line; a missing clip file is one warning too. When the
+// output device goes away (SDL_AUDIODEVICEREMOVED), the mixer is closed and opened again on
+// the default device, and looping sources that were playing start over.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/scene/Handle.h"
+
+struct Mix_Chunk;
+struct _Mix_Music;
+union SDL_Event;
+
+namespace lumora {
+
+class AudioSource;
+class World;
+
+class SdlAudio {
+ public:
+  /// Debian's General MIDI soundfonts, in the order they are tried.
+  static std::vector<std::string> defaultSoundFonts();
+
+  /// Opens the default output device. `assetsDir` holds music/ and sounds/; warnings go to `log`.
+  explicit SdlAudio(std::filesystem::path assetsDir, std::ostream& log,
+                    std::vector<std::string> soundFonts = defaultSoundFonts());
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+  ~SdlAudio();
+
+  /// Makes real playback follow every AudioSource of `world`: a source whose timesPlayed() grew
+  /// since the last sync starts its clip (from the top), one that no longer isPlaying() stops,
+  /// a one-shot whose clip has ended is told markFinished(). Sources on hidden or destroyed
+  /// objects fall silent. Applies the first shown AudioMixer's volumeGain() to everything.
+  void sync(World& world);
+
+  bool isOpen() const { return open_; }                    ///< an output device is in use
+  bool hasMusic() const { return !soundFont_.empty(); }    ///< a soundfont was found for MIDI
+  const std::string& soundFont() const { return soundFont_; }
+
+  // ---- What tests look at ----
+  /// Every clip whose playback this backend started, in order (one entry per start).
+  const std::vector<std::string>& startedClips() const { return started_; }
+  /// The music volume set on the mixer, 0..128 (MIX_MAX_VOLUME); -1 while no device is open.
+  int musicVolume() const;
+  /// How many chunks and music streams are sounding now.
+  int soundingChunks() const;
+  bool musicSounding() const;
+
+ private:
+  // A source is known by its object's handle and its own address: a destroyed object's handle
+  // never comes back, so a new component at a recycled address is a new key.
+  using Key = std::tuple<std::uint32_t, std::uint32_t, const AudioSource*>;
+  struct Track {
+    int lastTimesPlayed = 0;
+    bool seen = false;     // met in this sync
+    int channel = -1;      // mixer channel of a sounding effect
+    bool music = false;    // this source owns the music stream
+  };
+
+  bool openDevice(bool quiet);
+  void closeDevice();
+  void start(const Key& key, Track& track, AudioSource& source, float gain);
+  void silence(const Key& key, Track& track);
+  bool isMusicClip(const std::string& clip) const;
+  Mix_Chunk* chunk(const std::string& clip);
+  _Mix_Music* music(const std::string& clip);
+  void warnMissing(const std::string& clip, const std::string& why);
+  static int eventWatch(void* self, SDL_Event* event);
+
+  std::filesystem::path assets_;
+  std::ostream& log_;
+  std::vector<std::string> soundFonts_;
+  std::string soundFont_;  // the one in use, "" for none
+  bool sdlStarted_ = false;
+  bool open_ = false;
+  bool lostDevice_ = false;      // closed after a removal: retried now and then
+  int retryCountdown_ = 0;
+  std::atomic<bool> deviceRemoved_{false};
+  std::map<Key, Track> tracks_;
+  std::map<std::string, Mix_Chunk*> chunks_;   // nullptr: failed to load, already reported
+  std::map<std::string, _Mix_Music*> musics_;
+  std::map<std::string, bool> reported_;
+  std::vector<std::string> started_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,194 @@
+// The sound backend on SDL's dummy output: real SDL2_mixer playback that nobody hears, followed
+// through the backend's record of started clips and the mixer's own state.
+
+#include "platform/sdl/audio/SdlAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "support/TestWorld.h"
+
+namespace lumora {
+namespace {
+
+using test::TestWorld;
+
+// Debian's soundfonts, after one named by LUMORA_TEST_SOUNDFONT (a soundfont kept elsewhere).
+std::vector<std::string> soundFonts() {
+  std::vector<std::string> fonts = SdlAudio::defaultSoundFonts();
+  if (const char* extra = std::getenv("LUMORA_TEST_SOUNDFONT")) fonts.insert(fonts.begin(), extra);
+  return fonts;
+}
+
+int lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+class SdlAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+
+  // A world with a mixer and the named sources: {"name", "clip", loop}.
+  void load(std::initializer_list<std::tuple<const char*, const char*, bool>> sources) {
+    std::string json = R"({"objects": [{"name": "Mixer", "components": [{"type": "AudioMixer"}]})";
+    for (auto [name, clip, loop] : sources)
+      json += std::string(R"(, {"name": ")") + name + R"(", "components": [{"type": "AudioSource", "clip": ")" + clip +
+              R"(", "loop": )" + (loop ? "true" : "false") + "}]}";
+    w.load(json + "]}");
+  }
+  AudioSource& source(const char* name) { return w.component<AudioSource>(name); }
+  AudioMixer& mixer() { return w.component<AudioMixer>("Mixer"); }
+  void frame(SdlAudio& audio) {
+    w.frames(1);
+    audio.sync(*w.world);
+  }
+
+  TestWorld w;
+  std::ostringstream log;
+};
+
+TEST_F(SdlAudioTest, OpensTheDummyDeviceQuietlyOrGoesSilentWithOneWarning) {
+  {
+    SdlAudio audio(LUMORA_REAL_ASSETS, log, soundFonts());
+    EXPECT_TRUE(audio.isOpen());
+    EXPECT_TRUE(audio.hasMusic()) << "no General MIDI soundfont: install timgm6mb-soundfont";
+    EXPECT_EQ(log.str(), "");
+  }
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  load({{"Fx", "click.wav", true}, {"Tune", "menu.mid", true}});
+  SdlAudio silent(LUMORA_REAL_ASSETS, log, soundFonts());
+  source("Fx").play();
+  source("Tune").play();
+  for (int i = 0; i < 3; ++i) frame(silent);
+  EXPECT_FALSE(silent.isOpen());
+  EXPECT_EQ(lines(log.str()), 1) << log.str();
+  EXPECT_NE(log.str().find("lumora: "), std::string::npos);
+  EXPECT_TRUE(silent.startedClips().empty());
+  EXPECT_EQ(silent.musicVolume(), -1);
+  EXPECT_TRUE(source("Fx").isPlaying()) << "the game's state is left alone";
+}
+
+TEST_F(SdlAudioTest, EachPlayStartsTheClipOnceAndStopSilencesIt) {
+  load({{"Fx", "explosion.wav", true}, {"Other", "click.wav", true}});
+  SdlAudio audio(LUMORA_REAL_ASSETS, log, soundFonts());
+  frame(audio);
+  EXPECT_TRUE(audio.startedClips().empty());
+
+  source("Fx").play();
+  frame(audio);
+  frame(audio);
+  EXPECT_EQ(audio.startedClips(), std::vector<std::string>{"explosion.wav"});
+  EXPECT_EQ(audio.soundingChunks(), 1);
+
+  source("Fx").play();  // again while playing: from the top, still one channel
+  source("Other").play();
+  frame(audio);
+  EXPECT_EQ(audio.startedClips(), (std::vector<std::string>{"explosion.wav", "explosion.wav", "click.wav"}));
+  EXPECT_EQ(audio.soundingChunks(), 2);
+
+  source("Fx").stop();
+  frame(audio);
+  EXPECT_EQ(audio.soundingChunks(), 1);
+  w.world->destroy(w.object("Other"));
+  frame(audio);
+  EXPECT_EQ(audio.soundingChunks(), 0);
+  EXPECT_EQ(audio.startedClips().size(), 3u);
+  EXPECT_EQ(log.str(), "");
+}
+
+TEST_F(SdlAudioTest, HiddenSourcesFallSilentAndDoNotReplayWhenShownAgain) {
+  load({{"Fx", "explosion.wav", true}});
+  SdlAudio audio(LUMORA_REAL_ASSETS, log, soundFonts());
+  source("Fx").play();
+  frame(audio);
+  w.object("Fx").setActive(false);
+  frame(audio);
+  EXPECT_EQ(audio.soundingChunks(), 0);
+  w.object("Fx").setActive(true);
+  frame(audio);
+  EXPECT_EQ(audio.startedClips().size(), 1u);
+  source("Fx").play();
+  frame(audio);
+  EXPECT_EQ(audio.startedClips().size(), 2u);
+  EXPECT_EQ(audio.soundingChunks(), 1);
+}
+
+TEST_F(SdlAudioTest, AOneShotStopsPlayingWhenItsClipEnds) {
+  load({{"Fx", "click.wav", false}});
+  SdlAudio audio(LUMORA_REAL_ASSETS, log, soundFonts());
+  source("Fx").play();
+  frame(audio);
+  ASSERT_EQ(audio.startedClips().size(), 1u);
+  // The dummy device drains in real time: a 50 ms clip ends well inside this bound.
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (source("Fx").isPlaying() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    frame(audio);
+  }
+  EXPECT_FALSE(source("Fx").isPlaying());
+  EXPECT_EQ(audio.soundingChunks(), 0);
+  EXPECT_EQ(source("Fx").timesPlayed(), 1);
+}
+
+TEST_F(SdlAudioTest, MusicPlaysOneStreamAtTheMixersVolume) {
+  load({{"Menu", "menu.mid", true}, {"Game", "game.mid", true}});
+  SdlAudio audio(LUMORA_REAL_ASSETS, log, soundFonts());
+  ASSERT_TRUE(audio.hasMusic());
+  source("Menu").play();
+  frame(audio);
+  EXPECT_TRUE(audio.musicSounding());
+  struct Case {
+    float db;
+    int volume;
+  };
+  for (Case c : {Case{0, 128}, Case{-80, 0}, Case{-6.0206f, 64}, Case{-200, 0}, Case{20, 128}}) {
+    mixer().setFloat("volume", c.db);
+    frame(audio);
+    EXPECT_EQ(audio.musicVolume(), c.volume) << c.db << " dB";
+  }
+  mixer().setFloat("volume", 0);
+  source("Menu").volume = 0.5f;
+  frame(audio);
+  EXPECT_EQ(audio.musicVolume(), 64);
+
+  source("Game").play();  // takes the one stream over
+  frame(audio);
+  source("Menu").stop();  // no longer owns the stream: the game's music goes on
+  frame(audio);
+  EXPECT_TRUE(audio.musicSounding());
+  EXPECT_EQ(audio.musicVolume(), 128);
+  source("Game").stop();
+  frame(audio);
+  EXPECT_FALSE(audio.musicSounding());
+  EXPECT_EQ(audio.startedClips(), (std::vector<std::string>{"menu.mid", "game.mid"}));
+  EXPECT_EQ(log.str(), "");
+}
+
+TEST_F(SdlAudioTest, AMissingClipOrSoundfontIsOneWarning) {
+  load({{"Gone", "no-such.wav", false}, {"Tune", "menu.mid", true}, {"Fx", "click.wav", true}});
+  SdlAudio audio(LUMORA_REAL_ASSETS, log, {"/no/such/font.sf2"});
+  EXPECT_FALSE(audio.hasMusic());
+  EXPECT_EQ(lines(log.str()), 1) << log.str();
+  for (int i = 0; i < 3; ++i) {
+    source("Gone").play();
+    source("Tune").play();
+    frame(audio);
+  }
+  source("Fx").play();
+  frame(audio);
+  EXPECT_EQ(lines(log.str()), 2) << log.str();
+  EXPECT_NE(log.str().find("no-such.wav"), std::string::npos);
+  EXPECT_EQ(audio.startedClips(), std::vector<std::string>{"click.wav"}) << "effects still play";
+  EXPECT_FALSE(audio.musicSounding());
+}
+
+}  // namespace
+}  // namespace lumora

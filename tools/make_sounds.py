@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Synthesises the game's sound effects into assets/sounds/*.wav (mono, 16-bit, 44.1 kHz).
+
+Every effect is a few lines of plain synthesis below: tones, noise, envelopes and a one-pole
+filter, with a fixed random seed, so the files come out the same each time. Each effect is
+scaled to its own peak level (dBFS) and never clips. Standard library only:
+
+  python3 tools/make_sounds.py             writes the files and prints peak and RMS levels
+  python3 tools/make_sounds.py --check     fails if a committed file differs from what it makes
+"""
+
+import argparse
+import io
+import math
+import pathlib
+import random
+import struct
+import sys
+import wave
+
+RATE = 44100
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+TAU = 2 * math.pi
+
+
+# ---- Building blocks ----
+
+def seconds(length):
+    return [i / RATE for i in range(int(length * RATE))]
+
+
+def envelope(t, attack, decay):
+    """Rises linearly over `attack` seconds, then falls exponentially with time constant `decay`."""
+    if t < attack:
+        return t / attack
+    return math.exp(-(t - attack) / decay)
+
+
+def noise(count, seed):
+    rng = random.Random(seed)
+    return [rng.uniform(-1, 1) for _ in range(count)]
+
+
+def lowpass(samples, cutoff):
+    """One-pole low-pass; `cutoff` is a fixed frequency or a function of the sample index."""
+    out, y = [], 0.0
+    for i, x in enumerate(samples):
+        fc = cutoff(i) if callable(cutoff) else cutoff
+        a = 1 - math.exp(-TAU * fc / RATE)
+        y += a * (x - y)
+        out.append(y)
+    return out
+
+
+def tone(freq, length, attack=0.005, decay=0.1, partials=((1, 1.0),)):
+    out = []
+    for t in seconds(length):
+        e = envelope(t, attack, decay)
+        out.append(e * sum(a * math.sin(TAU * freq * k * t) for k, a in partials))
+    return out
+
+
+def mix(*tracks):
+    length = max(len(t) for t, _ in tracks)
+    out = [0.0] * length
+    for track, start in tracks:
+        begin = int(start * RATE)
+        for i, x in enumerate(track):
+            if begin + i < length:
+                out[begin + i] += x
+            else:
+                out.append(x)
+    return out
+
+
+def fade_out(samples, length=0.01):
+    n = min(len(samples), int(length * RATE))
+    for i in range(n):
+        samples[-1 - i] *= i / n
+    return samples
+
+
+# ---- The effects ----
+
+def click():
+    # A short wooden tick: a damped 1.6 kHz tone and a breath of noise.
+    body = tone(1600, 0.05, attack=0.0005, decay=0.008, partials=((1, 1.0), (2.7, 0.3)))
+    hiss = [x * envelope(t, 0.0002, 0.002) for x, t in zip(noise(len(body), 1), seconds(0.05))]
+    return [a + 0.4 * b for a, b in zip(body, hiss)]
+
+
+def start():
+    # A rising major arpeggio of bells: C5 E5 G5 C6.
+    bell = ((1, 1.0), (2, 0.35), (3, 0.12))
+    notes = [(523.25, 0.0), (659.25, 0.09), (783.99, 0.18), (1046.5, 0.27)]
+    return mix(*[(tone(f, 0.7 - at, decay=0.18 if i < 3 else 0.3, partials=bell), at)
+                 for i, (f, at) in enumerate(notes)])
+
+
+def explosion():
+    # A burst of noise closing from bright to dark, over a falling low rumble.
+    length = 1.6
+    n = int(length * RATE)
+    burst = lowpass(noise(n, 2), lambda i: 200 + 5000 * math.exp(-i / (0.15 * RATE)))
+    rumble = [math.sin(TAU * (55 - 20 * t) * t) for t in seconds(length)]
+    return [(1.6 * b + 0.5 * r) * envelope(t, 0.004, 0.35)
+            for b, r, t in zip(burst, rumble, seconds(length))]
+
+
+def smash():
+    # Something breaking: a hard crack of noise and a few clangy partials that die fast.
+    length = 0.7
+    crack = [x * envelope(t, 0.001, 0.05) for x, t in zip(lowpass(noise(int(length * RATE), 3), 6000), seconds(length))]
+    clang = mix(*[(tone(f, length, attack=0.001, decay=d), 0.0) for f, d in ((523, 0.12), (1187, 0.08), (1931, 0.05), (2870, 0.04))])
+    debris = [x * envelope(t, 0.05, 0.12) for x, t in zip(lowpass(noise(int(length * RATE), 4), 3000), seconds(length))]
+    return [1.2 * c + 0.35 * k + 0.5 * d for c, k, d in zip(crack, clang, debris)]
+
+
+def pickup():
+    # A bright two-note chime, B5 then E6.
+    chime = ((1, 1.0), (2, 0.25), (4, 0.08))
+    return mix((tone(987.77, 0.12, decay=0.05, partials=chime), 0.0),
+               (tone(1318.5, 0.3, decay=0.09, partials=chime), 0.07))
+
+
+def nearmiss():
+    # A car swishing past: band-limited noise that swells and fades, with a falling hum.
+    length = 0.8
+    hiss = lowpass(noise(int(length * RATE), 5), lambda i: 600 + 2500 * math.sin(math.pi * i / (length * RATE)))
+    swell = [math.sin(math.pi * t / length) ** 2 for t in seconds(length)]
+    phase, hum = 0.0, []
+    for t in seconds(length):
+        phase += TAU * (420 - 220 * t / length) / RATE
+        hum.append(math.sin(phase))
+    return [(1.4 * h + 0.25 * m) * s for h, m, s in zip(hiss, hum, swell)]
+
+
+def backfire():
+    # An exhaust pop: a low thump with a burst of dark noise.
+    length = 0.4
+    thump = [math.sin(TAU * (90 - 50 * t) * t) * envelope(t, 0.002, 0.06) for t in seconds(length)]
+    pop = [x * envelope(t, 0.0005, 0.03) for x, t in zip(lowpass(noise(int(length * RATE), 6), 1800), seconds(length))]
+    return [0.9 * a + 1.5 * b for a, b in zip(thump, pop)]
+
+
+def spawn():
+    # Something appearing: a sparkling upward glide with a shimmer.
+    length = 0.55
+    phase, out = 0.0, []
+    for t in seconds(length):
+        freq = 500 * 2 ** (2.5 * t / length)
+        phase += TAU * freq / RATE
+        shimmer = 0.5 + 0.5 * math.sin(TAU * 18 * t)
+        out.append((math.sin(phase) + 0.3 * math.sin(2 * phase)) * envelope(t, 0.03, 0.2) * (0.6 + 0.4 * shimmer))
+    return out
+
+
+# name: (synthesis, peak in dBFS)
+EFFECTS = {
+    "click.wav": (click, -6.0),
+    "start.wav": (start, -3.0),
+    "explosion.wav": (explosion, -1.0),
+    "smash.wav": (smash, -2.0),
+    "pickup.wav": (pickup, -4.0),
+    "nearmiss.wav": (nearmiss, -4.0),
+    "backfire.wav": (backfire, -3.0),
+    "spawn.wav": (spawn, -5.0),
+}
+
+
+# ---- Output ----
+
+def to_pcm(samples, peak_db):
+    samples = fade_out(list(samples))
+    top = max(abs(x) for x in samples)
+    scale = 10 ** (peak_db / 20) * 32767 / top
+    return [max(-32767, min(32767, int(round(x * scale)))) for x in samples]
+
+
+def wav_bytes(pcm):
+    buffer = io.BytesIO()
+    with wave.open(buffer, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(struct.pack(f"<{len(pcm)}h", *pcm))
+    return buffer.getvalue()
+
+
+def levels(pcm):
+    """Peak and RMS in dBFS (0 dBFS is a full-scale 16-bit sample)."""
+    peak = max(abs(x) for x in pcm) / 32768
+    rms = math.sqrt(sum(x * x for x in pcm) / len(pcm)) / 32768
+    return 20 * math.log10(peak), 20 * math.log10(rms)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="compare with the committed files, write nothing")
+    parser.add_argument("--out", type=pathlib.Path, default=ROOT / "assets" / "sounds")
+    args = parser.parse_args()
+    stale = []
+    for name, (synth, peak_db) in EFFECTS.items():
+        pcm = to_pcm(synth(), peak_db)
+        data = wav_bytes(pcm)
+        target = args.out / name
+        if args.check:
+            if not target.exists() or target.read_bytes() != data:
+                stale.append(name)
+            continue
+        args.out.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(data)
+        peak, rms = levels(pcm)
+        print(f"{name:14} {len(pcm) / RATE:5.2f} s  peak {peak:6.1f} dBFS  RMS {rms:6.1f} dBFS")
+    if stale:
+        print("make_sounds: out of date: " + ", ".join(stale) + " (run tools/make_sounds.py)", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
