@@ -2,27 +2,10 @@
 // game's car spawner and music player look names up every frame.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
-#include "platform/input/Input.h"
-#include "platform/random/Random.h"
-#include "platform/scene/Registry.h"
-#include "platform/scene/SceneLoader.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
+#include "BenchWorld.h"
 
 namespace lumora {
 namespace {
-
-struct BenchWorld {
-  Registry registry;
-  SceneLoader loader{registry, "."};
-  std::unique_ptr<SaveStore> store = SaveStore::inMemory();
-  Input input;
-  Random random{1};
-  std::ostringstream log;
-  World world{{registry, loader, *store, input, random, log}};
-};
 
 void BM_FindByName(benchmark::State& state) {
   BenchWorld b;

@@ -3,35 +3,12 @@
 // updates the broadphase and tests the trigger's pairs.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
-#include "platform/input/Input.h"
-#include "platform/physics/BulletPhysics.h"
+#include "BenchWorld.h"
 #include "platform/physics/Colliders.h"
-#include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Registry.h"
-#include "platform/scene/SceneLoader.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
 
 namespace lumora {
 namespace {
-
-struct BenchWorld {
-  BenchWorld() {
-    registerEngineComponents(registry);
-    world.setPhysics(&physics);
-  }
-  Registry registry;
-  SceneLoader loader{registry, "."};
-  std::unique_ptr<SaveStore> store = SaveStore::inMemory();
-  Input input;
-  Random random{1};
-  std::ostringstream log;
-  BulletPhysics physics;
-  World world{{registry, loader, *store, input, random, log}};
-};
 
 void BM_PhysicsStep(benchmark::State& state) {
   BenchWorld b;

@@ -1,0 +1,65 @@
+// The settings screen of the track-2 stand-in scene, used as a player would: graphics, music,
+// volume, the credits' gift and a link, then an erase that reloads the first track.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace lumora::test {
+namespace {
+
+ProcessResult play(const TempDir& dir, const std::string& script, double seconds) {
+  std::ofstream(dir.path() / "input.txt") << script;
+  return runLumora({"--headless", "--scene", "LumoraScene2", "--seed", "1", "--seconds", std::to_string(seconds),
+                    "--input", (dir.path() / "input.txt").string(), "--dump-store", "--dump-scene", "--data-dir",
+                    (dir.path() / "data").string()});
+}
+
+const std::string kSettings =
+    "2 click OpenSettings\n"
+    "2.1 click GraphicSetting\n"
+    "2.2 click MusicSettingsButton\n"
+    "2.3 slider Slider -20\n"
+    "2.4 click CreditsButton\n"
+    "2.5 click ClosedGift\n"
+    "2.6 click ComposerLink\n"
+    "2.7 click Back\n";
+
+TEST(SettingsFlow, ChoicesAreSavedAndTheLinkIsOnlyRecordedHeadless) {
+  TempDir dir;
+  ProcessResult r = play(dir, kSettings, 3);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream out(r.out);
+  nlohmann::json store;
+  out >> store;
+  EXPECT_EQ(store["isHighSave"], 1) << "graphics toggled to low";
+  EXPECT_EQ(store["musaSetti"], 1) << "music moved on to the alternative";
+  EXPECT_EQ(store["volyymiSave"], -20);
+  EXPECT_EQ(store["giftOpened"], 1);
+  EXPECT_NE(r.err.find("would open https://"), std::string::npos) << r.err;
+}
+
+TEST(SettingsFlow, EraseEmptiesTheStoreAndReloadsTheFirstTrackWithOneMusicObject) {
+  TempDir dir;
+  ProcessResult r = play(dir, kSettings + "3 click Savedata\n3.1 click Yes\n", 9);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream out(r.out);
+  nlohmann::json store, scene;
+  out >> store >> scene;
+  EXPECT_FALSE(store.contains("giftOpened"));
+  EXPECT_FALSE(store.contains("volyymiSave"));
+  int music = 0, marker = 0;
+  for (const auto& o : scene) {
+    music += o["name"] == "MusicMaster(Clone)";
+    marker += o["name"] == "Scene2";
+  }
+  EXPECT_EQ(music, 1);
+  EXPECT_EQ(marker, 0) << "the first track was loaded";
+}
+
+}  // namespace
+}  // namespace lumora::test
