@@ -204,8 +204,8 @@ struct SceneLoader::Parse {
       problem(at, "unknown component type \"" + typeName + "\"");
       return;
     }
-    ComponentSpec spec;
-    spec.type = type;
+    ComponentSpec described;
+    described.type = type;
     int compIndex = static_cast<int>(bp.nodes[nodeIndex].components.size());
     for (auto& [key, value] : j.items()) {
       if (key == "type") continue;
@@ -215,15 +215,15 @@ struct SceneLoader::Parse {
         problems.push_back(file + ": " + at + typeName + ": unknown field \"" + key + "\"");
         continue;
       }
-      int fieldIndex = static_cast<int>(spec.fields.size());
+      int fieldIndex = static_cast<int>(described.fields.size());
       std::size_t pendingBefore = pending.size();
       if (auto parsed = fieldValue(*info, value, where, nodeIndex, compIndex, fieldIndex)) {
-        spec.fields.emplace_back(info, std::move(*parsed));
+        described.fields.emplace_back(info, std::move(*parsed));
       } else {
         pending.resize(pendingBefore);  // the field is refused; its references go with it
       }
     }
-    bp.nodes[nodeIndex].components.push_back(std::move(spec));
+    bp.nodes[nodeIndex].components.push_back(std::move(described));
   }
 
   std::optional<ParsedValue> fieldValue(const FieldInfo& info, const json& v, const std::string& where, int node,
@@ -355,7 +355,7 @@ struct SceneLoader::Parse {
         ok = false;
         continue;
       }
-      BindingSpec spec{NodeRef{}, type, op, std::nullopt};
+      BindingSpec described{NodeRef{}, type, op, std::nullopt};
       if (b.contains("arg")) {
         if (!b["arg"].is_number()) {
           problem(at, "\"arg\": expected a number, got " + describe(b["arg"]));
@@ -364,7 +364,7 @@ struct SceneLoader::Parse {
           problem(at, "\"arg\": " + call + " takes no argument");
           ok = false;
         } else {
-          spec.argument = b["arg"].get<float>();
+          described.argument = b["arg"].get<float>();
         }
       }
       for (auto& [key, value] : b.items()) {
@@ -374,7 +374,7 @@ struct SceneLoader::Parse {
         }
       }
       pending.push_back({node, comp, field, static_cast<int>(out.size()), b["target"].get<std::string>(), at, nullptr, type});
-      out.push_back(spec);
+      out.push_back(described);
     }
     if (!ok) return std::nullopt;
     return ParsedValue(std::move(out));

@@ -130,20 +130,20 @@ std::vector<GameObject*> World::instantiateBlueprint(const Blueprint& bp, bool a
   // Every component exists before any field is set, so component references find their target.
   std::vector<std::pair<Component*, const ComponentSpec*>> fresh;
   for (std::size_t i = 0; i < bp.nodes.size(); ++i) {
-    for (const ComponentSpec& spec : bp.nodes[i].components) {
-      auto c = spec.type->make();
+    for (const ComponentSpec& described : bp.nodes[i].components) {
+      auto c = described.type->make();
       c->owner_ = made[i];
-      c->type_ = spec.type;
-      fresh.emplace_back(c.get(), &spec);
+      c->type_ = described.type;
+      fresh.emplace_back(c.get(), &described);
       made[i]->components_.push_back(std::move(c));
     }
   }
-  for (auto [c, spec] : fresh) {
-    for (auto& [field, value] : spec->fields) field->assign(*c, value, resolve);
+  for (auto [c, described] : fresh) {
+    for (auto& [field, value] : described->fields) field->assign(*c, value, resolve);
   }
-  for (auto [c, spec] : fresh) joined(*c);
+  for (auto [c, described] : fresh) joined(*c);
   // Wake in order, parents before children, once everything is in place.
-  for (auto [c, spec] : fresh) {
+  for (auto [c, described] : fresh) {
     if (c->owner_->shown() && !c->awoken_) wake(*c);
   }
   return made;
