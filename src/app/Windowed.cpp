@@ -1,6 +1,7 @@
 #include "app/Windowed.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/scene/World.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/Screenshot.h"
+#include "platform/sdl/Ui.h"
 #include "platform/sdl/Window.h"
 #include "platform/sdl/audio/SdlAudio.h"
 
@@ -19,7 +21,7 @@ namespace {
 constexpr double kScriptedFrame = 1.0 / 60;  // seconds of game time per screenshot frame
 constexpr double kLimitedFrame = 1.0 / 60;  // real seconds per frame without vsync
 
-void playLoop(const WindowedRun& run, Window& window, Renderer& renderer) {
+void playLoop(const WindowedRun& run, Window& window, const std::function<void(bool paused)>& drawPaused) {
   World& world = run.world;
   Display& display = world.display();
   bool paused = false, pausedByFocus = false;
@@ -40,7 +42,7 @@ void playLoop(const WindowedRun& run, Window& window, Renderer& renderer) {
     double dt = now - last;
     last = now;
     if (paused) {
-      renderer.draw(world, window.drawableWidth(), window.drawableHeight());
+      drawPaused(true);
     } else {
       if (!run.player.applyDue(world, gameTime)) break;
       world.frame(dt);
@@ -88,11 +90,19 @@ void runWindowed(const WindowedRun& run) {
   std::optional<SdlAudio> audio;
   if (!run.screenshot) audio.emplace(run.assets, run.log);
 
+  Ui ui(run.log);
+
   bool captureNext = false;
   Image image;
+  // The scene, then the UI over it; a screenshot is the window's picture with both.
+  auto drawAll = [&](bool paused) {
+    int w = window.drawableWidth(), h = window.drawableHeight();
+    renderer.draw(world, w, h);
+    ui.draw(world, w, h, paused, window.pixelRatio());
+    if (captureNext) image = Ui::capture(w, h);
+  };
   world.setDrawHook([&] {
-    renderer.draw(world, window.drawableWidth(), window.drawableHeight());
-    if (captureNext) image = renderer.capture();
+    drawAll(false);
     if (audio) audio->sync(world);
   });
   struct Unhook {
@@ -100,13 +110,13 @@ void runWindowed(const WindowedRun& run) {
     ~Unhook() { w.setDrawHook(nullptr); }
   } unhook{world};
 
-  if (!run.screenshot) return playLoop(run, window, renderer);
+  if (!run.screenshot) return playLoop(run, window, drawAll);
 
   screenshotLoop(run, window, captureNext);
   if (image.rgb.empty()) {
     // The run ended before its last frame (a quit, or no time at all): show what stands now.
-    renderer.draw(world, window.drawableWidth(), window.drawableHeight());
-    image = renderer.capture();
+    captureNext = true;
+    drawAll(false);
   }
   if (!writePng(*run.screenshot, image)) {
     throw WindowError("--screenshot " + run.screenshot->string() + ": cannot be written");

@@ -8,6 +8,7 @@
 #include "platform/render/Model.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Registry.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/Widgets.h"
 
 namespace lumora {
@@ -16,6 +17,7 @@ void registerEngineComponents(Registry& registry) {
   registry.add<Text>("Text");
   registry.add<Button>("Button");
   registry.add<Slider>("Slider");
+  registry.add<UiRect>("UiRect");
   registry.add<AudioSource>("AudioSource");
   registry.add<ParticleSystem>("ParticleSystem");
   registry.add<AudioMixer>("AudioMixer");

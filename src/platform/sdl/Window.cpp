@@ -172,4 +172,10 @@ int Window::drawableHeight() const {
   return std::max(h, 1);
 }
 
+float Window::pixelRatio() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return w > 0 ? static_cast<float>(drawableWidth()) / static_cast<float>(w) : 1.0f;
+}
+
 }  // namespace lumora

@@ -46,6 +46,8 @@ class Window {
   /// The drawable size in pixels (HiDPI: may be larger than the window), each at least 1.
   int drawableWidth() const;
   int drawableHeight() const;
+  /// Drawable pixels per window pixel (1, or more on HiDPI screens): the pointer is in window pixels.
+  float pixelRatio() const;
   /// Whether the swap interval could be set: if not, the loop limits its own frame rate.
   bool vsync() const { return vsync_; }
   /// The display's refresh rate in Hz (60 when it does not say).
