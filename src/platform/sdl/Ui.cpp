@@ -1,0 +1,220 @@
+#include "platform/sdl/Ui.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "backends/imgui_impl_opengl3.h"
+#include "imgui.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/Widgets.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr float kAtlasPixels = 48;          // glyphs are baked at this size and scaled
+constexpr float kTextReferenceLines = 720;  // Text::fontSize is in pixels at this height
+constexpr float kButtonLabelSize = 28;      // a button's label without a Text, 720-line pixels
+
+ImU32 colour(const Vec3& c, float alpha = 1) {
+  auto ch = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(ch(c.x), ch(c.y), ch(c.z), alpha));
+}
+
+/// The label a button shows: its own Text, else its first child's, else its name.
+const Text* buttonLabel(World& world, GameObject& o) {
+  if (auto* t = o.get<Text>()) return t;
+  if (!o.children().empty()) {
+    if (GameObject* first = world.get(o.children().front())) return first->get<Text>();
+  }
+  return nullptr;
+}
+
+/// A button without a Text shows its object's name, words split: "OpenShop" reads "Open Shop".
+std::string spacedName(const std::string& name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    bool upper = name[i] >= 'A' && name[i] <= 'Z';
+    bool afterLower = i > 0 && name[i - 1] >= 'a' && name[i - 1] <= 'z';
+    if (upper && afterLower) out += ' ';
+    out += name[i];
+  }
+  return out;
+}
+
+/// Text centred in a box, at `pixels` high, clipped to the box's width by wrapping.
+void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixels, ImU32 col, const UiBox& b) {
+  if (text.empty()) return;
+  ImVec2 size = font->CalcTextSizeA(pixels, FLT_MAX, b.width, text.c_str());
+  ImVec2 pos(b.left + (b.width - size.x) / 2, b.top + (b.height - size.y) / 2);
+  dl.AddText(font, pixels, pos, col, text.c_str(), nullptr, b.width);
+}
+
+}  // namespace
+
+Ui::Ui(std::ostream& log, std::filesystem::path fontFile) {
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no imgui.ini next to the player's files
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsDark();
+  std::error_code ec;
+  if (std::filesystem::exists(fontFile, ec)) {
+    font_ = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kAtlasPixels);
+  }
+  if (!font_) {
+    log << "lumora: font " << fontFile.string() << " not found (package fonts-dejavu-core); using the built-in one\n";
+    ImFontConfig cfg;
+    cfg.SizePixels = kAtlasPixels;
+    font_ = io.Fonts->AddFontDefault(&cfg);
+  }
+  ImGui_ImplOpenGL3_Init("#version 330");
+}
+
+Ui::~Ui() {
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext();
+}
+
+// ---- one frame ----
+
+void Ui::draw(World& world, int width, int height, bool paused, float pointerScale) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  io.DeltaTime = 1.0f / 60;
+
+  // The pointer, from Input: bottom-left origin there, top-left here. A click that came down and
+  // up before one frame shows as down in this frame and up in the next, so ImGui sees it.
+  const Input& in = world.input();
+  Vec2 p = in.pointerPosition();
+  io.MousePos = ImVec2(p.x * pointerScale, static_cast<float>(height) - p.y * pointerScale);
+  bool down = in.button(0);
+  if (releasePending_) {
+    down = false;
+    releasePending_ = false;
+  } else if (!paused && in.buttonDown(0) && in.buttonUp(0) && !down) {
+    down = true;
+    releasePending_ = true;
+  }
+  io.MouseDown[0] = down;
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin("##lumora-ui", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                   ImGuiWindowFlags_NoScrollWithMouse);
+  if (paused) ImGui::BeginDisabled();
+  paintObjects(world, width, height);
+  if (paused) {
+    ImGui::EndDisabled();
+    ImDrawList& dl = *ImGui::GetForegroundDrawList();
+    dl.AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 140));
+    UiBox whole{0, 0, io.DisplaySize.x, io.DisplaySize.y, UiRect::scaleFor(width, height)};
+    paintText(dl, font_, "Paused", 120 * whole.scale, IM_COL32(255, 255, 255, 255), whole);
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  ImGui::Render();
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Ui::paintObjects(World& world, int width, int height) {
+  ImDrawList& dl = *ImGui::GetWindowDrawList();
+  float lineScale = static_cast<float>(height) / kTextReferenceLines;
+  for (GameObject* o : world.objects()) {
+    if (!o->shown() || o->destroyed()) continue;
+    auto* rect = o->get<UiRect>();
+    if (!rect) continue;
+    UiBox b = rect->place(width, height);
+    if (b.width <= 0 || b.height <= 0) continue;
+    ImGui::PushID(static_cast<int>(o->id().index));
+    ImGui::SetCursorScreenPos(ImVec2(b.left, b.top));
+    ObjectRef ref = o->ref();
+    if (auto* button = o->get<Button>()) {
+      const Text* label = buttonLabel(world, *o);
+      bool enabled = button->interactable;
+      if (!enabled) ImGui::BeginDisabled();
+      ImGui::InvisibleButton("##button", ImVec2(b.width, b.height));
+      bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
+      ImU32 fill = !enabled ? IM_COL32(70, 70, 74, 200)
+                   : held     ? IM_COL32(70, 96, 150, 240)
+                   : hovered  ? IM_COL32(52, 70, 110, 235)
+                              : IM_COL32(30, 38, 58, 230);
+      dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), fill, 8 * b.scale);
+      float alpha = enabled ? 1.0f : 0.45f;
+      std::string text = label ? label->text : spacedName(o->name());
+      float px = (label ? label->fontSize : kButtonLabelSize) * lineScale;
+      paintText(dl, font_, text, px, colour(label ? label->color : Vec3{1, 1, 1}, alpha), b);
+      if (enabled) {
+        auto deliver = [&world, ref](void (Button::*what)()) {
+          world.post([ref, what] {
+            GameObject* target = ref.get();
+            if (!target || !target->shown()) return;
+            if (auto* btn = target->get<Button>()) (btn->*what)();
+          });
+        };
+        if (ImGui::IsItemActivated()) deliver(&Button::press);
+        if (ImGui::IsItemDeactivated()) {
+          deliver(&Button::release);
+          if (ImGui::IsItemHovered()) deliver(&Button::click);
+        }
+      }
+      if (!enabled) ImGui::EndDisabled();
+    } else if (auto* slider = o->get<Slider>()) {
+      float v = slider->value;
+      ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / kAtlasPixels);
+      ImGui::PushItemWidth(b.width);
+      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * b.scale, std::max(0.0f, (b.height - ImGui::GetFontSize()) / 2)));
+      if (ImGui::SliderFloat("##slider", &v, std::min(slider->minValue, slider->maxValue),
+                             std::max(slider->minValue, slider->maxValue), "%.2f")) {
+        world.post([ref, v] {
+          GameObject* target = ref.get();
+          if (!target || !target->shown()) return;
+          if (auto* s = target->get<Slider>()) s->setValue(v);
+        });
+      }
+      ImGui::PopStyleVar();
+      ImGui::PopItemWidth();
+      ImGui::SetWindowFontScale(1);
+    } else if (auto* text = o->get<Text>()) {
+      paintText(dl, font_, text->text, text->fontSize * lineScale, colour(text->color), b);
+    }
+    ImGui::PopID();
+  }
+}
+
+Image Ui::capture(int width, int height) {
+  Image img;
+  img.width = width;
+  img.height = height;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  img.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* src = rgba.data() + static_cast<std::size_t>(height - 1 - y) * width * 4;  // bottom row first
+    std::uint8_t* dst = img.rgb.data() + static_cast<std::size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < 3; ++c) dst[x * 3 + c] = src[x * 4 + c];
+    }
+  }
+  return img;
+}
+
+}  // namespace lumora

@@ -1,0 +1,47 @@
+#pragma once
+// Paints the UI over the drawn scene with Dear ImGui, on the window's OpenGL context: every shown
+// object with a UiRect and a Text, Button or Slider, at its place, scaled so the 1920 × 1080
+// reference layout fits the frame; a "Paused" overlay while the loop is paused. The pointer comes
+// from the world's Input (the window's mouse, or an input script), so windowed play and scripted
+// screenshot runs click the same way. Clicks, presses, releases and slider moves are posted to
+// the world (World::post) and reach the game in the next per-frame step.
+// The windowed loop (src/app/Windowed.cpp) owns one, after the Renderer, and calls draw after
+// each Renderer::draw. Needs a current OpenGL 3.3 core context for its whole life.
+
+#include <filesystem>
+#include <iosfwd>
+
+#include "platform/scene/Handle.h"
+#include "platform/sdl/Renderer.h"
+
+struct ImFont;
+
+namespace lumora {
+
+class World;
+
+class Ui {
+ public:
+  /// The font the UI is painted with (fonts-dejavu-core).
+  static constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+  /// Sets up Dear ImGui. Without the font file it paints with ImGui's own, and says so on `log`.
+  Ui(std::ostream& log, std::filesystem::path fontFile = kFontFile);
+  Ui(const Ui&) = delete;
+  Ui& operator=(const Ui&) = delete;
+  ~Ui();
+
+  /// Paints the world's UI onto the window's back buffer, `width` × `height` drawable pixels.
+  /// `pointerScale` turns Input's pointer (window pixels) into drawable pixels (HiDPI).
+  void draw(World& world, int width, int height, bool paused, float pointerScale = 1);
+  /// The window's back buffer as drawn so far (scene and UI), rows from the top.
+  static Image capture(int width, int height);
+
+ private:
+  void paintObjects(World& world, int width, int height);
+
+  ImFont* font_ = nullptr;
+  bool releasePending_ = false;  // a click came down and up within one frame: up goes next frame
+};
+
+}  // namespace lumora

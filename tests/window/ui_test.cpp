@@ -1,0 +1,128 @@
+// The UI painted over the scene in a real window, drawn off screen: a button with its label at
+// its place, clicked by the input script's pointer, a slider dragged, and the buttons that must
+// not answer (not interactable, hidden). Screenshots are checked loosely: software rendering.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/Cli.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "support/TempDir.h"
+
+namespace lumora::test {
+namespace {
+
+const std::string kAssets = std::string(LUMORA_TEST_ASSETS_WINDOW);
+
+/// What the widgets of the test scene call: hides the red box in the middle of the frame (the
+/// slider: once it is past the middle).
+class UiTestControl : public Component {
+ public:
+  void hideBox() { gameObject().setActive(false); }
+  void hideBoxPast(float value) {
+    if (value > 0.5f) hideBox();
+  }
+  static void describe(TypeBuilder<UiTestControl>& t) {
+    t.operation("hideBox", &UiTestControl::hideBox).operation("hideBoxPast", &UiTestControl::hideBoxPast);
+  }
+};
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  std::array<int, 3> at(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+  bool red(int x, int y) const { auto p = at(x, y); return p[0] > 120 && p[1] < 60 && p[2] < 60; }
+  bool blue(int x, int y) const { auto p = at(x, y); return p[2] > 200 && p[0] < 40 && p[1] < 40; }
+  /// How many pixels of the box (top-left origin) are neither the background nor the box's fill:
+  /// the label's strokes.
+  int inkIn(int left, int top, int w, int h, std::array<int, 3> fill) const {
+    int n = 0;
+    for (int y = top; y < top + h; ++y) {
+      for (int x = left; x < left + w; ++x) {
+        auto p = at(x, y);
+        if (std::abs(p[0] - fill[0]) + std::abs(p[1] - fill[1]) + std::abs(p[2] - fill[2]) > 90) ++n;
+      }
+    }
+    return n;
+  }
+};
+
+class Ui : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+
+  Shot shoot(const std::string& script) {
+    std::filesystem::path shot = dir.path() / "shot.png", input = dir.path() / "input.txt";
+    std::filesystem::remove(shot);
+    std::ofstream(input) << script;
+    std::ostringstream out, errs;
+    int status = runCommandLine({"--screenshot", shot.string(), "--seconds", "0.6", "--scene", "UiButton", "--input",
+                                 input.string(), "--assets", kAssets, "--data-dir", (dir.path() / "data").string()},
+                                out, errs, [](Registry& r) { r.add<UiTestControl>("UiTestControl"); });
+    EXPECT_EQ(status, 0) << errs.str();
+    Shot s;
+    int channels = 0;
+    unsigned char* data = stbi_load(shot.c_str(), &s.width, &s.height, &channels, 3);
+    if (data) {
+      s.rgb.assign(data, data + static_cast<std::size_t>(s.width) * s.height * 3);
+      stbi_image_free(data);
+    }
+    return s;
+  }
+
+  TempDir dir;
+};
+
+// 1280 × 720 shows the 1920 × 1080 layout at 2/3: the buttons are 267 × 133 pixels, centred 200
+// pixels in from the bottom corners and 100 up (bottom-left origin, as the script counts).
+constexpr int kButtonW = 267, kButtonH = 133;
+
+TEST_F(Ui, ButtonsAreDrawnWithTheirLabelsAndHiddenOnesAreNot) {
+  Shot s = shoot("");
+  ASSERT_EQ(s.width, 1280);
+  ASSERT_TRUE(s.red(640, 360)) << "the scene is drawn under the UI";
+  for (int centreX : {200, 1080}) {
+    int left = centreX - kButtonW / 2 + 10, top = 720 - 100 - kButtonH / 2 + 10;
+    std::array<int, 3> fill = s.at(left, top);
+    EXPECT_FALSE(s.blue(left, top)) << "a button's face covers the background at x " << centreX;
+    EXPECT_GT(s.inkIn(left, top, kButtonW - 20, kButtonH - 20, fill), 200) << "its label is drawn at x " << centreX;
+  }
+  EXPECT_TRUE(s.blue(200, 100)) << "the hidden button is not drawn";
+}
+
+TEST_F(Ui, AClickOnTheButtonReachesTheGameButNotThroughLockedOrHiddenOnes) {
+  // The locked button and the hidden one's place: nothing happens.
+  Shot s = shoot("0.1 pointer 1080 100\n0.15 button 0 down\n0.2 button 0 up\n"
+                 "0.25 pointer 200 620\n0.3 button 0 down\n0.35 button 0 up\n");
+  EXPECT_TRUE(s.red(640, 360)) << "neither a locked nor a hidden button answers";
+
+  // Down and up on the button: a click, and the box is gone.
+  s = shoot("0.1 pointer 200 100\n0.2 button 0 down\n0.3 button 0 up\n");
+  EXPECT_TRUE(s.blue(640, 360)) << "the click hid the box";
+
+  // Down on the button, up elsewhere: no click.
+  s = shoot("0.1 pointer 200 100\n0.2 button 0 down\n0.25 pointer 640 360\n0.3 button 0 up\n");
+  EXPECT_TRUE(s.red(640, 360)) << "a press dragged off the button is no click";
+
+  // Down and up before one frame: still a click.
+  s = shoot("0.1 pointer 200 100\n0.2 button 0 down\n0.2 button 0 up\n");
+  EXPECT_TRUE(s.blue(640, 360)) << "a quick click within one frame counts";
+}
+
+TEST_F(Ui, DraggingTheSliderSetsItsValue) {
+  // The slider spans x 340..940 at 653 up; its bindings hide the box past the middle.
+  Shot s = shoot("0.1 pointer 400 653\n0.2 button 0 down\n0.3 button 0 up\n");
+  EXPECT_TRUE(s.red(640, 360)) << "a press near the left end sets a small value";
+  s = shoot("0.1 pointer 400 653\n0.2 button 0 down\n0.25 pointer 700 653\n0.3 pointer 930 653\n0.4 button 0 up\n");
+  EXPECT_TRUE(s.blue(640, 360)) << "dragged past the middle";
+}
+
+}  // namespace
+}  // namespace lumora::test
