@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "backends/imgui_impl_opengl3.h"
 #include "imgui.h"
@@ -133,21 +134,49 @@ void Ui::draw(World& world, int width, int height, bool paused, float pointerSca
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+namespace {
+
+/// A panel: a laid-out object that is no widget itself, only the frame of its parts.
+bool isPanel(const GameObject& o) {
+  return o.get<UiRect>() && !o.get<Button>() && !o.get<Slider>() && !o.get<Text>();
+}
+
+bool isPartOf(const GameObject* o, const GameObject* panel) {
+  for (; o; o = o->parent()) {
+    if (o == panel) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Ui::paintObjects(World& world, int width, int height) {
   ImDrawList& dl = *ImGui::GetWindowDrawList();
   float lineScale = static_cast<float>(height) / kTextReferenceLines;
-  for (GameObject* o : world.objects()) {
+  std::vector<GameObject*> objects = world.objects();
+  // The newest shown panel is on top: it gets a backdrop, and only its own parts take the pointer,
+  // so the controls under an open menu cannot be pressed through it.
+  const GameObject* topPanel = nullptr;
+  for (GameObject* o : objects) {
+    if (o->shown() && !o->destroyed() && isPanel(*o)) topPanel = o;
+  }
+  for (GameObject* o : objects) {
     if (!o->shown() || o->destroyed()) continue;
     auto* rect = o->get<UiRect>();
     if (!rect) continue;
     UiBox b = rect->place(width, height);
     if (b.width <= 0 || b.height <= 0) continue;
+    if (o == topPanel) {
+      dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), IM_COL32(14, 20, 34, 225),
+                       14 * b.scale);
+      continue;
+    }
     ImGui::PushID(static_cast<int>(o->id().index));
     ImGui::SetCursorScreenPos(ImVec2(b.left, b.top));
     ObjectRef ref = o->ref();
     if (auto* button = o->get<Button>()) {
       const Text* label = buttonLabel(world, *o);
-      bool enabled = button->interactable;
+      bool enabled = button->interactable && (!topPanel || isPartOf(o, topPanel));
       if (!enabled) ImGui::BeginDisabled();
       ImGui::InvisibleButton("##button", ImVec2(b.width, b.height));
       bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
@@ -176,6 +205,8 @@ void Ui::paintObjects(World& world, int width, int height) {
       }
       if (!enabled) ImGui::EndDisabled();
     } else if (auto* slider = o->get<Slider>()) {
+      bool blocked = topPanel && !isPartOf(o, topPanel);
+      if (blocked) ImGui::BeginDisabled();
       float v = slider->value;
       ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / kAtlasPixels);
       ImGui::PushItemWidth(b.width);
@@ -191,6 +222,7 @@ void Ui::paintObjects(World& world, int width, int height) {
       ImGui::PopStyleVar();
       ImGui::PopItemWidth();
       ImGui::SetWindowFontScale(1);
+      if (blocked) ImGui::EndDisabled();
     } else if (auto* text = o->get<Text>()) {
       paintText(dl, font_, text->text, text->fontSize * lineScale, colour(text->color), b);
     }
