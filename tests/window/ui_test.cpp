@@ -11,6 +11,7 @@
 #include "app/Cli.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/World.h"
 #include "support/TempDir.h"
 
 namespace lumora::test {
@@ -23,11 +24,19 @@ const std::string kAssets = std::string(LUMORA_TEST_ASSETS_WINDOW);
 class UiTestControl : public Component {
  public:
   void hideBox() { gameObject().setActive(false); }
+  /// Opens the menu panel (hidden in the scene, so not found by name).
+  void openMenu() {
+    for (GameObject* o : world().objects()) {
+      if (o->name() == "Menu") o->setActive(true);
+    }
+  }
   void hideBoxPast(float value) {
     if (value > 0.5f) hideBox();
   }
   static void describe(TypeBuilder<UiTestControl>& t) {
-    t.operation("hideBox", &UiTestControl::hideBox).operation("hideBoxPast", &UiTestControl::hideBoxPast);
+    t.operation("hideBox", &UiTestControl::hideBox)
+        .operation("hideBoxPast", &UiTestControl::hideBoxPast)
+        .operation("openMenu", &UiTestControl::openMenu);
   }
 };
 
@@ -114,6 +123,12 @@ TEST_F(Ui, AClickOnTheButtonReachesTheGameButNotThroughLockedOrHiddenOnes) {
   // Down and up before one frame: still a click.
   s = shoot("0.1 pointer 200 100\n0.2 button 0 down\n0.2 button 0 up\n");
   EXPECT_TRUE(s.blue(640, 360)) << "a quick click within one frame counts";
+}
+
+TEST_F(Ui, AnOpenMenuTakesThePointerAlone) {
+  Shot s = shoot("0.05 call UiTestControl.openMenu\n0.1 pointer 200 100\n0.2 button 0 down\n0.3 button 0 up\n");
+  EXPECT_TRUE(s.red(640, 360)) << "the button under an open menu does not answer";
+  EXPECT_FALSE(s.blue(640, 40)) << "the menu's backdrop is drawn (near the top)";
 }
 
 TEST_F(Ui, DraggingTheSliderSetsItsValue) {
