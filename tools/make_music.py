@@ -24,6 +24,8 @@ import re
 import struct
 import sys
 
+from generated import emit, finish
+
 TICKS = 480  # per quarter note
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 COMMENT_RE = re.compile(r"(?:^|\s)#")
@@ -240,17 +242,9 @@ def main():
             print(f"make_music: {e}", file=sys.stderr)
             return 2
         target = args.out / name
-        if args.check:
-            if not target.exists() or target.read_bytes() != data:
-                stale.append(name)
-            continue
-        args.out.mkdir(parents=True, exist_ok=True)
-        target.write_bytes(data)
-        print(f"{target.relative_to(ROOT) if target.is_relative_to(ROOT) else target}: {len(data)} bytes")
-    if stale:
-        print("make_music: out of date: " + ", ".join(stale) + " (run tools/make_music.py)", file=sys.stderr)
-        return 1
-    return 0
+        if emit(target, data, args.check, stale):
+            print(f"{target.relative_to(ROOT) if target.is_relative_to(ROOT) else target}: {len(data)} bytes")
+    return finish("make_music", stale)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,8 @@ import struct
 import sys
 import wave
 
+from generated import emit, finish
+
 RATE = 44100
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TAU = 2 * math.pi
@@ -203,19 +205,10 @@ def main():
     for name, (synth, peak_db) in EFFECTS.items():
         pcm = to_pcm(synth(), peak_db)
         data = wav_bytes(pcm)
-        target = args.out / name
-        if args.check:
-            if not target.exists() or target.read_bytes() != data:
-                stale.append(name)
-            continue
-        args.out.mkdir(parents=True, exist_ok=True)
-        target.write_bytes(data)
-        peak, rms = levels(pcm)
-        print(f"{name:14} {len(pcm) / RATE:5.2f} s  peak {peak:6.1f} dBFS  RMS {rms:6.1f} dBFS")
-    if stale:
-        print("make_sounds: out of date: " + ", ".join(stale) + " (run tools/make_sounds.py)", file=sys.stderr)
-        return 1
-    return 0
+        if emit(args.out / name, data, args.check, stale):
+            peak, rms = levels(pcm)
+            print(f"{name:14} {len(pcm) / RATE:5.2f} s  peak {peak:6.1f} dBFS  RMS {rms:6.1f} dBFS")
+    return finish("make_sounds", stale)
 
 
 if __name__ == "__main__":
