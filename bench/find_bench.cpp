@@ -25,3 +25,17 @@ BENCHMARK(BM_FindMissing)->Arg(10)->Arg(10000);
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// The renderer, the UI and the sound walk every object each frame through World::objects().
+void BM_ObjectsInOrder(benchmark::State& state) {
+  BenchWorld b;
+  for (int64_t i = 0; i < state.range(0); ++i) b.world.createObject("object " + std::to_string(i));
+  for (auto _ : state) benchmark::DoNotOptimize(b.world.objects());
+}
+BENCHMARK(BM_ObjectsInOrder)->Arg(300)->Arg(3000);
+
+}  // namespace
+}  // namespace lumora

@@ -84,7 +84,6 @@ class GameObject {
   bool activeSelf_ = true;
   bool destroyQueued_ = false;
   bool persistent_ = false;     ///< meaningful on root objects
-  std::uint64_t sequence_ = 0;  ///< creation order, for "the first object that ..." questions
   ObjectId parent_;
   std::vector<ObjectId> children_;
   Transform transform_{*this};

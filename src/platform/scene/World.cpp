@@ -36,7 +36,7 @@ GameObject& World::newObject(std::string name, GameObject* parent) {
   Slot& slot = slots_[index];
   slot.object = std::make_unique<GameObject>(*this, ObjectId{index, slot.generation}, std::move(name));
   GameObject& o = *slot.object;
-  o.sequence_ = nextSequence_++;
+  order_.push_back(&o);
   if (parent) {
     o.parent_ = parent->id_;
     parent->children_.push_back(o.id_);
@@ -74,12 +74,14 @@ ObjectRef World::find(std::string_view name) const {
   return {};
 }
 
+bool World::live(const GameObject* o) const { return get(o->id_) == o; }
+
 std::vector<GameObject*> World::objects() const {
   std::vector<GameObject*> all;
-  for (const Slot& s : slots_) {
-    if (s.object) all.push_back(s.object.get());
+  all.reserve(order_.size());
+  for (GameObject* o : order_) {
+    if (live(o)) all.push_back(o);  // destroyed ones linger here until the next purge
   }
-  std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->sequence_ < b->sequence_; });
   return all;
 }
 
@@ -252,6 +254,7 @@ void World::purgeGone() {
   std::erase_if(walked_, gone);
   std::erase_if(joining_, gone);
   std::erase_if(unstarted_, gone);
+  std::erase_if(order_, [this](GameObject* o) { return !live(o); });  // before their storage goes
   graveyard_.clear();
   purgeNeeded_ = false;
 }

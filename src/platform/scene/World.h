@@ -121,6 +121,7 @@ class World {
     std::uint32_t generation = 1;
   };
   GameObject& newObject(std::string name, GameObject* parent);
+  bool live(const GameObject* o) const;  // still in its slot: not destroyed
   void indexName(GameObject& o);
   void unindexName(GameObject& o);
   std::vector<GameObject*> subtree(GameObject& root) const;  // pre-order
@@ -158,7 +159,7 @@ class World {
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
-  std::uint64_t nextSequence_ = 0;
+  std::vector<GameObject*> order_;  // live objects (and destroyed ones until the purge), in the order made
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
