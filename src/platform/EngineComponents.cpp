@@ -17,6 +17,7 @@ void registerEngineComponents(Registry& registry) {
   registry.add<Text>("Text");
   registry.add<Button>("Button");
   registry.add<Slider>("Slider");
+  registry.add<Picture>("Picture");
   registry.add<UiRect>("UiRect");
   registry.add<AudioSource>("AudioSource");
   registry.add<ParticleSystem>("ParticleSystem");

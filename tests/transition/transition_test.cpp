@@ -159,5 +159,25 @@ TEST(fadeInOut, OneTransitionObjectForTheLaunchAndFirstStartTurnsFalseOnce) {
   }
 }
 
+TEST(Animator, StartCoversAndEndUncoversAtOneFadePerFadeSeconds) {
+  TestWorld w;
+  w.load(R"({"objects": [{"name": "Crossfade", "components": [{"type": "Animator", "fadeSeconds": 0.5}]}]})");
+  Animator& a = w.component<Animator>("Crossfade");
+  const double t0 = w.world->time().now;
+  a.SetTrigger("Start");
+  w.frames(12);  // 0.2 s: "End" turns back from 0.4
+  a.SetTrigger("End");
+  w.frames(60);
+  a.SetTrigger("Wave");  // not a fade: the level stays
+  struct Case {
+    double at;
+    float before, level;
+  };
+  for (const Case& c : std::vector<Case>{{-0.1, 0, 0}, {-0.1, 1, 1}, {0.1, 0, 0.2f}, {0.2, 0, 0.4f}, {0.2, 0.9f, 1},
+                                         {0.3, 0, 0.2f}, {0.4, 0, 0}, {1.5, 0, 0}}) {
+    EXPECT_NEAR(a.fadeLevel(t0 + c.at, c.before), c.level, 1e-4) << c.at << " s, from " << c.before;
+  }
+}
+
 }  // namespace
 }  // namespace lumora::test

@@ -1,6 +1,7 @@
 // The UI painted over the scene in a real window, drawn off screen: a button with its label at
 // its place, clicked by the input script's pointer, a slider dragged, and the buttons that must
-// not answer (not interactable, hidden). Screenshots are checked loosely: software rendering.
+// not answer (not interactable, hidden), a drawn icon, and the cross-fade over all of it.
+// Screenshots are checked loosely: software rendering.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "app/Cli.h"
+#include "platform/anim/Animator.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/World.h"
@@ -33,10 +35,17 @@ class UiTestControl : public Component {
   void hideBoxPast(float value) {
     if (value > 0.5f) hideBox();
   }
+  void fade(const char* trigger) {
+    if (Animator* a = world().find("Crossfade").get<Animator>()) a->SetTrigger(trigger);
+  }
+  void fadeIn() { fade("Start"); }
+  void fadeOut() { fade("End"); }
   static void describe(TypeBuilder<UiTestControl>& t) {
     t.operation("hideBox", &UiTestControl::hideBox)
         .operation("hideBoxPast", &UiTestControl::hideBoxPast)
-        .operation("openMenu", &UiTestControl::openMenu);
+        .operation("openMenu", &UiTestControl::openMenu)
+        .operation("fadeIn", &UiTestControl::fadeIn)
+        .operation("fadeOut", &UiTestControl::fadeOut);
   }
 };
 
@@ -49,6 +58,8 @@ struct Shot {
   }
   bool red(int x, int y) const { auto p = at(x, y); return p[0] > 120 && p[1] < 60 && p[2] < 60; }
   bool blue(int x, int y) const { auto p = at(x, y); return p[2] > 200 && p[0] < 40 && p[1] < 40; }
+  bool green(int x, int y) const { auto p = at(x, y); return p[1] > 200 && p[0] < 40 && p[2] < 40; }
+  bool gold(int x, int y) const { auto p = at(x, y); return p[0] > 200 && p[1] > 150 && p[2] < 60; }
   /// How many pixels of the box (top-left origin) are neither the background nor the box's fill:
   /// the label's strokes.
   int inkIn(int left, int top, int w, int h, std::array<int, 3> fill) const {
@@ -137,6 +148,24 @@ TEST_F(Ui, DraggingTheSliderSetsItsValue) {
   EXPECT_TRUE(s.red(640, 360)) << "a press near the left end sets a small value";
   s = shoot("0.1 pointer 400 653\n0.2 button 0 down\n0.25 pointer 700 653\n0.3 pointer 930 653\n0.4 button 0 up\n");
   EXPECT_TRUE(s.blue(640, 360)) << "dragged past the middle";
+}
+
+TEST_F(Ui, PicturesAndTheCrossfadeOverEverything) {
+  // The lock in the top-right corner: 133 pixels square, centred 100 in from the corner.
+  Shot s = shoot("");
+  int gold = 0;
+  for (int y = 100 - 66; y < 100 + 66; ++y) {
+    for (int x = 1180 - 66; x < 1180 + 66; ++x) gold += s.gold(x, y);
+  }
+  EXPECT_GT(gold, 133 * 133 / 5) << "the lock icon is drawn in its colour";
+  EXPECT_TRUE(s.red(640, 360)) << "an untriggered cross-fade is clear";
+
+  s = shoot("0.1 call UiTestControl.fadeIn\n");
+  for (auto [x, y] : {std::pair{640, 360}, {200, 620}, {1180, 100}, {5, 5}}) {
+    EXPECT_TRUE(s.green(x, y)) << "faded in, it covers the scene and the UI at " << x << "," << y;
+  }
+  s = shoot("0.1 call UiTestControl.fadeIn\n0.3 call UiTestControl.fadeOut\n");
+  EXPECT_TRUE(s.red(640, 360)) << "faded out again";
 }
 
 }  // namespace

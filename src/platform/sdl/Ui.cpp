@@ -3,15 +3,18 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "backends/imgui_impl_opengl3.h"
 #include "imgui.h"
+#include "platform/anim/Animator.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/sdl/UiIcons.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/Widgets.h"
 
@@ -59,7 +62,7 @@ void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixe
 
 }  // namespace
 
-Ui::Ui(std::ostream& log, std::filesystem::path fontFile) {
+Ui::Ui(std::ostream& log, std::filesystem::path fontFile) : log_(log) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -118,6 +121,7 @@ void Ui::draw(World& world, int width, int height, bool paused, float pointerSca
                    ImGuiWindowFlags_NoScrollWithMouse);
   if (paused) ImGui::BeginDisabled();
   paintObjects(world, width, height);
+  paintCrossfades(world, width, height);
   if (paused) {
     ImGui::EndDisabled();
     ImDrawList& dl = *ImGui::GetForegroundDrawList();
@@ -138,7 +142,17 @@ namespace {
 
 /// A panel: a laid-out object that is no widget itself, only the frame of its parts.
 bool isPanel(const GameObject& o) {
-  return o.get<UiRect>() && !o.get<Button>() && !o.get<Slider>() && !o.get<Text>();
+  return o.get<UiRect>() && !o.get<Button>() && !o.get<Slider>() && !o.get<Text>() && !o.get<Picture>();
+}
+
+/// A cross-fade picture is drawn over everything, after the rest.
+bool isCrossfade(const GameObject& o) { return o.get<Picture>() && o.get<Animator>(); }
+
+/// Model pictures come in a few sizes, so a resized window does not make a new one each frame.
+int picturePixels(float side) {
+  int pixels = 64;
+  while (pixels < side && pixels < 1024) pixels *= 2;
+  return pixels;
 }
 
 bool isPartOf(const GameObject* o, const GameObject* panel) {
@@ -160,35 +174,48 @@ void Ui::paintObjects(World& world, int width, int height) {
   for (GameObject* o : objects) {
     if (o->shown() && !o->destroyed() && isPanel(*o)) topPanel = o;
   }
+  // The top panel and its parts are painted last, over whatever was made after them.
+  if (topPanel) std::stable_partition(objects.begin(), objects.end(), [&](GameObject* o) { return !isPartOf(o, topPanel); });
   for (GameObject* o : objects) {
     if (!o->shown() || o->destroyed()) continue;
     auto* rect = o->get<UiRect>();
     if (!rect) continue;
     UiBox b = rect->place(width, height);
     if (b.width <= 0 || b.height <= 0) continue;
-    if (o == topPanel) {
-      dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), IM_COL32(14, 20, 34, 225),
-                       14 * b.scale);
+    if (isPanel(*o)) {
+      // Every open panel has a backdrop; the one on top nearly hides what lies under it.
+      ImU32 fill = o == topPanel ? IM_COL32(14, 20, 34, 242) : IM_COL32(14, 20, 34, 215);
+      dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), fill, 14 * b.scale);
       continue;
     }
     ImGui::PushID(static_cast<int>(o->id().index));
     ImGui::SetCursorScreenPos(ImVec2(b.left, b.top));
     ObjectRef ref = o->ref();
+    bool underPanel = topPanel && !isPartOf(o, topPanel);  // shown faded, and out of reach
+    float fade = underPanel ? 0.4f : 1.0f;
     if (auto* button = o->get<Button>()) {
       const Text* label = buttonLabel(world, *o);
-      bool enabled = button->interactable && (!topPanel || isPartOf(o, topPanel));
+      bool enabled = button->interactable && !underPanel;
       if (!enabled) ImGui::BeginDisabled();
       ImGui::InvisibleButton("##button", ImVec2(b.width, b.height));
       bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
-      ImU32 fill = !enabled ? IM_COL32(70, 70, 74, 200)
+      ImU32 fill = underPanel ? IM_COL32(30, 38, 58, 100)
+                   : !enabled ? IM_COL32(70, 70, 74, 200)
                    : held     ? IM_COL32(70, 96, 150, 240)
                    : hovered  ? IM_COL32(52, 70, 110, 235)
                               : IM_COL32(30, 38, 58, 230);
       dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), fill, 8 * b.scale);
-      float alpha = enabled ? 1.0f : 0.45f;
-      std::string text = label ? label->text : spacedName(o->name());
-      float px = (label ? label->fontSize : kButtonLabelSize) * lineScale;
-      paintText(dl, font_, text, px, colour(label ? label->color : Vec3{1, 1, 1}, alpha), b);
+      float alpha = enabled ? 1.0f : 0.45f * fade;
+      const Picture* picture = o->get<Picture>();
+      if (picture) {
+        float inset = 0.1f * std::min(b.width, b.height);
+        paintPicture(dl, *picture, UiBox{b.left + inset, b.top + inset, b.width - 2 * inset, b.height - 2 * inset, b.scale}, alpha);
+      }
+      if (label || !picture) {
+        std::string text = label ? label->text : spacedName(o->name());
+        float px = (label ? label->fontSize : kButtonLabelSize) * lineScale;
+        paintText(dl, font_, text, px, colour(label ? label->color : Vec3{1, 1, 1}, alpha), b);
+      }
       if (enabled) {
         auto deliver = [&world, ref](void (Button::*what)()) {
           world.post([ref, what] {
@@ -205,7 +232,7 @@ void Ui::paintObjects(World& world, int width, int height) {
       }
       if (!enabled) ImGui::EndDisabled();
     } else if (auto* slider = o->get<Slider>()) {
-      bool blocked = topPanel && !isPartOf(o, topPanel);
+      bool blocked = underPanel;
       if (blocked) ImGui::BeginDisabled();
       float v = slider->value;
       ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / kAtlasPixels);
@@ -224,10 +251,52 @@ void Ui::paintObjects(World& world, int width, int height) {
       ImGui::SetWindowFontScale(1);
       if (blocked) ImGui::EndDisabled();
     } else if (auto* text = o->get<Text>()) {
-      paintText(dl, font_, text->text, text->fontSize * lineScale, colour(text->color), b);
+      if (auto* picture = o->get<Picture>()) paintPicture(dl, *picture, b, fade);
+      paintText(dl, font_, text->text, text->fontSize * lineScale, colour(text->color, fade), b);
+    } else if (auto* picture = o->get<Picture>(); picture && !isCrossfade(*o)) {
+      paintPicture(dl, *picture, b, fade);
     }
     ImGui::PopID();
   }
+}
+
+void Ui::paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& b, float alpha) {
+  alpha *= std::clamp(picture.alpha, 0.0f, 1.0f);
+  if (alpha <= 0) return;
+  if (!picture.model.empty()) {
+    if (!pictures_) return;
+    float side = std::min(b.width, b.height);
+    unsigned texture = pictures_(picture.model, picturePixels(side));
+    ImVec2 min(b.left + (b.width - side) / 2, b.top + (b.height - side) / 2);
+    // OpenGL's rows run bottom up: flip the picture's v.
+    dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), min, ImVec2(min.x + side, min.y + side),
+                ImVec2(0, 1), ImVec2(1, 0), colour(picture.color, alpha));
+    return;
+  }
+  if (!picture.icon.empty()) {
+    if (paintIcon(dl, picture.icon, b, colour(picture.color, alpha))) return;
+    if (unknownIcons_.insert(picture.icon).second) {
+      log_ << "lumora: no icon \"" << picture.icon << "\" (there are: lock, left, right, gift, openGift, star); drawing a plain box\n";
+    }
+  }
+  dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), colour(picture.color, alpha), 6 * b.scale);
+}
+
+void Ui::paintCrossfades(World& world, int width, int height) {
+  ImDrawList& dl = *ImGui::GetForegroundDrawList();
+  double now = world.time().now;
+  float covered = 0;
+  for (GameObject* o : world.objects()) {
+    if (!o->shown() || o->destroyed() || !isCrossfade(*o)) continue;
+    auto* rect = o->get<UiRect>();
+    const Animator& animator = *o->get<Animator>();
+    // A scene loaded in the middle of a fade starts as covered as the last frame was.
+    float level = animator.fadeLevel(now, animator.fired().empty() ? screenFade_ : 0.0f);
+    covered = std::max(covered, level);
+    UiBox b = rect ? rect->place(width, height) : UiBox{0, 0, static_cast<float>(width), static_cast<float>(height), 1};
+    paintPicture(dl, *o->get<Picture>(), b, level);
+  }
+  screenFade_ = covered;
 }
 
 Image Ui::capture(int width, int height) {

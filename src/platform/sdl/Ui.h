@@ -1,7 +1,8 @@
 #pragma once
 // Paints the UI over the drawn scene with Dear ImGui, on the window's OpenGL context: every shown
-// object with a UiRect and a Text, Button or Slider, at its place, scaled so the 1920 × 1080
-// reference layout fits the frame; a "Paused" overlay while the loop is paused. The pointer comes
+// object with a UiRect and a Text, Button, Slider or Picture, at its place, scaled so the 1920 × 1080
+// reference layout fits the frame; the cross-fade picture over all of it; a "Paused" overlay while
+// the loop is paused. The pointer comes
 // from the world's Input (the window's mouse, or an input script), so windowed play and scripted
 // screenshot runs click the same way. Clicks, presses, releases and slider moves are posted to
 // the world (World::post) and reach the game in the next per-frame step.
@@ -9,15 +10,21 @@
 // each Renderer::draw. Needs a current OpenGL 3.3 core context for its whole life.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <set>
+#include <string>
 
 #include "platform/scene/Handle.h"
 #include "platform/sdl/Renderer.h"
+#include "platform/ui/UiRect.h"
 
+struct ImDrawList;
 struct ImFont;
 
 namespace lumora {
 
+class Picture;
 class World;
 
 class Ui {
@@ -31,6 +38,11 @@ class Ui {
   Ui& operator=(const Ui&) = delete;
   ~Ui();
 
+  /// Makes the OpenGL texture of a model's picture, `pixels` square (bottom row first).
+  using ModelPictures = std::function<unsigned(const std::string& model, int pixels)>;
+  /// Where model pictures come from (the renderer); without it a model picture is left empty.
+  void setModelPictures(ModelPictures pictures) { pictures_ = std::move(pictures); }
+
   /// Paints the world's UI onto the window's back buffer, `width` × `height` drawable pixels.
   /// `pointerScale` turns Input's pointer (window pixels) into drawable pixels (HiDPI).
   void draw(World& world, int width, int height, bool paused, float pointerScale = 1);
@@ -39,7 +51,13 @@ class Ui {
 
  private:
   void paintObjects(World& world, int width, int height);
+  void paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& box, float alpha);
+  void paintCrossfades(World& world, int width, int height);
 
+  std::ostream& log_;
+  ModelPictures pictures_;
+  std::set<std::string> unknownIcons_;  // said once each
+  float screenFade_ = 0;  // how covered the screen was last frame: a new scene's cross-fade starts there
   ImFont* font_ = nullptr;
   bool releasePending_ = false;  // a click came down and up within one frame: up goes next frame
 };

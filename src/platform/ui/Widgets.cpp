@@ -55,4 +55,13 @@ void Slider::describe(TypeBuilder<Slider>& t) {
       .operation("setValue", &Slider::setValue);
 }
 
+const std::vector<std::string>& Picture::icons() {
+  static const std::vector<std::string> names{"", "lock", "left", "right", "gift", "openGift", "star"};
+  return names;
+}
+
+void Picture::describe(TypeBuilder<Picture>& t) {
+  t.field("color", &Picture::color).field("alpha", &Picture::alpha).field("icon", &Picture::icon).field("model", &Picture::model);
+}
+
 }  // namespace lumora

@@ -51,4 +51,19 @@ class Slider : public Component {
   static void describe(TypeBuilder<Slider>& t);
 };
 
+/// A picture: a picture of a model, else a drawn icon, else a box filled with `color`. On a
+/// button it is drawn inside the button, under its label if it has one. An object with an
+/// Animator fades its picture in and out with it (the screen-wide cross-fade), over everything.
+class Picture : public Component {
+ public:
+  Vec3 color{1, 1, 1};  ///< red, green, blue 0..1: the fill, or the icon's colour
+  float alpha = 1;      ///< 0 (clear) .. 1 (opaque)
+  std::string icon;     ///< "" a plain box; "lock", "left", "right", "gift", "openGift", "star"
+  std::string model;    ///< a model (assets/models/NAME.json) seen from the front left; "" none
+
+  /// The names `icon` may take, "" first.
+  static const std::vector<std::string>& icons();
+  static void describe(TypeBuilder<Picture>& t);
+};
+
 }  // namespace lumora
