@@ -14,7 +14,11 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/World.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/Ui.h"
+#include "platform/sdl/Window.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 
 namespace lumora::test {
 namespace {
@@ -166,6 +170,29 @@ TEST_F(Ui, PicturesAndTheCrossfadeOverEverything) {
   }
   s = shoot("0.1 call UiTestControl.fadeIn\n0.3 call UiTestControl.fadeOut\n");
   EXPECT_TRUE(s.red(640, 360)) << "faded out again";
+}
+
+TEST(UiPaused, TheOverlayDimsTheGameAndSaysSo) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  TestWorld w;
+  w.load(R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "background": [1, 1, 1]}]}]})");
+  lumora::Window window(w.world->display(), "paused");
+  Renderer renderer(kAssets, w.log);
+  lumora::Ui ui(w.log);
+  auto frame = [&](bool paused) {
+    renderer.draw(*w.world, 1280, 720);
+    ui.draw(*w.world, 1280, 720, paused);
+    return lumora::Ui::capture(1280, 720);
+  };
+  Image playing = frame(false), paused = frame(true);
+  auto grey = [](const Image& img, int x, int y) { return img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3]; };
+  EXPECT_GT(grey(playing, 20, 20), 240);
+  EXPECT_LT(grey(paused, 20, 20), 160) << "the paused frame is dimmed";
+  int ink = 0;  // the word's white strokes over the dimmed middle
+  for (int y = 300; y < 420; ++y) {
+    for (int x = 440; x < 840; ++x) ink += grey(paused, x, y) > 240;
+  }
+  EXPECT_GT(ink, 2000) << "\"Paused\" is written in the middle";
 }
 
 }  // namespace

@@ -128,6 +128,9 @@ void Ui::draw(World& world, int width, int height, bool paused, float pointerSca
     dl.AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 140));
     UiBox whole{0, 0, io.DisplaySize.x, io.DisplaySize.y, UiRect::scaleFor(width, height)};
     paintText(dl, font_, "Paused", 120 * whole.scale, IM_COL32(255, 255, 255, 255), whole);
+    UiBox below = whole;
+    below.top += 130 * whole.scale;
+    paintText(dl, font_, "P or Escape to play on", 40 * whole.scale, IM_COL32(220, 226, 240, 255), below);
   }
   ImGui::End();
   ImGui::PopStyleVar(2);
