@@ -22,7 +22,10 @@ namespace lumora {
 
 namespace {
 
-constexpr float kAtlasPixels = 48;          // glyphs are baked at this size and scaled
+// Glyphs are baked at one of these sizes, picked by the frame's height, and scaled: large
+// enough that labels stay sharp on a 4K screen, small enough to bake quickly.
+constexpr float kAtlasSizes[] = {48, 72, 96};
+float atlasPixelsFor(int height) { return height >= 1800 ? kAtlasSizes[2] : height >= 1200 ? kAtlasSizes[1] : kAtlasSizes[0]; }
 constexpr float kTextReferenceLines = 720;  // Text::fontSize is in pixels at this height
 constexpr float kButtonLabelSize = 28;      // a button's label without a Text, 720-line pixels
 
@@ -62,24 +65,35 @@ void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixe
 
 }  // namespace
 
-Ui::Ui(std::ostream& log, std::filesystem::path fontFile) : log_(log) {
+Ui::Ui(std::ostream& log, std::filesystem::path fontFile) : log_(log), fontFile_(std::move(fontFile)) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini next to the player's files
   io.LogFilename = nullptr;
   ImGui::StyleColorsDark();
+  ImGui_ImplOpenGL3_Init("#version 330");
+  bakeFont(kAtlasSizes[0]);
+}
+
+void Ui::bakeFont(float pixels) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  font_ = nullptr;
   std::error_code ec;
-  if (std::filesystem::exists(fontFile, ec)) {
-    font_ = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kAtlasPixels);
-  }
+  if (std::filesystem::exists(fontFile_, ec)) font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels);
   if (!font_) {
-    log << "lumora: font " << fontFile.string() << " not found (package fonts-dejavu-core); using the built-in one\n";
+    if (!fontMissingSaid_) {
+      log_ << "lumora: font " << fontFile_.string() << " not found (package fonts-dejavu-core); using the built-in one\n";
+      fontMissingSaid_ = true;
+    }
     ImFontConfig cfg;
-    cfg.SizePixels = kAtlasPixels;
+    cfg.SizePixels = pixels;
     font_ = io.Fonts->AddFontDefault(&cfg);
   }
-  ImGui_ImplOpenGL3_Init("#version 330");
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+  atlasPixels_ = pixels;
 }
 
 Ui::~Ui() {
@@ -93,6 +107,7 @@ void Ui::draw(World& world, int width, int height, bool paused, float pointerSca
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DeltaTime = 1.0f / 60;
+  if (float pixels = atlasPixelsFor(height); pixels != atlasPixels_) bakeFont(pixels);
 
   // The pointer, from Input: bottom-left origin there, top-left here. A click that came down and
   // up before one frame shows as down in this frame and up in the next, so ImGui sees it.
@@ -238,7 +253,7 @@ void Ui::paintObjects(World& world, int width, int height) {
       bool blocked = underPanel;
       if (blocked) ImGui::BeginDisabled();
       float v = slider->value;
-      ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / kAtlasPixels);
+      ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / atlasPixels_);
       ImGui::PushItemWidth(b.width);
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * b.scale, std::max(0.0f, (b.height - ImGui::GetFontSize()) / 2)));
       if (ImGui::SliderFloat("##slider", &v, std::min(slider->minValue, slider->maxValue),

@@ -50,11 +50,16 @@ class Ui {
   static Image capture(int width, int height);
 
  private:
+  /// (Re)bakes the font's glyphs at `pixels` and uploads them.
+  void bakeFont(float pixels);
   void paintObjects(World& world, int width, int height);
   void paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& box, float alpha);
   void paintCrossfades(World& world, int width, int height);
 
   std::ostream& log_;
+  std::filesystem::path fontFile_;
+  bool fontMissingSaid_ = false;
+  float atlasPixels_ = 0;
   ModelPictures pictures_;
   std::set<std::string> unknownIcons_;  // said once each
   float screenFade_ = 0;  // how covered the screen was last frame: a new scene's cross-fade starts there
