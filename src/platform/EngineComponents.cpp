@@ -6,6 +6,7 @@
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Model.h"
+#include "platform/road/Road.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/UiRect.h"
@@ -34,6 +35,7 @@ void registerEngineComponents(Registry& registry) {
   registry.add<Model>("Model");
   registry.add<Light>("Light");
   registry.add<Fog>("Fog");
+  registry.add<Road>("Road");
 }
 
 }  // namespace lumora
