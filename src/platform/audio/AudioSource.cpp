@@ -9,7 +9,7 @@ void AudioSource::play() {
 
 void AudioSource::stop() { playing_ = false; }
 
-void AudioSource::awake() {
+void AudioSource::onEnable() {
   if (playOnAwake) play();
 }
 

@@ -15,7 +15,7 @@ class AudioSource : public Component {
   std::string clip;         ///< file name under assets/sounds or assets/music, "" for none
   float volume = 1;         ///< 0..1, scaled by the mixer's volume
   bool loop = false;        ///< true: plays until stopped; false: once through the clip
-  bool playOnAwake = false; ///< starts playing when the object is first shown
+  bool playOnAwake = false; ///< starts playing each time the object is shown
 
   void play();
   void stop();
@@ -24,7 +24,7 @@ class AudioSource : public Component {
   /// Called by the audio backend when a one-shot clip has played to its end: no longer playing.
   void markFinished() { playing_ = false; }
 
-  void awake() override;
+  void onEnable() override;
   static void describe(TypeBuilder<AudioSource>& t);
 
  private:

@@ -9,7 +9,7 @@ void ParticleSystem::play() {
   lastPlayed_ = world().time().now;
 }
 
-void ParticleSystem::awake() {
+void ParticleSystem::onEnable() {
   if (playOnAwake) play();
 }
 

@@ -15,13 +15,13 @@ class ParticleSystem : public Component {
   float speed = 3;           ///< units per second at the start
   float size = 0.3f;         ///< units across
   Vec3 color{1, 1, 1};       ///< red, green, blue, each 0..1
-  bool playOnAwake = false;  ///< bursts when the object is first shown
+  bool playOnAwake = false;  ///< bursts each time the object is shown
 
   void play();
   int timesPlayed() const { return timesPlayed_; }
   double lastPlayed() const { return lastPlayed_; }  ///< game time of the last play, seconds; -1 never
 
-  void awake() override;
+  void onEnable() override;
   static void describe(TypeBuilder<ParticleSystem>& t);
 
  private:
