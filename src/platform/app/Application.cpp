@@ -36,6 +36,11 @@ bool Application::openUrl(const std::string& url) {
     log_ << "lumora: would open " << url << "\n";
     return true;
   }
+  if (opener_) {
+    if (opener_(url)) return true;
+    log_ << "lumora: cannot open " << url << " in a browser\n";
+    return false;
+  }
   // An argument vector, no shell: the address can never become a command.
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
   pid_t pid = 0;

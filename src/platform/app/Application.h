@@ -1,18 +1,23 @@
 #pragma once
 // The application as the game reaches it: quitting, and opening a web page in the desktop's
-// browser. Only http:// and https:// addresses are opened, through the desktop's opener
-// (xdg-open) started with an argument vector, never a shell; anything else is refused with a
-// message. Headless runs record the addresses instead of opening them.
+// browser. Only http:// and https:// addresses are opened; anything else is refused with a
+// message and never reaches an opener. The window installs its own opener (SDL's); without one
+// the desktop's opener (xdg-open) is started with an argument vector, never a shell. Headless
+// runs record the addresses instead of opening them.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumora {
 
 class Application {
  public:
-  enum class Links { Record, Open };  ///< Record: note and keep; Open: start the desktop's opener
+  enum class Links { Record, Open };  ///< Record: note and keep; Open: hand to the opener
+  /// Opens a checked web address in a browser; returns whether it could.
+  using Opener = std::function<bool(const std::string& url)>;
 
   explicit Application(std::ostream& log, Links links = Links::Record) : log_(log), links_(links) {}
 
@@ -24,6 +29,8 @@ class Application {
   bool openUrl(const std::string& url);
   const std::vector<std::string>& openedUrls() const { return opened_; }
   void setLinks(Links links) { links_ = links; }
+  /// What opens addresses when links are Open; an empty one means xdg-open.
+  void setOpener(Opener opener) { opener_ = std::move(opener); }
 
   /// True for an address the game may hand to a browser: http:// or https://, then a host, and
   /// no spaces or control characters anywhere.
@@ -32,6 +39,7 @@ class Application {
  private:
   std::ostream& log_;
   Links links_;
+  Opener opener_;
   bool quitRequested_ = false;
   std::vector<std::string> opened_;
 };

@@ -4,6 +4,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iostream>
 
 #include "platform/display/Display.h"
 #include "platform/input/Input.h"
@@ -17,9 +19,45 @@ std::string sdlError(const std::string& what) {
   return what + (e && *e ? std::string(": ") + e : std::string());
 }
 
+// The steering keys, one bit each in heldKeys_.
+constexpr unsigned kLeftArrow = 1, kRightArrow = 2, kKeyA = 4, kKeyD = 8;
+constexpr unsigned kSteerLeft = kLeftArrow | kKeyA, kSteerRight = kRightArrow | kKeyD;
+
+unsigned steeringKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_LEFT: return kLeftArrow;
+    case SDLK_RIGHT: return kRightArrow;
+    case SDLK_a: return kKeyA;
+    case SDLK_d: return kKeyD;
+    default: return 0;
+  }
+}
+
+constexpr float kDeadZone = 0.2f;  // of the stick's travel, ignored around the centre
+
+// A stick's raw reading past the dead zone, rescaled so that full travel is still ±1.
+float stickPush(Sint16 raw) {
+  float x = std::clamp(static_cast<float>(raw) / SDL_JOYSTICK_AXIS_MAX, -1.0f, 1.0f);
+  float past = std::abs(x) - kDeadZone;
+  if (past <= 0) return 0;
+  return std::copysign(std::min(past / (1 - kDeadZone), 1.0f), x);
+}
+
+// The strongest push to each side; pushes to both sides equally strong cancel out.
+struct Pushes {
+  float left = 0, right = 0;  // 0..1 each
+  void add(float push) {
+    if (push > 0) right = std::max(right, push);
+    if (push < 0) left = std::max(left, -push);
+  }
+  float result() const { return right > left ? right : (left > right ? -left : 0.0f); }
+};
+
 }  // namespace
 
-Window::Window(const Display& display, const std::string& title) {
+Window::Window(const Display& display, const std::string& title) : Window(display, title, std::cerr) {}
+
+Window::Window(const Display& display, const std::string& title, std::ostream& log) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw WindowError(sdlError("cannot open a window (no display?)") + "; run the game with --headless");
   }
@@ -59,9 +97,35 @@ Window::Window(const Display& display, const std::string& title) {
   appliedWidth_ = display.width();
   appliedHeight_ = display.height();
   appliedFullScreen_ = display.fullScreen();
+
+  // Controllers are a bonus: without them the keyboard still plays.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    log << sdlError("lumora: no game controllers") << "; play with the keyboard\n";
+    return;
+  }
+  controllersStarted_ = true;
+  // SDL also announces these as added; openController takes each once.
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) openController(i);
+}
+
+void Window::openController(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (id < 0 || controllers_.count(id)) return;
+  if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) controllers_[id] = c;
+}
+
+void Window::closeController(int instanceId) {
+  auto it = controllers_.find(instanceId);
+  if (it == controllers_.end()) return;
+  SDL_GameControllerClose(it->second);
+  controllers_.erase(it);
 }
 
 Window::~Window() {
+  for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+  controllers_.clear();
+  if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -70,6 +134,7 @@ Window::~Window() {
 WindowEvents Window::poll(Input* input, Display& display) {
   WindowEvents ev;
   SDL_Event e;
+  bool steeringChanged = false;
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   while (SDL_PollEvent(&e)) {
@@ -96,9 +161,10 @@ WindowEvents Window::poll(Input* input, Display& display) {
         SDL_Keycode k = e.key.keysym.sym;
         if (down && !e.key.repeat && (k == SDLK_p || k == SDLK_ESCAPE)) ev.pauseKey = true;
         if (!input) break;
-        if (k == SDLK_LEFT) left_ = down;
-        if (k == SDLK_RIGHT) right_ = down;
-        if (k == SDLK_LEFT || k == SDLK_RIGHT) updateAxis(*input);
+        if (unsigned bit = steeringKey(k)) {
+          heldKeys_ = down ? heldKeys_ | bit : heldKeys_ & ~bit;
+          steeringChanged = true;
+        }
         if (down && !e.key.repeat && k == SDLK_SPACE) input->pressKey(Key::Space);
         if (down && !e.key.repeat && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) input->pressKey(Key::Return);
         break;
@@ -113,9 +179,32 @@ WindowEvents Window::poll(Input* input, Display& display) {
         if (e.button.button == SDL_BUTTON_LEFT) input->setButton(0, e.type == SDL_MOUSEBUTTONDOWN);
         if (e.button.button == SDL_BUTTON_RIGHT) input->setButton(1, e.type == SDL_MOUSEBUTTONDOWN);
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+        openController(e.cdevice.which);  // a device index
+        steeringChanged = true;
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        closeController(e.cdevice.which);  // an instance id
+        steeringChanged = true;
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) steeringChanged = true;
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        if (!controllers_.count(e.cbutton.which)) break;
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+        if (down && b == SDL_CONTROLLER_BUTTON_START) ev.pauseKey = true;
+        if (down && b == SDL_CONTROLLER_BUTTON_A && input) input->pressKey(Key::Space);
+        if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) steeringChanged = true;
+        break;
+      }
       default: break;
     }
   }
+  // Only a change sets the target, so an input script's steering in a live run stands.
+  if (input && steeringChanged) updateAxis(*input);
   if (ev.lostFocus && ev.gainedFocus) {
     // Both in one poll: the last word is the window's present state.
     Uint32 f = SDL_GetWindowFlags(window_);
@@ -127,8 +216,18 @@ WindowEvents Window::poll(Input* input, Display& display) {
 }
 
 void Window::updateAxis(Input& input) {
-  input.setAxisTarget("Horizontal", (right_ ? 1.0f : 0.0f) - (left_ ? 1.0f : 0.0f));
+  Pushes pushes;
+  if (heldKeys_ & kSteerLeft) pushes.add(-1);
+  if (heldKeys_ & kSteerRight) pushes.add(1);
+  for (auto& [id, c] : controllers_) {
+    pushes.add(stickPush(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX)));
+    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) pushes.add(-1);
+    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) pushes.add(1);
+  }
+  input.setAxisTarget("Horizontal", pushes.result());
 }
+
+bool Window::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
 void Window::apply(Display& display) {
   bool fullScreenChanged = display.fullScreen() != appliedFullScreen_;

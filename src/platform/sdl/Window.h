@@ -1,15 +1,22 @@
 #pragma once
 // The game's window: an SDL2 window with an OpenGL 3.3 core context, 1280 × 720 by default,
-// resizable, HiDPI-aware. It turns SDL's events into the engine's input (arrow keys steer the
-// Horizontal axis, Space and Return are keys, the pointer is in pixels with its origin at the
-// bottom left) and applies what the game asks of the Display: the requested size, exactly, in
-// a window, or desktop full screen. SDL turns SIGINT and SIGTERM into a quit event.
-// The windowed loop (src/app/Windowed.cpp) owns one; nothing else touches SDL.
+// resizable, HiDPI-aware. It turns SDL's events into the engine's input (the arrow keys, A and D,
+// and game controllers steer the Horizontal axis, Space and Return are keys, the pointer is in
+// pixels with its origin at the bottom left) and applies what the game asks of the Display: the
+// requested size, exactly, in a window, or desktop full screen. SDL turns SIGINT and SIGTERM
+// into a quit event. The windowed loop (src/app/Windowed.cpp) owns one; nothing else touches SDL.
+//
+// Game controllers: every one present when the window opens and every one plugged in later is
+// opened; one pulled out is closed. The left stick (past a dead zone) and the d-pad steer along
+// with the keys, the strongest push winning; A is Space, Start pauses like P.
 
+#include <iosfwd>
+#include <map>
 #include <stdexcept>
 #include <string>
 
 struct SDL_Window;
+struct _SDL_GameController;
 
 namespace lumora {
 
@@ -24,22 +31,30 @@ struct WindowError : std::runtime_error {
 /// What happened to the window since the last poll, beyond input.
 struct WindowEvents {
   bool quit = false;         ///< closed, SIGINT or SIGTERM
-  bool pauseKey = false;     ///< P or Escape went down
+  bool pauseKey = false;     ///< P, Escape or a controller's Start went down
   bool lostFocus = false;    ///< focus lost or minimised
   bool gainedFocus = false;  ///< focus back (and not minimised)
 };
 
 class Window {
  public:
-  /// Opens the window at the display's requested size. Throws WindowError.
-  Window(const Display& display, const std::string& title);
+  /// Opens the window at the display's requested size. Throws WindowError. Without game
+  /// controller support the game goes on with the keyboard, after one line on `log`.
+  Window(const Display& display, const std::string& title, std::ostream& log);
+  Window(const Display& display, const std::string& title);  ///< logs to std::cerr
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
   ~Window();
 
-  /// Handles every pending event. With `input`, keys and the pointer go to it; without it
-  /// (scripted runs) they are ignored so the run stays repeatable.
+  /// Handles every pending event. With `input`, keys, controllers and the pointer go to it;
+  /// without it (scripted runs) they are ignored so the run stays repeatable (controllers are
+  /// still opened and closed as they come and go).
   WindowEvents poll(Input* input, Display& display);
+  /// How many game controllers are open now.
+  int controllers() const { return static_cast<int>(controllers_.size()); }
+  /// Opens `url` in the desktop's browser through SDL. Hands over any address: callers check
+  /// it first (Application::openUrl does). Returns whether the browser could be started.
+  static bool openUrl(const std::string& url);
   /// Applies a changed request of the display (size, full screen) to the window.
   void apply(Display& display);
   void swap();
@@ -58,13 +73,17 @@ class Window {
 
  private:
   void updateAxis(Input& input);
+  void openController(int deviceIndex);
+  void closeController(int instanceId);
 
   ::SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   bool vsync_ = false;
   int appliedWidth_ = 0, appliedHeight_ = 0;
   bool appliedFullScreen_ = false;
-  bool left_ = false, right_ = false;  // arrow keys held
+  unsigned heldKeys_ = 0;  // steering keys held, a bit per key (Window.cpp)
+  bool controllersStarted_ = false;  // SDL's game controller part is up
+  std::map<int, _SDL_GameController*> controllers_;  // by joystick instance id
 };
 
 }  // namespace lumora

@@ -176,6 +176,7 @@ void SdlAudio::sync(World& world) {
     lostDevice_ = true;
     retryCountdown_ = 0;
     for (auto& [key, track] : tracks_) {
+      track.cutOff = track.channel >= 0 || track.music;
       track.channel = -1;
       track.music = false;
     }
@@ -217,11 +218,14 @@ void SdlAudio::sync(World& world) {
     auto it = tracks_.find(key);
     if (it == tracks_.end()) continue;
     Track& track = it->second;
-    bool ended = (track.channel >= 0 && !Mix_Playing(track.channel)) || (track.music && !Mix_PlayingMusic());
+    bool ended = (track.channel >= 0 && !Mix_Playing(track.channel)) || (track.music && !Mix_PlayingMusic()) ||
+                 track.cutOff;
     if (ended) {
       track.channel = -1;
       track.music = false;
-      if (!source->loop) source->markFinished();
+      track.cutOff = false;
+      // Played again since: that newer play is started below, not finished here.
+      if (!source->loop && source->timesPlayed() == track.lastTimesPlayed) source->markFinished();
     }
   }
   for (auto& [key, source, shown] : sources) {

@@ -8,7 +8,8 @@
 // Without an audio device, or without a soundfont for the music, the game goes on silent (or
 // without music) after one warning line; a missing clip file is one warning too. When the
 // output device goes away (SDL_AUDIODEVICEREMOVED), the mixer is closed and opened again on
-// the default device, and looping sources that were playing start over.
+// the default device (at once, then every few seconds until one answers): looping sources that
+// were playing start over, one-shots that were cut off count as finished.
 
 #include <atomic>
 #include <cstdint>
@@ -70,6 +71,7 @@ class SdlAudio {
     bool seen = false;     // met in this sync
     int channel = -1;      // mixer channel of a sounding effect
     bool music = false;    // this source owns the music stream
+    bool cutOff = false;   // was sounding when the device went away
   };
 
   bool openDevice(bool quiet);

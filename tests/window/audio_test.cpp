@@ -1,0 +1,78 @@
+// The sound backend losing its output device while the game plays (SDL's dummy output, whose
+// default device answers again at once): SDL's removal notice is fabricated and pushed through
+// SDL's event queue, as SDL itself sends it.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/sdl/audio/SdlAudio.h"
+#include "support/TestWorld.h"
+
+namespace lumora {
+namespace {
+
+void pushDeviceRemoved(bool capture) {
+  SDL_Event e{};
+  e.type = SDL_AUDIODEVICEREMOVED;
+  e.adevice.iscapture = capture;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+TEST(AudioDevice, ARemovedDeviceIsOpenedAgainAndThePlayingLoopsStartOver) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  test::TestWorld w;
+  w.load(R"({"objects": [
+    {"name": "Mixer", "components": [{"type": "AudioMixer"}]},
+    {"name": "Tune", "components": [{"type": "AudioSource", "clip": "menu.mid", "loop": true}]},
+    {"name": "Engine", "components": [{"type": "AudioSource", "clip": "explosion.wav", "loop": true}]},
+    {"name": "Bang", "components": [{"type": "AudioSource", "clip": "explosion.wav", "loop": false}]},
+    {"name": "Again", "components": [{"type": "AudioSource", "clip": "explosion.wav", "loop": false}]}]})");
+  auto source = [&](const char* name) -> AudioSource& { return w.component<AudioSource>(name); };
+  std::vector<std::string> fonts = SdlAudio::defaultSoundFonts();
+  if (const char* extra = std::getenv("LUMORA_TEST_SOUNDFONT")) fonts.insert(fonts.begin(), extra);
+  std::ostringstream log;
+  SdlAudio audio(LUMORA_REAL_ASSETS, log, fonts);
+  ASSERT_TRUE(audio.isOpen());
+  ASSERT_TRUE(audio.hasMusic()) << "no General MIDI soundfont: install timgm6mb-soundfont";
+  auto frame = [&] {
+    w.frames(1);
+    audio.sync(*w.world);
+  };
+
+  for (const char* name : {"Tune", "Engine", "Bang", "Again"}) source(name).play();
+  frame();
+  ASSERT_TRUE(audio.musicSounding());
+  ASSERT_EQ(audio.soundingChunks(), 3);
+
+  // A microphone going away is no concern of the output.
+  pushDeviceRemoved(true);
+  frame();
+  EXPECT_EQ(audio.startedClips().size(), 4u);
+
+  pushDeviceRemoved(false);
+  source("Again").play();  // in the very frame the device goes
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_TRUE(audio.isOpen());
+  EXPECT_TRUE(audio.musicSounding()) << "the music plays again";
+  EXPECT_EQ(audio.soundingChunks(), 2) << "the looping effect and the one-shot played again";
+  EXPECT_EQ(audio.startedClips(), (std::vector<std::string>{"menu.mid", "explosion.wav", "explosion.wav",
+                                                            "explosion.wav", "menu.mid", "explosion.wav",
+                                                            "explosion.wav"}));
+  EXPECT_FALSE(source("Bang").isPlaying()) << "the one-shot cut off is over, not playing forever";
+  EXPECT_TRUE(source("Again").isPlaying());
+  EXPECT_EQ(log.str(), "") << "a device that comes back is no news";
+
+  // Playing goes on as before.
+  source("Bang").play();
+  frame();
+  EXPECT_EQ(audio.soundingChunks(), 3);
+  source("Tune").stop();
+  frame();
+  EXPECT_FALSE(audio.musicSounding());
+}
+
+}  // namespace
+}  // namespace lumora
