@@ -3,7 +3,7 @@
 namespace lumora {
 
 void Model::describe(TypeBuilder<Model>& t) {
-  t.field("model", &Model::model).field("color", &Model::color);
+  t.field("model", &Model::model).field("color", &Model::color).field("glow", &Model::glow);
 }
 
 void Light::describe(TypeBuilder<Light>& t) {
@@ -11,7 +11,7 @@ void Light::describe(TypeBuilder<Light>& t) {
 }
 
 void Fog::describe(TypeBuilder<Fog>& t) {
-  t.field("color", &Fog::color).field("start", &Fog::start).field("end", &Fog::end);
+  t.field("color", &Fog::color).field("start", &Fog::start).field("end", &Fog::end).field("snow", &Fog::snow);
 }
 
 }  // namespace lumora

@@ -3,7 +3,7 @@
 // assets/models/NAME.json, placed by the object's transform. Headless it is only data; the
 // window's renderer reads it every frame. The scene's light and fog are components too: the
 // first shown Light and Fog are used, and a scene without them gets a plain default light
-// and no fog.
+// and no fog (and no snow). A glowing model (lamps, lit windows) shows its own colours.
 
 #include <string>
 
@@ -17,6 +17,9 @@ class Model : public Component {
  public:
   std::string model;    ///< the model's name: assets/models/NAME.json
   Vec3 color{1, 1, 1};  ///< tint multiplied into every part's colour, red, green, blue 0..1
+  /// 0: a lit surface; 1: shines at its parts' colours, unshaded, never darkened by shadow or
+  /// fog, with a soft halo at high quality; between: a mix. 0..1
+  float glow = 0;
 
   static void describe(TypeBuilder<Model>& t);
 };
@@ -37,6 +40,7 @@ class Fog : public Component {
   Vec3 color{0.7f, 0.75f, 0.85f};  ///< red, green, blue 0..1
   float start = 30;                ///< units from the camera where the fog begins, >= 0
   float end = 150;                 ///< units where it hides everything, > start
+  bool snow = true;                ///< snow falls round the camera (high quality only)
 
   static void describe(TypeBuilder<Fog>& t);
 };

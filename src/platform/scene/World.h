@@ -63,6 +63,7 @@ class World {
 
   // ---- Facilities ----
   const Registry& registry() const { return services_.registry; }
+  SceneLoader& loader() const { return services_.loader; }
   SaveStore& store() const { return services_.store; }
   Input& input() const { return services_.input; }
   Random& random() const { return services_.random; }

@@ -3,168 +3,55 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
+#include <typeindex>
 
 #include "platform/math/Quat.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Model.h"
 #include "platform/render/ModelFile.h"
 #include "platform/scene/Camera.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
+#include "platform/sdl/RenderMath.h"
+#include "platform/sdl/RenderShaders.h"
+#include "platform/sdl/ShadowMap.h"
+#include "platform/sdl/Snow.h"
 
 namespace lumora {
 
+using namespace rendering;
+
 namespace {
 
-// ---- Small matrix arithmetic (column-major, as OpenGL reads it) -------------------------------
+// The light of a scene without a Light, and of model pictures.
+const Vec3 kDefaultToward = Vec3{0.35f, 0.8f, -0.45f}.normalized();
+constexpr Vec3 kDefaultLight{0.75f, 0.73f, 0.7f};
+constexpr Vec3 kDefaultAmbient{0.4f, 0.42f, 0.48f};
 
-using Mat4 = std::array<float, 16>;
+constexpr int kShadowQuality = 2;   // shadows from this quality level up
+constexpr int kHighQuality = 3;     // snow and halos
+constexpr float kShadowDistance = 150;  // units in front of the camera that get shadows, at most
+constexpr int kMaxPicture = 1024;   // pixels across a model picture at most
+constexpr int kWarmSize = 16;       // pixels across the frame the passes are warmed on
 
-Mat4 multiply(const Mat4& a, const Mat4& b) {
-  Mat4 r{};
-  for (int c = 0; c < 4; ++c) {
-    for (int row = 0; row < 4; ++row) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += a[k * 4 + row] * b[c * 4 + k];
-      r[c * 4 + row] = s;
-    }
-  }
-  return r;
-}
-
-/// World (left-handed: x right, y up, z forward) to OpenGL eye space (right-handed, looking
-/// down -z): the camera's own axes, with forward turned into -z. The one place the frames meet.
-Mat4 viewMatrix(const Vec3& eye, const Quat& rotation) {
-  Vec3 r = rotation * Vec3::right(), u = rotation * Vec3::up(), f = rotation * Vec3::forward();
-  return {r.x, u.x, -f.x, 0,
-          r.y, u.y, -f.y, 0,
-          r.z, u.z, -f.z, 0,
-          -dot(r, eye), -dot(u, eye), dot(f, eye), 1};
-}
-
-Mat4 perspective(float fovDegrees, float aspect, float nearClip, float farClip) {
-  float f = 1 / std::tan(fovDegrees * std::numbers::pi_v<float> / 360);
-  Mat4 m{};
-  m[0] = f / aspect;
-  m[5] = f;
-  m[10] = (farClip + nearClip) / (nearClip - farClip);
-  m[11] = -1;
-  m[14] = 2 * farClip * nearClip / (nearClip - farClip);
-  return m;
-}
-
-// ---- Shaders ---------------------------------------------------------------------------------
-
-const char* kModelVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec3 aColor;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in mat3 iNormal;
-layout(location = 10) in vec3 iTint;
-uniform mat4 uViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
-void main() {
-  vec4 world = iModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = iNormal * aNormal;
-  vColor = aColor * iTint;
-  gl_Position = uViewProjection * world;
-}
-)";
-
-const char* kModelFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vColor;
-uniform vec3 uTowardLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  vec3 lit = vColor * (uAmbient + uLightColor * max(dot(n, uTowardLight), 0.0));
-  float distance = length(vWorld - uEye);
-  float fog = clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-  fragColor = vec4(mix(lit, uFogColor, fog), 1.0);
-}
-)";
-
-const char* kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec4 vColor;
-void main() {
-  vColor = aColor;
-  gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-const char* kParticleFragment = R"(#version 330 core
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
-GLuint compile(GLenum kind, const char* source) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    throw std::runtime_error(std::string("OpenGL refused a shader: ") + log);
-  }
-  return s;
-}
-
-GLuint program(const char* vertex, const char* fragment) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    glDeleteProgram(p);
-    throw std::runtime_error(std::string("OpenGL refused to link shaders: ") + log);
-  }
-  return p;
-}
-
-void setVec3(GLuint p, const char* name, const Vec3& v) { glUniform3f(glGetUniformLocation(p, name), v.x, v.y, v.z); }
-
-/// Per-instance data: the model matrix, the normal matrix and the tint.
+/// Per-instance data: the model matrix, the normal matrix, the tint and the glow.
 struct Instance {
   float model[16];
   float normal[9];
   float tint[3];
+  float glow;
 };
-constexpr int kInstanceFloats = 28;
+constexpr int kInstanceFloats = 29;
 static_assert(sizeof(Instance) == kInstanceFloats * sizeof(float));
 
-Instance instanceFor(const GameObject& o, const Vec3& tint) {
-  const Transform& t = o.transform();
-  Quat q = t.rotation();
-  Vec3 s = t.lossyScale(), p = t.position();
+Instance instanceFor(const Vec3& p, const Quat& q, const Vec3& s, const Vec3& tint, float glow) {
   Vec3 axes[3] = {q * Vec3::right(), q * Vec3::up(), q * Vec3::forward()};
   float scale[3] = {s.x, s.y, s.z};
   Instance in{};
@@ -188,30 +75,144 @@ Instance instanceFor(const GameObject& o, const Vec3& tint) {
   in.tint[0] = tint.x;
   in.tint[1] = tint.y;
   in.tint[2] = tint.z;
+  in.glow = glow;
   return in;
 }
 
-/// A repeatable number in 0..1 for particle i of a burst: no draw on the game's generator.
-float hash01(std::uint32_t a, std::uint32_t b) {
-  std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  h *= 0x297A2D39u;
-  h ^= h >> 15;
-  return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0x1000000);
+Vec3 column(const Instance& in, int c) { return {in.model[c * 4], in.model[c * 4 + 1], in.model[c * 4 + 2]}; }
+Vec3 turned(const Instance& in, const Vec3& v) { return column(in, 0) * v.x + column(in, 1) * v.y + column(in, 2) * v.z; }
+Vec3 placed(const Instance& in, const Vec3& p) { return turned(in, p) + column(in, 3); }
+
+/// Points the bound vertex array's per-instance attributes at an instance buffer: model matrix
+/// (3..6), normal matrix (7..9), tint (10), glow (11). Each model has its own buffer, filled once
+/// a frame, so the layout never changes (the software driver compiles code for each layout).
+void pointInstances(GLuint buffer) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const GLsizei stride = sizeof(Instance);
+  auto attr = [&](GLuint loc, GLint size, std::size_t offsetFloats) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetFloats * sizeof(float)));
+    glVertexAttribDivisor(loc, 1);
+  };
+  for (GLuint c = 0; c < 4; ++c) attr(3 + c, 4, c * 4);
+  for (GLuint c = 0; c < 3; ++c) attr(7 + c, 3, 16 + c * 3);
+  attr(10, 3, 25);
+  attr(11, 1, 28);
+}
+
+/// The light and fog the model programs shade with.
+struct Lighting {
+  Vec3 toward = kDefaultToward, color = kDefaultLight, ambient = kDefaultAmbient;
+  Vec3 eye, fogColor;
+  float fogStart = 1e9f, fogEnd = 2e9f;  // no fog
+};
+
+void setLighting(GLuint p, const Lighting& l) {
+  setVec3(p, "uTowardLight", l.toward);
+  setVec3(p, "uLightColor", l.color);
+  setVec3(p, "uAmbient", l.ambient);
+  setVec3(p, "uEye", l.eye);
+  setVec3(p, "uFogColor", l.fogColor);
+  glUniform2f(glGetUniformLocation(p, "uFog"), l.fogStart, l.fogEnd);
+}
+
+/// A billboard's corners: position, colour and alpha, place across the quad and softness.
+constexpr int kBillboardFloats = 10;
+void addBillboard(std::vector<float>& out, const Vec3& centre, const Vec3& right, const Vec3& up, float half,
+                  const Vec3& color, float alpha, float soft) {
+  static constexpr float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int k : {0, 1, 2, 0, 2, 3}) {
+    float cx = kCorners[k][0], cy = kCorners[k][1];
+    Vec3 p = centre + right * (cx * half) + up * (cy * half);
+    out.insert(out.end(), {p.x, p.y, p.z, color.x, color.y, color.z, alpha, cx, cy, soft});
+  }
+}
+
+/// What the model pictures change of OpenGL's state, put back as it was when this goes.
+struct SavedState {
+  GLint viewport[4] = {}, program = 0, vertexArray = 0, arrayBuffer = 0, activeTexture = 0, texture = 0;
+  GLint packAlignment = 4, unpackAlignment = 4;
+  GLfloat clear[4] = {};
+  GLboolean depthTest = GL_FALSE, blend = GL_FALSE, cull = GL_FALSE, scissor = GL_FALSE, depthMask = GL_TRUE;
+  SavedState() {
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    depthTest = glIsEnabled(GL_DEPTH_TEST);
+    blend = glIsEnabled(GL_BLEND);
+    cull = glIsEnabled(GL_CULL_FACE);
+    scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  }
+  ~SavedState() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glUseProgram(static_cast<GLuint>(program));
+    glBindVertexArray(static_cast<GLuint>(vertexArray));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glActiveTexture(static_cast<GLenum>(activeTexture));
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    auto set = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
+    set(GL_DEPTH_TEST, depthTest);
+    set(GL_BLEND, blend);
+    set(GL_CULL_FACE, cull);
+    set(GL_SCISSOR_TEST, scissor);
+    glDepthMask(depthMask);
+  }
+  SavedState(const SavedState&) = delete;
+  SavedState& operator=(const SavedState&) = delete;
+};
+
+/// Every model named in a template and in the templates its fields name in turn.
+void templateModels(const Blueprint& bp, std::set<const Blueprint*>& seen, std::set<std::string>& models) {
+  if (!seen.insert(&bp).second) return;
+  for (const BlueprintNode& node : bp.nodes) {
+    for (const ComponentSpec& spec : node.components) {
+      for (const auto& [field, value] : spec.fields) {
+        if (auto* name = std::get_if<std::string>(&value); name && spec.type && spec.type->is<Model>() && field->name == "model") {
+          models.insert(*name);
+        } else if (auto* t = std::get_if<TemplateSpec>(&value); t && *t) {
+          templateModels(**t, seen, models);
+        } else if (auto* list = std::get_if<std::vector<TemplateSpec>>(&value)) {
+          for (const TemplateSpec& e : *list) {
+            if (e) templateModels(*e, seen, models);
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
 
-// ---- Meshes and targets ------------------------------------------------------------------------
+// ---- Meshes, targets and frames ----------------------------------------------------------------
 
 struct Renderer::Mesh {
-  GLuint vao = 0, vbo = 0;
+  GLuint vao = 0, vbo = 0, instances = 0;
   GLsizei vertices = 0;
+  Vec3 low, high;   // bounds in the model's frame
+  struct Part {
+    Vec3 centre, half[3], color;  // a part's bounds (centre, half axes) in the model's frame
+  };
+  std::vector<Part> parts;  // where a glowing model's halos go, one a part
   ~Mesh() {
     glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &instances);
     glDeleteVertexArrays(1, &vao);
+  }
+  void upload(const Instance* first, std::size_t count) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), first, GL_STREAM_DRAW);
   }
 };
 
@@ -226,32 +227,74 @@ struct Renderer::Target {
     glDeleteFramebuffers(1, &resolveFbo);
     glDeleteRenderbuffers(1, &resolveColor);
   }
+  /// The frame as RGBA bytes, OpenGL's rows (bottom first); a multisampled frame is resolved.
+  std::vector<std::uint8_t> read() const {
+    GLuint source = fbo;
+    if (samples > 0) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+      glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      source = resolveFbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return rgba;
+  }
 };
 
-Renderer::Renderer(std::filesystem::path assetsDir, std::ostream& log) : assets_(std::move(assetsDir)), log_(log) {
-  modelProgram_ = program(kModelVertex, kModelFragment);
-  particleProgram_ = program(kParticleVertex, kParticleFragment);
-  glGenBuffers(1, &instanceBuffer_);
-  glGenVertexArrays(1, &particleVao_);
-  glGenBuffers(1, &particleBuffer_);
-  glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+/// Everything one frame draws, gathered from the world first.
+struct Renderer::Frame {
+  int width = 1, height = 1, quality = 0;
+  Vec3 eye;
+  Axes axes;
+  float fieldOfView = 60, nearClip = 0.3f, farClip = 1000;
+  Mat4 view{}, projection{}, viewProjection{};
+  Lighting lighting;
+  const Fog* fog = nullptr;
+  struct Batch {
+    const Mesh* mesh;
+    std::size_t first;
+    GLsizei count;
+  };
+  std::vector<Batch> batches;
+  std::vector<Instance> instances;  // every batch's, one after the other (each model's buffer holds its own)
+  std::vector<PlacedBox> boxes;     // each instance's bounds
+  struct Glow {
+    Vec3 centre, color;
+    float radius, strength;
+  };
+  std::vector<Glow> glows;
+  std::vector<const ParticleSystem*> bursts;
+  float shadowReach = 0;             // units in front of the eye that get shadows
+  std::optional<LightFrustum> sun;  // shadows this frame
+};
+
+Renderer::Renderer(std::filesystem::path assetsDir, std::ostream& log)
+    : assets_(std::move(assetsDir)), log_(log), programs_(std::make_unique<Programs>()),
+      shadowMap_(std::make_unique<ShadowMap>(log)), snow_(std::make_unique<Snow>()) {
+  glGenVertexArrays(1, &billboardVao_);
+  glGenBuffers(1, &billboardBuffer_);
+  glBindVertexArray(billboardVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, billboardBuffer_);
+  const GLsizei stride = kBillboardFloats * sizeof(float);
+  const std::pair<GLint, std::size_t> attrs[] = {{3, 0}, {4, 3}, {3, 7}};  // position, colour, corner
+  for (GLuint a = 0; a < 3; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, attrs[a].first, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(attrs[a].second * sizeof(float)));
+  }
   glBindVertexArray(0);
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 }
 
 Renderer::~Renderer() {
+  for (auto& [key, texture] : pictures_) glDeleteTextures(1, &texture);
   meshes_.clear();
   target_.reset();
-  glDeleteBuffers(1, &instanceBuffer_);
-  glDeleteBuffers(1, &particleBuffer_);
-  glDeleteVertexArrays(1, &particleVao_);
-  glDeleteProgram(modelProgram_);
-  glDeleteProgram(particleProgram_);
+  glDeleteBuffers(1, &billboardBuffer_);
+  glDeleteVertexArrays(1, &billboardVao_);
 }
 
 int Renderer::samplesFor(int qualityLevel) {
@@ -262,9 +305,28 @@ int Renderer::samplesFor(int qualityLevel) {
 const Renderer::Mesh& Renderer::mesh(const std::string& name) {
   auto it = meshes_.find(name);
   if (it != meshes_.end()) return *it->second;
-  std::vector<MeshVertex> vertices = buildMesh(loadModelFile(assets_, name));
+  ModelData model = loadModelFile(assets_, name);
+  std::vector<MeshVertex> vertices = buildMesh(model);
   auto m = std::make_unique<Mesh>();
   m->vertices = static_cast<GLsizei>(vertices.size());
+  if (!vertices.empty()) m->low = m->high = vertices[0].position;
+  for (const ModelPart& part : model.parts) {
+    Quat q = Quat::euler(part.rotation);
+    m->parts.push_back({part.position,
+                        {q * Vec3{part.size.x / 2, 0, 0}, q * Vec3{0, part.size.y / 2, 0}, q * Vec3{0, 0, part.size.z / 2}},
+                        part.color});
+  }
+  for (std::size_t i = 0; i + 2 < vertices.size(); i += 3) {
+    // Every triangle wound the same way round its outward normal, so the shadow pass can tell
+    // a solid's far side from its near one.
+    MeshVertex* t = &vertices[i];
+    Vec3 n = t[0].normal + t[1].normal + t[2].normal;
+    if (dot(cross(t[1].position - t[0].position, t[2].position - t[0].position), n) < 0) std::swap(t[1], t[2]);
+  }
+  for (const MeshVertex& v : vertices) {
+    m->low = {std::min(m->low.x, v.position.x), std::min(m->low.y, v.position.y), std::min(m->low.z, v.position.z)};
+    m->high = {std::max(m->high.x, v.position.x), std::max(m->high.y, v.position.y), std::max(m->high.z, v.position.z)};
+  }
   glGenVertexArrays(1, &m->vao);
   glGenBuffers(1, &m->vbo);
   glBindVertexArray(m->vao);
@@ -274,29 +336,17 @@ const Renderer::Mesh& Renderer::mesh(const std::string& name) {
     glEnableVertexAttribArray(a);
     glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(a * sizeof(Vec3)));
   }
-  // Per-instance attributes: model matrix (3..6), normal matrix (7..9), tint (10).
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  const GLsizei stride = sizeof(Instance);
-  auto attr = [&](GLuint loc, GLint size, std::size_t offsetFloats) {
-    glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetFloats * sizeof(float)));
-    glVertexAttribDivisor(loc, 1);
-  };
-  for (GLuint c = 0; c < 4; ++c) attr(3 + c, 4, c * 4);
-  for (GLuint c = 0; c < 3; ++c) attr(7 + c, 3, 16 + c * 3);
-  attr(10, 3, 25);
+  glGenBuffers(1, &m->instances);
+  pointInstances(m->instances);
   glBindVertexArray(0);
   return *meshes_.emplace(name, std::move(m)).first->second;
 }
 
-void Renderer::prepareTarget(int width, int height, int samples) {
-  samples = std::min(samples, maxSamples_);
-  if (target_ && target_->width == width && target_->height == height && target_->samples == samples) return;
-  target_ = std::make_unique<Target>();
-  Target& t = *target_;
-  t.width = width;
-  t.height = height;
-  t.samples = samples;
+std::unique_ptr<Renderer::Target> Renderer::makeTarget(int width, int height, int samples) {
+  auto t = std::make_unique<Target>();
+  t->width = width;
+  t->height = height;
+  t->samples = samples;
   auto storage = [&](GLuint rb, int s, GLenum format) {
     glBindRenderbuffer(GL_RENDERBUFFER, rb);
     if (s > 0) {
@@ -305,38 +355,87 @@ void Renderer::prepareTarget(int width, int height, int samples) {
       glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
     }
   };
-  glGenFramebuffers(1, &t.fbo);
-  glGenRenderbuffers(1, &t.color);
-  glGenRenderbuffers(1, &t.depth);
-  storage(t.color, samples, GL_RGBA8);
-  storage(t.depth, samples, GL_DEPTH_COMPONENT24);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  glGenFramebuffers(1, &t->fbo);
+  glGenRenderbuffers(1, &t->color);
+  glGenRenderbuffers(1, &t->depth);
+  storage(t->color, samples, GL_RGBA8);
+  storage(t->depth, samples, GL_DEPTH_COMPONENT24);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t->depth);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (!complete && samples > 0) {
+  if (complete && samples > 0) {
+    glGenFramebuffers(1, &t->resolveFbo);
+    glGenRenderbuffers(1, &t->resolveColor);
+    storage(t->resolveColor, 0, GL_RGBA8);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->resolveFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->resolveColor);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return complete ? std::move(t) : nullptr;
+}
+
+void Renderer::prepareTarget(int width, int height, int samples) {
+  samples = std::min(samples, maxSamples_);
+  if (target_ && target_->width == width && target_->height == height && target_->samples == samples) return;
+  target_.reset();
+  target_ = makeTarget(width, height, samples);
+  if (!target_ && samples > 0) {
     log_ << "lumora: multisampling is not available here; drawing without it\n";
     maxSamples_ = 0;
-    target_.reset();
     return prepareTarget(width, height, 0);
   }
-  if (!complete) throw std::runtime_error("OpenGL cannot make a frame of " + std::to_string(width) + "x" + std::to_string(height));
-  if (samples > 0) {
-    glGenFramebuffers(1, &t.resolveFbo);
-    glGenRenderbuffers(1, &t.resolveColor);
-    storage(t.resolveColor, 0, GL_RGBA8);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.resolveFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.resolveColor);
+  if (!target_) throw std::runtime_error("OpenGL cannot make a frame of " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+void Renderer::loadTemplateModels(const World& world) {
+  std::set<const Blueprint*> seen;
+  std::set<std::string> models;
+  for (GameObject* o : world.objects()) {
+    for (auto& c : o->components()) {
+      const Component& component = *c;
+      const ComponentType* type = world.registry().find(std::type_index(typeid(component)));
+      if (!type) continue;
+      for (const FieldInfo& field : type->fields()) {
+        if (field.kind != FieldKind::Template && field.kind != FieldKind::TemplateList) continue;
+        // A template field reads as its name (or a list of names); the loader keeps every
+        // template it has read, so this looks them up without reading files again.
+        nlohmann::json names = field.read(component);
+        if (!names.is_array()) names = nlohmann::json::array({names});
+        for (const nlohmann::json& name : names) {
+          if (name.is_string() && !name.get<std::string>().empty()) {
+            templateModels(*world.loader().objectTemplate(name.get<std::string>()), seen, models);
+          }
+        }
+      }
+    }
+  }
+  for (const std::string& name : models) {
+    if (!name.empty()) mesh(name);
   }
 }
 
 void Renderer::preload(const World& world, int width, int height) {
   for (GameObject* o : world.objects()) {
     for (auto& c : o->components()) {
-      if (auto* m = dynamic_cast<const Model*>(c.get())) mesh(m->model);
+      if (auto* m = dynamic_cast<const Model*>(c.get()); m && !m->model.empty()) mesh(m->model);
     }
   }
+  loadTemplateModels(world);
   draw(world, width, height);
+  // Every pass once on a small frame, with stand-ins for what the scene does not show yet
+  // (bursts, halos): at high and at low quality (a saved setting is applied only when the
+  // scene starts) and at the current one. Then a model picture.
+  int quality = std::clamp(world.display().qualityLevel(), 0, 3);
+  for (int q : std::set<int>{kHighQuality, 0, quality}) {
+    auto warm = makeTarget(kWarmSize, kWarmSize, std::min(samplesFor(q), maxSamples_));
+    if (warm) drawScene(world, *warm, q, true);
+  }
+  if (!meshes_.empty()) {
+    GLuint picture = paintPicture(*meshes_.begin()->second, kWarmSize);
+    glDeleteTextures(1, &picture);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glFinish();
 }
 
@@ -345,109 +444,9 @@ void Renderer::preload(const World& world, int width, int height) {
 void Renderer::draw(const World& world, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  prepareTarget(width, height, samplesFor(world.display().qualityLevel()));
-  glBindFramebuffer(GL_FRAMEBUFFER, target_->fbo);
-  glViewport(0, 0, width, height);
-
-  const Camera* camera = Camera::main(world);
-  Vec3 bg = camera ? camera->background : Vec3{0, 0, 0};
-  glClearColor(bg.x, bg.y, bg.z, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-  if (camera) {
-    const Transform& ct = camera->transform();
-    Vec3 eye = ct.position();
-    Quat look = ct.rotation();
-    float nearClip = std::max(camera->nearClip, 1e-3f);
-    float farClip = std::max(camera->farClip, nearClip * 1.001f);
-    float fov = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
-    Mat4 viewProjection = multiply(perspective(fov, static_cast<float>(width) / static_cast<float>(height), nearClip, farClip),
-                                   viewMatrix(eye, look));
-
-    // The scene's light and fog: the first shown of each.
-    const Light* light = nullptr;
-    const Fog* fog = nullptr;
-    std::map<std::string, std::vector<Instance>> batches;
-    std::vector<const ParticleSystem*> bursts;
-    for (GameObject* o : world.objects()) {
-      if (!o->shown()) continue;
-      for (auto& c : o->components()) {
-        const Component* comp = c.get();
-        if (auto* m = dynamic_cast<const Model*>(comp)) {
-          if (!m->model.empty()) batches[m->model].push_back(instanceFor(*o, m->color));
-        } else if (auto* l = dynamic_cast<const Light*>(comp)) {
-          if (!light) light = l;
-        } else if (auto* f = dynamic_cast<const Fog*>(comp)) {
-          if (!fog) fog = f;
-        } else if (auto* p = dynamic_cast<const ParticleSystem*>(comp)) {
-          bursts.push_back(p);
-        }
-      }
-    }
-
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glUseProgram(modelProgram_);
-    glUniformMatrix4fv(glGetUniformLocation(modelProgram_, "uViewProjection"), 1, GL_FALSE, viewProjection.data());
-    Vec3 toward = light ? -(light->transform().forward()) : Vec3{0.35f, 0.8f, -0.45f}.normalized();
-    setVec3(modelProgram_, "uTowardLight", toward);
-    setVec3(modelProgram_, "uLightColor", light ? light->color * light->intensity : Vec3{0.75f, 0.73f, 0.7f});
-    setVec3(modelProgram_, "uAmbient", light ? light->ambient : Vec3{0.4f, 0.42f, 0.48f});
-    setVec3(modelProgram_, "uEye", eye);
-    setVec3(modelProgram_, "uFogColor", fog ? fog->color : bg);
-    glUniform2f(glGetUniformLocation(modelProgram_, "uFog"), fog ? fog->start : 1e9f, fog ? fog->end : 2e9f);
-    for (auto& [name, instances] : batches) {
-      const Mesh& m = mesh(name);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
-      glBindVertexArray(m.vao);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertices, static_cast<GLsizei>(instances.size()));
-    }
-
-    // Particle bursts: billboards facing the camera, fading over their lifetime.
-    std::vector<float> quads;
-    Vec3 right = look * Vec3::right(), up = look * Vec3::up();
-    double now = world.time().now;
-    for (const ParticleSystem* p : bursts) {
-      double age = now - p->lastPlayed();
-      if (p->lastPlayed() < 0 || age < 0 || age >= p->lifetime || p->lifetime <= 0) continue;
-      float t = static_cast<float>(age), life = t / p->lifetime;
-      Vec3 origin = p->transform().position();
-      std::uint32_t seed = static_cast<std::uint32_t>(std::hash<std::string>{}(p->gameObject().name())) +
-                           static_cast<std::uint32_t>(p->timesPlayed()) * 7919u;
-      float half = p->size * (1 - 0.5f * life) / 2;
-      for (int i = 0; i < p->count; ++i) {
-        auto n = static_cast<std::uint32_t>(i);
-        float a = 2 * std::numbers::pi_v<float> * hash01(seed, n * 3);
-        float z = 2 * hash01(seed, n * 3 + 1) - 1;
-        float r = std::sqrt(std::max(0.0f, 1 - z * z));
-        Vec3 dir{r * std::cos(a), std::fabs(z), r * std::sin(a)};  // a burst upward and out
-        float speed = p->speed * (0.4f + 0.6f * hash01(seed, n * 3 + 2));
-        Vec3 c = origin + dir * (speed * t) + Vec3{0, -2.0f * t * t, 0};
-        Vec3 corners[4] = {c - right * half - up * half, c + right * half - up * half,
-                           c + right * half + up * half, c - right * half + up * half};
-        for (int k : {0, 1, 2, 0, 2, 3}) {
-          quads.insert(quads.end(), {corners[k].x, corners[k].y, corners[k].z, p->color.x, p->color.y, p->color.z, 1 - life});
-        }
-      }
-    }
-    if (!quads.empty()) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      glUseProgram(particleProgram_);
-      glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uViewProjection"), 1, GL_FALSE, viewProjection.data());
-      glBindVertexArray(particleVao_);
-      glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(), GL_STREAM_DRAW);
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size() / 7));
-      glDepthMask(GL_TRUE);
-      glDisable(GL_BLEND);
-    }
-    glBindVertexArray(0);
-  }
+  int quality = std::clamp(world.display().qualityLevel(), 0, 3);
+  prepareTarget(width, height, samplesFor(quality));
+  drawScene(world, *target_, quality, false);
 
   // Onto the window (a multisampled frame is resolved on the way).
   glBindFramebuffer(GL_READ_FRAMEBUFFER, target_->fbo);
@@ -456,22 +455,268 @@ void Renderer::draw(const World& world, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
+  if (camera) {
+    const Transform& ct = camera->transform();
+    Quat look = ct.rotation();
+    f.eye = ct.position();
+    f.axes = {look * Vec3::right(), look * Vec3::up(), look * Vec3::forward()};
+    f.nearClip = std::max(camera->nearClip, 1e-3f);
+    f.farClip = std::max(camera->farClip, f.nearClip * 1.001f);
+    f.fieldOfView = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
+  } else {
+    f.axes = {Vec3::right(), Vec3::up(), Vec3::forward()};
+  }
+  f.view = viewMatrix(f.eye, f.axes);
+  f.projection = perspective(f.fieldOfView, static_cast<float>(f.width) / static_cast<float>(f.height), f.nearClip, f.farClip);
+  f.viewProjection = multiply(f.projection, f.view);
+
+  // The scene's light and fog (the first shown of each), its models by model, its bursts.
+  const Light* light = nullptr;
+  std::map<std::string, std::vector<Instance>> byModel;
+  for (GameObject* o : world.objects()) {
+    if (!o->shown()) continue;
+    for (auto& c : o->components()) {
+      const Component* comp = c.get();
+      if (auto* m = dynamic_cast<const Model*>(comp)) {
+        if (!m->model.empty()) {
+          const Transform& t = o->transform();
+          byModel[m->model].push_back(instanceFor(t.position(), t.rotation(), t.lossyScale(), m->color, m->glow));
+        }
+      } else if (auto* l = dynamic_cast<const Light*>(comp)) {
+        if (!light) light = l;
+      } else if (auto* fog = dynamic_cast<const Fog*>(comp)) {
+        if (!f.fog) f.fog = fog;
+      } else if (auto* p = dynamic_cast<const ParticleSystem*>(comp)) {
+        f.bursts.push_back(p);
+      }
+    }
+  }
+  for (auto& [name, instances] : byModel) {
+    const Mesh& m = mesh(name);
+    f.batches.push_back({&m, f.instances.size(), static_cast<GLsizei>(instances.size())});
+    Vec3 centre = (m.low + m.high) * 0.5f, half = (m.high - m.low) * 0.5f;
+    for (const Instance& in : instances) {
+      f.instances.push_back(in);
+      PlacedBox box{placed(in, centre), {turned(in, {half.x, 0, 0}), turned(in, {0, half.y, 0}), turned(in, {0, 0, half.z})}};
+      f.boxes.push_back(box);
+      if (in.glow <= 0 || f.quality < kHighQuality) continue;
+      // A soft spot round each part, in the part's colour, about one and a half times its size.
+      Vec3 tint{in.tint[0], in.tint[1], in.tint[2]};
+      for (const Mesh::Part& part : m.parts) {
+        Vec3 a = turned(in, part.half[0]), b = turned(in, part.half[1]), c = turned(in, part.half[2]);
+        float radius = 1.6f * std::sqrt(dot(a, a) + dot(b, b) + dot(c, c)) + 0.05f;
+        f.glows.push_back({placed(in, part.centre), part.color.scaled(tint), radius, std::min(in.glow, 1.0f)});
+      }
+    }
+  }
+  for (const Frame::Batch& b : f.batches) b.mesh->upload(f.instances.data() + b.first, static_cast<std::size_t>(b.count));
+
+  Lighting& l = f.lighting;
+  if (light) {
+    l.toward = -(light->transform().forward());
+    l.color = light->color * light->intensity;
+    l.ambient = light->ambient;
+  }
+  l.eye = f.eye;
+  l.fogColor = f.fog ? f.fog->color : camera ? camera->background : Vec3{};
+  if (f.fog) {
+    l.fogStart = f.fog->start;
+    l.fogEnd = f.fog->end;
+  }
+}
+
+void Renderer::drawScene(const World& world, Target& target, int quality, bool warm) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  glViewport(0, 0, target.width, target.height);
+  const Camera* camera = Camera::main(world);
+  Vec3 bg = camera ? camera->background : Vec3{0, 0, 0};
+  glClearColor(bg.x, bg.y, bg.z, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!camera && !warm) return;
+
+  Frame f;
+  f.width = target.width;
+  f.height = target.height;
+  f.quality = quality;
+  gather(world, camera, f);
+  const Lighting& l = f.lighting;
+
+  if (quality >= kShadowQuality && !f.boxes.empty() && shadowMap_->ready()) {
+    float tanY = std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360);
+    // Up to the farthest model in view, the fog's end or the far plane, within reason.
+    float seen = 0;
+    for (const PlacedBox& b : f.boxes) seen = std::max(seen, dot(f.axes.forward, b.centre - f.eye) + b.reach(f.axes.forward));
+    f.shadowReach = std::max(std::min({kShadowDistance, f.farClip, f.fog ? f.fog->end : kShadowDistance, seen}), f.nearClip * 2);
+    ViewSlice slice{f.eye, f.axes, tanY * static_cast<float>(f.width) / static_cast<float>(f.height), tanY, f.nearClip, f.shadowReach};
+    f.sun = fitLightFrustum(-l.toward, slice, f.boxes, shadowMap_->size());
+    if (f.sun) {
+      drawShadowMap(f);
+      glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+      glViewport(0, 0, target.width, target.height);
+    }
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  GLuint program = f.sun ? programs_->shadowed : programs_->model;
+  glUseProgram(program);
+  setMat4(program, "uViewProjection", f.viewProjection);
+  setLighting(program, l);
+  if (f.sun) {
+    setMat4(program, "uShadowMatrix", f.sun->toMap);
+    setVec3(program, "uShadow", {f.sun->texelWorld, 0.8f * f.shadowReach, f.shadowReach});
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_->texture());
+    glActiveTexture(GL_TEXTURE0);
+  }
+  drawModels(f);
+
+  drawBillboards(f, world, warm);
+  if (quality >= kHighQuality && (warm || (f.fog && f.fog->snow))) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    float pixel = 2 * std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360) / static_cast<float>(f.height);
+    snow_->draw(programs_->snow, {f.view, f.projection, f.eye, f.axes.forward, pixel}, world.time().now);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::drawModels(const Frame& frame, const std::vector<bool>* moving, bool drawMoving) const {
+  for (std::size_t i = 0; i < frame.batches.size(); ++i) {
+    const Frame::Batch& b = frame.batches[i];
+    if (moving && (*moving)[i] != drawMoving) continue;
+    glBindVertexArray(b.mesh->vao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, b.mesh->vertices, b.count);
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::drawShadowMap(const Frame& f) {
+  constexpr std::size_t kFloats = kInstanceFloats;
+  ShadowState now;
+  now.frustum = f.sun->viewProjection;
+  for (const Frame::Batch& b : f.batches) now.batches.emplace_back(b.mesh, b.count);
+  now.instances.assign(reinterpret_cast<const float*>(f.instances.data()),
+                       reinterpret_cast<const float*>(f.instances.data() + f.instances.size()));
+  bool sameLayout = shadowState_ && shadowState_->frustum == now.frustum && shadowState_->batches == now.batches;
+  // A still scene (a menu, a pause, a car waiting at the start) keeps the map it has.
+  if (sameLayout && shadowState_->instances == now.instances) return;
+
+  // A model that moves joins the moving ones: the still ones' depth is drawn once more without
+  // it, and from then on it is drawn over a copy of that depth, alone with the others moving.
+  bool stillChanged = !sameLayout;
+  now.moving.assign(f.batches.size(), false);
+  if (sameLayout) {
+    now.moving = shadowState_->moving;
+    for (std::size_t i = 0; i < f.batches.size(); ++i) {
+      auto from = static_cast<std::ptrdiff_t>(f.batches[i].first * kFloats);
+      auto to = from + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(f.batches[i].count) * kFloats);
+      bool moved = !std::equal(now.instances.begin() + from, now.instances.begin() + to, shadowState_->instances.begin() + from);
+      if (moved && !now.moving[i]) now.moving[i] = stillChanged = true;
+    }
+  }
+
+  const int size = shadowMap_->size();
+  glViewport(0, 0, size, size);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  // The far sides of the solids (seen from the light, the map's frame winds them the other way
+  // round): lit surfaces are never compared with themselves. A little slope bias for thin parts.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.0f, 2.0f);
+  glUseProgram(programs_->depth);
+  setMat4(programs_->depth, "uViewProjection", f.sun->viewProjection);
+  if (stillChanged) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_->stillFramebuffer());
+    glClear(GL_DEPTH_BUFFER_BIT);
+    drawModels(f, &now.moving, false);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowMap_->stillFramebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap_->framebuffer());
+  glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_->framebuffer());
+  drawModels(f, &now.moving, true);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
+  shadowState_ = std::move(now);
+}
+
+void Renderer::drawBillboards(const Frame& f, const World& world, bool warm) {
+  // Particle bursts: billboards facing the camera, fading over their lifetime.
+  std::vector<float> quads;
+  const Vec3 right = f.axes.right, up = f.axes.up;
+  double now = world.time().now;
+  for (const ParticleSystem* p : f.bursts) {
+    double age = now - p->lastPlayed();
+    if (p->lastPlayed() < 0 || age < 0 || age >= p->lifetime || p->lifetime <= 0) continue;
+    float t = static_cast<float>(age), life = t / p->lifetime;
+    Vec3 origin = p->transform().position();
+    std::uint32_t seed = static_cast<std::uint32_t>(std::hash<std::string>{}(p->gameObject().name())) +
+                         static_cast<std::uint32_t>(p->timesPlayed()) * 7919u;
+    float half = p->size * (1 - 0.5f * life) / 2;
+    for (int i = 0; i < p->count; ++i) {
+      auto n = static_cast<std::uint32_t>(i);
+      float a = 2 * std::numbers::pi_v<float> * hash01(seed, n * 3);
+      float z = 2 * hash01(seed, n * 3 + 1) - 1;
+      float r = std::sqrt(std::max(0.0f, 1 - z * z));
+      Vec3 dir{r * std::cos(a), std::fabs(z), r * std::sin(a)};  // a burst upward and out
+      float speed = p->speed * (0.4f + 0.6f * hash01(seed, n * 3 + 2));
+      Vec3 c = origin + dir * (speed * t) + Vec3{0, -2.0f * t * t, 0};
+      addBillboard(quads, c, right, up, half, p->color, 1 - life, 0);
+    }
+  }
+  Vec3 ahead = f.eye + f.axes.forward * (f.nearClip * 4);
+  if (warm) addBillboard(quads, ahead, right, up, f.nearClip, {1, 1, 1}, 0.5f, 0);
+  std::size_t flat = quads.size();
+
+  // Halos round glowing models, added to the frame. Each is brought toward the eye by its
+  // radius, so the model it surrounds does not cut it, while what stands in front still does.
+  if (f.quality >= kHighQuality) {
+    for (const Frame::Glow& g : f.glows) {
+      Vec3 toEye = f.eye - g.centre;
+      float distance = toEye.length();
+      if (distance <= g.radius + f.nearClip) continue;
+      addBillboard(quads, g.centre + toEye * (g.radius / distance), right, up, g.radius, g.color, 0.55f * g.strength, 1);
+    }
+    if (warm) addBillboard(quads, ahead, right, up, f.nearClip, {1, 1, 1}, 0.5f, 1);
+  }
+  if (quads.empty()) return;
+
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glUseProgram(programs_->billboard);
+  setMat4(programs_->billboard, "uViewProjection", f.viewProjection);
+  glBindVertexArray(billboardVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, billboardBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(), GL_STREAM_DRAW);
+  auto vertices = [](std::size_t floats) { return static_cast<GLsizei>(floats / kBillboardFloats); };
+  if (flat > 0) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, vertices(flat));
+  }
+  if (quads.size() > flat) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDrawArrays(GL_TRIANGLES, vertices(flat), vertices(quads.size() - flat));
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
 Image Renderer::capture() {
   Image img;
   if (!target_) return img;
-  Target& t = *target_;
-  GLuint source = t.fbo;
-  if (t.samples > 0) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolveFbo);
-    glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    source = t.resolveFbo;
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(t.width) * t.height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  const Target& t = *target_;
+  std::vector<std::uint8_t> rgba = t.read();
   img.width = t.width;
   img.height = t.height;
   img.rgb.resize(static_cast<std::size_t>(t.width) * t.height * 3);
@@ -485,6 +730,80 @@ Image Renderer::capture() {
     }
   }
   return img;
+}
+
+// ---- Model pictures ------------------------------------------------------------------------------
+
+unsigned Renderer::modelPicture(const std::string& model, int pixels) {
+  pixels = std::clamp(pixels, 1, kMaxPicture);
+  auto key = std::make_pair(model, pixels);
+  if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+  SavedState saved;
+  GLuint texture = paintPicture(mesh(model), pixels);
+  pictures_.emplace(std::move(key), texture);
+  return texture;
+}
+
+unsigned Renderer::paintPicture(const Mesh& m, int pixels) {
+  auto target = makeTarget(pixels, pixels, std::min(4, maxSamples_));
+  if (!target) target = makeTarget(pixels, pixels, 0);
+  if (!target) throw std::runtime_error("OpenGL cannot make a picture of " + std::to_string(pixels) + "x" + std::to_string(pixels));
+  glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+  glViewport(0, 0, pixels, pixels);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  Vec3 centre = (m.low + m.high) * 0.5f, half = (m.high - m.low) * 0.5f;
+  float radius = half.length();
+  if (m.vertices > 0 && radius > 1e-6f) {
+    // From the front left (the model faces +z, its left is -x), a little above; far enough
+    // back that every corner of its bounds stands inside the margin.
+    constexpr float kFieldOfView = 30, kMargin = 0.08f;
+    Axes axes = lookAlong(-Vec3{-0.55f, 0.42f, 0.72f});
+    float inside = std::tan(kFieldOfView * std::numbers::pi_v<float> / 360) * (1 - 2 * kMargin);
+    float distance = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+      Vec3 v{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z};
+      float x = std::fabs(dot(axes.right, v)), y = std::fabs(dot(axes.up, v)), z = dot(axes.forward, v);
+      distance = std::max(distance, z + std::max(x, y) / inside);
+    }
+    Vec3 eye = centre - axes.forward * distance;
+    float nearClip = std::max(distance - radius * 1.01f, distance * 0.01f), farClip = distance + radius * 1.01f;
+    Mat4 viewProjection = multiply(perspective(kFieldOfView, 1, nearClip, farClip), viewMatrix(eye, axes));
+
+    Instance one = instanceFor(Vec3::zero(), Quat::identity(), Vec3::one(), Vec3::one(), 0);
+    m.upload(&one, 1);
+    Lighting l;
+    l.toward = Vec3{-0.3f, 0.8f, 0.52f}.normalized();  // the faces seen: top, then front, then left side
+    l.eye = eye;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(programs_->model);
+    setMat4(programs_->model, "uViewProjection", viewProjection);
+    setLighting(programs_->model, l);
+    glBindVertexArray(m.vao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertices, 1);
+  }
+
+  // The frame holds colour × coverage over a clear background: straight alpha for the UI.
+  std::vector<std::uint8_t> rgba = target->read();
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    unsigned a = rgba[i + 3];
+    for (std::size_t c = 0; c < 3; ++c) rgba[i + c] = a ? static_cast<std::uint8_t>(std::min(255u, (rgba[i + c] * 255u + a / 2) / a)) : 0;
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels, pixels, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return texture;
 }
 
 }  // namespace lumora

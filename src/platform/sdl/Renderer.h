@@ -1,23 +1,44 @@
 #pragma once
 // Draws a world through its shown main camera: every shown Model as coloured primitives (one
 // vertex buffer per model, built once, drawn instanced in one call per model), one directional
-// light with ambient light, per-fragment distance fog, and particle bursts as camera-facing
-// billboards for their lifetime. The camera's background colour clears the screen. The world's
-// frame (left-handed, y up) is turned into OpenGL's at the camera, in the view matrix only.
-// Quality 3 draws with 4× multisampling, 2 with 2×, 1 and 0 without.
+// light with ambient light, per-fragment distance fog, glowing models in their own colours, and
+// particle bursts as camera-facing billboards for their lifetime. The camera's background colour
+// clears the screen. The world's frame (left-handed, y up) is turned into OpenGL's at the
+// camera, in the view matrix only (RenderMath.h).
+//
+// By the display's quality level:
+//   3  4× multisampling, sun shadows (ShadowMap.h), falling snow where the scene's Fog allows
+//      it (Snow.h), a soft halo round every part of a glowing model
+//   2  2× multisampling and sun shadows
+//   1, 0  none of these: no shadow pass at all
+// Shadows come from the first shown Light (along its object's forward axis, or the default
+// light's direction) and fall on every model from every model, up to the farthest model in
+// view (150 units at most); the map is drawn again only when the light's frustum or a model
+// moved. Models are expected to be closed solids without mirroring scales.
+//
+// It also paints pictures of single models for the UI (modelPicture).
 // Needs a current OpenGL 3.3 core context (Window) for its whole life.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumora {
 
+class Camera;
 class World;
+namespace rendering {
+struct Programs;
+class ShadowMap;
+class Snow;
+}  // namespace rendering
 
 /// An RGB image, rows from the top, 3 bytes a pixel.
 struct Image {
@@ -28,19 +49,30 @@ struct Image {
 
 class Renderer {
  public:
-  /// Compiles the shaders. Throws std::runtime_error when OpenGL refuses them.
+  /// Compiles every shader. Throws std::runtime_error when OpenGL refuses them.
   Renderer(std::filesystem::path assetsDir, std::ostream& log);
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
   ~Renderer();
 
-  /// Loads every model the world's objects name (throws LoadError for a bad model file) and
-  /// draws one frame off screen, so the first shown frame does not stall.
+  /// Loads every model the world's objects name and every model named in the templates they
+  /// refer to (throws LoadError for a bad model file), draws one frame off screen and runs the
+  /// high quality's passes once on a small frame, so no later frame loads or compiles anything.
   void preload(const World& world, int width, int height);
   /// Draws the world into a `width` × `height` pixel frame and onto the window's back buffer.
   void draw(const World& world, int width, int height);
   /// The last drawn frame.
   Image capture();
+
+  /// The OpenGL texture name of a `pixels` × `pixels` RGBA8 picture of a model (clamped to
+  /// 1..1024): lit as a scene without a Light is, seen from its front left and a little above,
+  /// fitted to its bounds with a small margin, on a transparent background, straight (not
+  /// premultiplied) alpha. Rows are OpenGL's: the bottom row first. Made once per model and
+  /// size and kept (the renderer deletes them). Needs nothing of a scene and may be called
+  /// while the UI builds its frame: it leaves GL_FRAMEBUFFER bound to 0 and the viewport, the
+  /// program, the bound vertex array and texture as they were. Throws LoadError for a bad or
+  /// missing model file.
+  unsigned modelPicture(const std::string& model, int pixels);
 
   /// Multisamples for a quality level 0..3.
   static int samplesFor(int qualityLevel);
@@ -48,17 +80,42 @@ class Renderer {
  private:
   struct Mesh;
   struct Target;
+  struct Frame;
   const Mesh& mesh(const std::string& name);
+  void loadTemplateModels(const World& world);
+  std::unique_ptr<Target> makeTarget(int width, int height, int samples);
   void prepareTarget(int width, int height, int samples);
+  /// One frame of the world into `target` at `quality`. `warm`: every pass runs (with stand-ins
+  /// where the world has nothing for it), so that its shaders are ready.
+  void drawScene(const World& world, Target& target, int quality, bool warm);
+  /// The view, the models, light, fog, bursts and halos of the world, into `frame`.
+  void gather(const World& world, const Camera* camera, Frame& frame);
+  void drawShadowMap(const Frame& frame);
+  /// Every batch; with `moving`, only those whose entry is `drawMoving`.
+  void drawModels(const Frame& frame, const std::vector<bool>* moving = nullptr, bool drawMoving = false) const;
+  void drawBillboards(const Frame& frame, const World& world, bool warm);
+  unsigned paintPicture(const Mesh& mesh, int pixels);
 
   std::filesystem::path assets_;
   std::ostream& log_;
-  unsigned modelProgram_ = 0, particleProgram_ = 0;
-  unsigned instanceBuffer_ = 0;
-  unsigned particleVao_ = 0, particleBuffer_ = 0;
+  std::unique_ptr<rendering::Programs> programs_;
+  std::unique_ptr<rendering::ShadowMap> shadowMap_;
+  std::unique_ptr<rendering::Snow> snow_;
+  unsigned billboardVao_ = 0, billboardBuffer_ = 0;
   std::map<std::string, std::unique_ptr<Mesh>> meshes_;
   std::unique_ptr<Target> target_;
   int maxSamples_ = 0;
+  std::map<std::pair<std::string, int>, unsigned> pictures_;
+  /// What the shadow map holds: the light's frustum, the models drawn (each with its number of
+  /// instances), every instance's data, and which of the models have moved since the frustum or
+  /// the set of models last changed (those are drawn over the still ones' depth).
+  struct ShadowState {
+    std::array<float, 16> frustum{};
+    std::vector<std::pair<const Mesh*, int>> batches;
+    std::vector<float> instances;
+    std::vector<bool> moving;  // a batch's
+  };
+  std::optional<ShadowState> shadowState_;
 };
 
 }  // namespace lumora
