@@ -4,6 +4,7 @@
 #include <ostream>
 #include <random>
 
+#include "app/Autopilot.h"
 #include "app/Options.h"
 #include "app/Output.h"
 #include "app/ScriptPlayer.h"
@@ -127,12 +128,15 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
                 const std::function<void(Registry&)>& extraComponents) {
   Session s(o, err, extraComponents);
   World& world = s.world;
+  std::optional<Autopilot> autopilot;
+  if (o.autopilot) autopilot.emplace(o.reaction);
   try {
     world.loadSceneNow(o.scene);
     for (std::uint64_t frame = 0;; ++frame) {
       double start = static_cast<double>(frame) * kHeadlessFrame;
       if (start >= o.seconds - 1e-9) break;
       if (!s.player.applyDue(world, start)) break;
+      if (autopilot) autopilot->steer(world, start);
       world.frame(kHeadlessFrame);
       if (world.application().quitRequested()) break;
     }
@@ -147,8 +151,11 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
 int runWindow(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
   Session s(o, err, extraComponents);
   if (!o.screenshot) s.world.application().setLinks(Application::Links::Open);
+  std::optional<Autopilot> autopilot;
+  if (o.autopilot) autopilot.emplace(o.reaction);
   try {
-    runWindowed({s.world, s.player, s.assets, o.scene, o.screenshot, o.seconds, err});
+    runWindowed({s.world, s.player, s.assets, o.scene, o.screenshot, o.seconds, err, o.frameTimes,
+                 autopilot ? &*autopilot : nullptr});
   } catch (const LoadError& e) {
     throw Failure{2, e.what()};
   } catch (const WindowError& e) {

@@ -14,6 +14,12 @@ const char* const kUsage =
     "  lumora --screenshot FILE [--seconds S] [--input FILE] [--scene NAME] [--seed N]\n"
     "         [--data-dir DIR] [--assets DIR]\n"
     "                                                  play S seconds in a window, save the last frame (PNG)\n"
+    "  lumora [--headless | --screenshot FILE] ... --autopilot [--reaction S]\n"
+    "                                                  the car steers itself toward the road's middle,\n"
+    "                                                  reacting S seconds late (default 0.2); for demos and tuning\n"
+    "  lumora [--screenshot FILE ...] --frame-times FILE\n"
+    "                                                  for benchmarks: in a window, write the time the first\n"
+    "                                                  frame was shown, then each frame's seconds (bench/README.md)\n"
     "  lumora store list|get KEY|set KEY VALUE|erase [--data-dir DIR]\n"
     "                                                  read or edit the saved progress\n"
     "  lumora --help | --version\n"
@@ -29,11 +35,11 @@ std::uint64_t parseSeed(const std::string& s) {
   return v;
 }
 
-double parseSeconds(const std::string& s) {
+double parseSeconds(const std::string& s, const std::string& flag) {
   double v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v < 0) {
-    throw UsageError("--seconds expects a number of seconds >= 0, got '" + s + "'");
+    throw UsageError(flag + " expects a number of seconds >= 0, got '" + s + "'");
   }
   return v;
 }
@@ -42,6 +48,7 @@ double parseSeconds(const std::string& s) {
 
 Options parseOptions(const std::vector<std::string>& args) {
   Options o;
+  bool reactionGiven = false;
   bool headlessOnly = false;  // an option that only makes sense with --headless was given
   std::string headlessFlag;
   bool scripted = false;      // an option for a scripted run (--headless or --screenshot) was given
@@ -81,7 +88,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--seed") {
       o.seed = parseSeed(value());
     } else if (a == "--seconds") {
-      o.seconds = parseSeconds(value());
+      o.seconds = parseSeconds(value(), a);
       onlyScripted();
     } else if (a == "--input") {
       o.input = value();
@@ -89,6 +96,14 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--screenshot") {
       o.screenshot = value();
       if (o.screenshot->empty()) throw UsageError("--screenshot expects a file name");
+    } else if (a == "--frame-times") {
+      o.frameTimes = value();
+      if (o.frameTimes->empty()) throw UsageError("--frame-times expects a file name");
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--reaction") {
+      o.reaction = parseSeconds(value(), a);
+      reactionGiven = true;
     } else if (a == "--dump-store") {
       o.dumpStore = true;
       onlyHeadless();
@@ -106,7 +121,12 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (headlessOnly && o.mode != Options::Mode::Headless) throw UsageError(headlessFlag + " needs --headless");
+  if (o.autopilot && o.mode == Options::Mode::Store) throw UsageError("--autopilot does not go with the store command");
+  if (reactionGiven && !o.autopilot) throw UsageError("--reaction sets the autopilot's delay; it needs --autopilot");
   if (o.screenshot && o.mode != Options::Mode::Window) throw UsageError("--screenshot does not go with --headless or store");
+  if (o.frameTimes && o.mode != Options::Mode::Window) {
+    throw UsageError("--frame-times measures windowed runs; it does not go with --headless or store");
+  }
   if (scripted && o.mode != Options::Mode::Headless && !o.screenshot) {
     throw UsageError(scriptedFlag + " needs --headless or --screenshot");
   }

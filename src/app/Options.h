@@ -27,6 +27,9 @@ struct Options {
   bool dumpStore = false;                        ///< --dump-store
   bool dumpScene = false;                        ///< --dump-scene
   std::optional<std::filesystem::path> screenshot;  ///< --screenshot: windowed, write the last frame as PNG
+  bool autopilot = false;                        ///< --autopilot: steer the car toward the road's centre line
+  double reaction = 0.2;                         ///< --reaction: the autopilot's delay, seconds
+  std::optional<std::filesystem::path> frameTimes;  ///< --frame-times: windowed, for benchmarks (FrameTimes in Windowed.h)
 
   std::vector<std::string> storeArgs;  ///< store mode: the verb and its operands
 };

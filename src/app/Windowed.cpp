@@ -1,11 +1,14 @@
 #include "app/Windowed.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "app/Autopilot.h"
 #include "app/ScriptPlayer.h"
 #include "platform/scene/World.h"
 #include "platform/sdl/Renderer.h"
@@ -21,13 +24,27 @@ namespace {
 constexpr double kScriptedFrame = 1.0 / 60;  // seconds of game time per screenshot frame
 constexpr double kLimitedFrame = 1.0 / 60;  // real seconds per frame without vsync
 
-void playLoop(const WindowedRun& run, Window& window, const std::function<void(bool paused)>& drawPaused) {
+// Records a presented frame in the --frame-times file, once the GL work is done rather than
+// only queued. Without the option, frames are not held up.
+void recordFrame(FrameTimes* times, double workStart) {
+  if (!times) return;
+  glFinish();
+  times->presented(workStart);
+}
+
+std::string cannotWrite(const char* option, const std::filesystem::path& file) {
+  return std::string(option) + " " + file.string() + ": cannot be written";
+}
+
+void playLoop(const WindowedRun& run, Window& window, const std::function<void(bool paused)>& drawPaused,
+              FrameTimes* times) {
   World& world = run.world;
   Display& display = world.display();
   bool paused = false, pausedByFocus = false;
   double last = Window::seconds();
   double gameTime = 0;  // start of the next frame, seconds of game time
   for (;;) {
+    double workStart = FrameTimes::now();
     double frameStart = Window::seconds();
     WindowEvents ev = window.poll(&world.input(), display);
     if (ev.quit) break;
@@ -45,12 +62,14 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
       drawPaused(true);
     } else {
       if (!run.player.applyDue(world, gameTime)) break;
+      if (run.autopilot) run.autopilot->steer(world, gameTime);
       world.frame(dt);
       gameTime += std::min(dt, Time::kMaxOwedPerFrame);
       if (world.application().quitRequested()) break;
     }
     window.apply(display);
     window.swap();
+    recordFrame(times, workStart);
     double spent = Window::seconds() - frameStart;
     // With vsync the swap waits; the limiter is a floor in case the driver only says it does
     // (off-screen and virtual displays), set a little under the display's frame time.
@@ -59,20 +78,23 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
   }
 }
 
-void screenshotLoop(const WindowedRun& run, Window& window, bool& captureNext) {
+void screenshotLoop(const WindowedRun& run, Window& window, bool& captureNext, FrameTimes* times) {
   World& world = run.world;
   for (std::uint64_t frame = 0;; ++frame) {
+    double workStart = FrameTimes::now();
     double start = static_cast<double>(frame) * kScriptedFrame;
     if (start >= run.seconds - 1e-9) break;
     if (window.poll(nullptr, world.display()).quit) {
       throw WindowError("interrupted before " + std::to_string(run.seconds) + " s of game time; no screenshot written");
     }
     if (!run.player.applyDue(world, start)) break;
+    if (run.autopilot) run.autopilot->steer(world, start);
     captureNext = static_cast<double>(frame + 1) * kScriptedFrame >= run.seconds - 1e-9;
     world.frame(kScriptedFrame);
     if (world.application().quitRequested()) break;
     window.apply(world.display());
     window.swap();
+    recordFrame(times, workStart);
   }
   captureNext = false;
 }
@@ -81,7 +103,15 @@ void screenshotLoop(const WindowedRun& run, Window& window, bool& captureNext) {
 
 void runWindowed(const WindowedRun& run) {
   World& world = run.world;
-  Window window(world.display(), "Lumora");
+  // Opened first, so that a bad name costs no run.
+  std::optional<FrameTimes> times;
+  if (run.frameTimes) {
+    times.emplace(*run.frameTimes);
+    if (!times->good()) throw WindowError(cannotWrite("--frame-times", *run.frameTimes));
+  }
+  FrameTimes* timesOrNone = times ? &*times : nullptr;
+  Window window(world.display(), "Lumora", run.log);
+  world.application().setOpener(&Window::openUrl);  // screenshot runs only record links
   Renderer renderer(run.assets, run.log);
   world.loadSceneNow(run.scene);
   renderer.preload(world, window.drawableWidth(), window.drawableHeight());
@@ -91,6 +121,7 @@ void runWindowed(const WindowedRun& run) {
   if (!run.screenshot) audio.emplace(run.assets, run.log);
 
   Ui ui(run.log);
+  ui.setModelPictures([&renderer](const std::string& model, int pixels) { return renderer.modelPicture(model, pixels); });
 
   bool captureNext = false;
   Image image;
@@ -110,17 +141,24 @@ void runWindowed(const WindowedRun& run) {
     ~Unhook() { w.setDrawHook(nullptr); }
   } unhook{world};
 
-  if (!run.screenshot) return playLoop(run, window, drawAll);
+  auto finishTimes = [&] {
+    if (times && !times->finish()) throw WindowError(cannotWrite("--frame-times", *run.frameTimes));
+  };
+  if (!run.screenshot) {
+    playLoop(run, window, drawAll, timesOrNone);
+    return finishTimes();
+  }
 
-  screenshotLoop(run, window, captureNext);
+  screenshotLoop(run, window, captureNext, timesOrNone);
   if (image.rgb.empty()) {
     // The run ended before its last frame (a quit, or no time at all): show what stands now.
     captureNext = true;
     drawAll(false);
   }
   if (!writePng(*run.screenshot, image)) {
-    throw WindowError("--screenshot " + run.screenshot->string() + ": cannot be written");
+    throw WindowError(cannotWrite("--screenshot", *run.screenshot));
   }
+  finishTimes();
 }
 
 }  // namespace lumora

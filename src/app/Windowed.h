@@ -8,14 +8,20 @@
 // While paused no World::frame runs, but the scene is still drawn.
 // Screenshot: every frame is exactly 1/60 s of game time, as headless, input comes only from the
 // script, and the last frame is written as a PNG before the program ends.
+// Frame times (--frame-times, either way): each presented frame waits for its GL work and is
+// recorded in a FrameTimes file, for benchmarks.
+
+#include <time.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
 namespace lumora {
 
+class Autopilot;
 class ScriptPlayer;
 class World;
 
@@ -27,10 +33,51 @@ struct WindowedRun {
   std::optional<std::filesystem::path> screenshot;  ///< write the last frame here, then end
   double seconds = 60;                              ///< game time of a screenshot run
   std::ostream& log;
+  std::optional<std::filesystem::path> frameTimes{};  ///< for benchmarks: record the frames here (FrameTimes)
+  Autopilot* autopilot = nullptr;                     ///< steers before each frame, when given
+};
+
+/// The file `--frame-times` writes, for benchmarks (bench/window_bench.cpp reads it, and
+/// bench/empty_window.cpp writes the same for a window that only clears). Its first line is the
+/// moment the first frame was presented, in seconds on CLOCK_MONOTONIC (the clock a launcher
+/// reads when it starts the program); then one line per presented frame: its seconds from the
+/// start of its work to after its swap. The caller waits for the GL work (glFinish) before it
+/// reports a frame, so what the GPU does is counted. Nothing presented, nothing written.
+class FrameTimes {
+ public:
+  explicit FrameTimes(const std::filesystem::path& file) : out_(file) {
+    out_.setf(std::ios::fixed);
+    out_.precision(9);
+  }
+  /// Seconds on CLOCK_MONOTONIC.
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+  /// Whether the file is open and everything so far went into it.
+  bool good() const { return !out_.fail(); }
+  /// A frame whose work began at `start` (now()) is presented and its GL work done.
+  void presented(double start) {
+    double end = now();
+    if (first_) out_ << end << '\n';
+    first_ = false;
+    out_ << end - start << '\n';
+  }
+  /// Writes out what is buffered; false if any of it could not be written.
+  bool finish() {
+    out_.flush();
+    return good();
+  }
+
+ private:
+  std::ofstream out_;
+  bool first_ = true;
 };
 
 /// Runs the game in a window. Throws WindowError (no window, an interrupted or unwritable
-/// screenshot: exit 1) and LoadError (a bad scene or model file: exit 2).
+/// screenshot, an unwritable frame-times file: exit 1) and LoadError (a bad scene or model
+/// file: exit 2).
 void runWindowed(const WindowedRun& run);
 
 }  // namespace lumora

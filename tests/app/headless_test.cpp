@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/Cli.h"
+#include "app/Options.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/World.h"
@@ -118,10 +119,34 @@ TEST(CommandLine, UsageErrorsExitWithTwo) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--bogus"}, {"--headless", "--seed", "x"}, {"--headless", "--seconds", "-1"},
            {"--scene", "LumoraScene"}, {"store"}, {"store", "get"}, {"store", "frob"},
-           {"--headless", "--data-dir"}, {"store", "set", "k", "lots"}}) {
+           {"--headless", "--data-dir"}, {"store", "set", "k", "lots"}, {"--headless", "--reaction", "0.3"},
+           {"--headless", "--autopilot", "--reaction", "-1"}, {"store", "list", "--autopilot"}}) {
     std::ostringstream out, err;
     EXPECT_EQ(runCommandLine(args, out, err), 2) << args.front() << " " << (args.size() > 1 ? args[1] : "");
     EXPECT_FALSE(err.str().empty());
+  }
+}
+
+TEST(CommandLine, TheAutopilotDrivesHeadlessOrWindowedWithItsReaction) {
+  Options headless = parseOptions({"--headless", "--autopilot"});
+  EXPECT_TRUE(headless.autopilot);
+  EXPECT_DOUBLE_EQ(headless.reaction, 0.2);
+  Options shot = parseOptions({"--screenshot", "x.png", "--autopilot", "--reaction", "0.5"});
+  EXPECT_TRUE(shot.autopilot);
+  EXPECT_DOUBLE_EQ(shot.reaction, 0.5);
+}
+
+TEST(CommandLine, FrameTimesGoWithWindowedRunsOnly) {
+  EXPECT_EQ(parseOptions({"--frame-times", "t.txt"}).frameTimes, std::filesystem::path("t.txt"));
+  Options shot = parseOptions({"--screenshot", "x.png", "--seconds", "2", "--frame-times", "t.txt"});
+  EXPECT_EQ(shot.mode, Options::Mode::Window);
+  EXPECT_EQ(shot.frameTimes, std::filesystem::path("t.txt"));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--headless", "--frame-times", "t.txt"}, {"--frame-times", "t.txt", "--headless"},
+           {"store", "list", "--frame-times", "t.txt"}, {"--frame-times"}, {"--frame-times", ""}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runCommandLine(args, out, err), 2) << args[0] << " " << args.back();
+    EXPECT_NE(err.str().find("lumora: --frame-times"), std::string::npos) << err.str();
   }
 }
 
