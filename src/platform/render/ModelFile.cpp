@@ -1,5 +1,6 @@
 #include "platform/render/ModelFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -107,6 +108,12 @@ struct PartBuilder {
     out.push_back({place(c), turn(nc), part.color});
   }
   void flat(Vec3 a, Vec3 b, Vec3 c, Vec3 n) { triangle(a, b, c, n, n, n); }
+  /// Sides round a curved part: more for a big part than for a small one, which is seen small.
+  /// Seen from the game's cameras a 2-unit part is a few dozen pixels across.
+  int roundSides() const {
+    float extent = std::max({part.size.x, part.size.y, part.size.z});
+    return std::clamp(static_cast<int>(std::lround(6 + 3 * extent)), 6, 16);
+  }
   void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
     flat(a, b, c, n);
     flat(a, c, d, n);
@@ -143,7 +150,7 @@ struct PartBuilder {
 
   /// Cylinder (topRadius 0.5) or cone (topRadius 0) along y.
   void tube(float topRadius) {
-    const int n = 24;
+    const int n = roundSides();
     const float h = 0.5f, r = 0.5f;
     auto ring = [&](int i, float radius, float y) {
       float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / n;
@@ -165,7 +172,7 @@ struct PartBuilder {
   }
 
   void sphere() {
-    const int rings = 12, segments = 20;
+    const int segments = roundSides(), rings = std::max(3, segments / 2);
     auto point = [&](int ring, int seg) {
       float theta = std::numbers::pi_v<float> * static_cast<float>(ring) / rings;  // from the top
       float phi = 2 * std::numbers::pi_v<float> * static_cast<float>(seg) / segments;

@@ -74,7 +74,9 @@ void Road::rebuild() {
   }
   for (const std::string& p : problems) world().log() << "lumora: road " << gameObject().name() << ": " << p << "\n";
   mesh_.clear();
-  ++revision_;
+  // Unique across every road of the run, so a renderer may key its copy by it alone.
+  static std::uint64_t lastRevision = 0;
+  revision_ = ++lastRevision;
   if (path_.empty()) return;
 
   Edges e = edgesOf(path_, half);

@@ -44,7 +44,7 @@ class Road : public Component {
   const RoadPath& path() const { return path_; }
   /// The triangles the window draws, in the object's frame.
   const std::vector<MeshVertex>& mesh() const { return mesh_; }
-  /// Changes whenever mesh() does.
+  /// Changes whenever mesh() does; no two roads of a run share one.
   std::uint64_t revision() const { return revision_; }
 
   /// Rebuilds everything from the fields (awake does this once).

@@ -15,6 +15,7 @@
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Model.h"
 #include "platform/render/ModelFile.h"
+#include "platform/road/Road.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
@@ -306,16 +307,29 @@ const Renderer::Mesh& Renderer::mesh(const std::string& name) {
   auto it = meshes_.find(name);
   if (it != meshes_.end()) return *it->second;
   ModelData model = loadModelFile(assets_, name);
-  std::vector<MeshVertex> vertices = buildMesh(model);
+  std::vector<Mesh::Part> parts;
+  for (const ModelPart& part : model.parts) {
+    Quat q = Quat::euler(part.rotation);
+    parts.push_back({part.position,
+                     {q * Vec3{part.size.x / 2, 0, 0}, q * Vec3{0, part.size.y / 2, 0}, q * Vec3{0, 0, part.size.z / 2}},
+                     part.color});
+  }
+  std::unique_ptr<Mesh> m = makeMesh(buildMesh(model));
+  m->parts = std::move(parts);
+  return *meshes_.emplace(name, std::move(m)).first->second;
+}
+
+std::string Renderer::roadMesh(const Road& road) {
+  // "#" never starts a model's name, so a road's triangles cannot meet a model file's.
+  std::string key = "#road" + std::to_string(road.revision());
+  if (!meshes_.count(key)) meshes_.emplace(key, makeMesh(road.mesh()));
+  return key;
+}
+
+std::unique_ptr<Renderer::Mesh> Renderer::makeMesh(std::vector<MeshVertex> vertices) {
   auto m = std::make_unique<Mesh>();
   m->vertices = static_cast<GLsizei>(vertices.size());
   if (!vertices.empty()) m->low = m->high = vertices[0].position;
-  for (const ModelPart& part : model.parts) {
-    Quat q = Quat::euler(part.rotation);
-    m->parts.push_back({part.position,
-                        {q * Vec3{part.size.x / 2, 0, 0}, q * Vec3{0, part.size.y / 2, 0}, q * Vec3{0, 0, part.size.z / 2}},
-                        part.color});
-  }
   for (std::size_t i = 0; i + 2 < vertices.size(); i += 3) {
     // Every triangle wound the same way round its outward normal, so the shadow pass can tell
     // a solid's far side from its near one.
@@ -339,7 +353,7 @@ const Renderer::Mesh& Renderer::mesh(const std::string& name) {
   glGenBuffers(1, &m->instances);
   pointInstances(m->instances);
   glBindVertexArray(0);
-  return *meshes_.emplace(name, std::move(m)).first->second;
+  return m;
 }
 
 std::unique_ptr<Renderer::Target> Renderer::makeTarget(int width, int height, int samples) {
@@ -483,6 +497,11 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
           const Transform& t = o->transform();
           byModel[m->model].push_back(instanceFor(t.position(), t.rotation(), t.lossyScale(), m->color, m->glow));
         }
+      } else if (auto* road = dynamic_cast<const Road*>(comp)) {
+        if (!road->mesh().empty()) {
+          const Transform& t = o->transform();
+          byModel[roadMesh(*road)].push_back(instanceFor(t.position(), t.rotation(), t.lossyScale(), {1, 1, 1}, 0));
+        }
       } else if (auto* l = dynamic_cast<const Light*>(comp)) {
         if (!light) light = l;
       } else if (auto* fog = dynamic_cast<const Fog*>(comp)) {
@@ -492,6 +511,8 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
       }
     }
   }
+  // A road rebuilt, or gone with its scene, leaves its old triangles behind: let them go.
+  std::erase_if(meshes_, [&](const auto& entry) { return entry.first.starts_with("#road") && !byModel.count(entry.first); });
   for (auto& [name, instances] : byModel) {
     const Mesh& m = mesh(name);
     f.batches.push_back({&m, f.instances.size(), static_cast<GLsizei>(instances.size())});

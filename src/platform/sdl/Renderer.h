@@ -33,7 +33,9 @@
 namespace lumora {
 
 class Camera;
+class Road;
 class World;
+struct MeshVertex;
 namespace rendering {
 struct Programs;
 class ShadowMap;
@@ -82,6 +84,10 @@ class Renderer {
   struct Target;
   struct Frame;
   const Mesh& mesh(const std::string& name);
+  /// The key under which a road's triangles are kept in meshes_ (made on first use).
+  std::string roadMesh(const Road& road);
+  /// Uploads triangles as a mesh (its parts, for halos, are the caller's to add).
+  std::unique_ptr<Mesh> makeMesh(std::vector<MeshVertex> vertices);
   void loadTemplateModels(const World& world);
   std::unique_ptr<Target> makeTarget(int width, int height, int samples);
   void prepareTarget(int width, int height, int samples);

@@ -60,6 +60,10 @@ void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixe
   if (text.empty()) return;
   ImVec2 size = font->CalcTextSizeA(pixels, FLT_MAX, b.width, text.c_str());
   ImVec2 pos(b.left + (b.width - size.x) / 2, b.top + (b.height - size.y) / 2);
+  // A soft dark shadow keeps the words readable over snow, lit windows and the road alike.
+  float off = std::max(1.0f, pixels / 22);
+  ImU32 shadow = IM_COL32(0, 0, 0, static_cast<int>(150 * ImGui::ColorConvertU32ToFloat4(col).w));
+  dl.AddText(font, pixels, ImVec2(pos.x + off, pos.y + off), shadow, text.c_str(), nullptr, b.width);
   dl.AddText(font, pixels, pos, col, text.c_str(), nullptr, b.width);
 }
 

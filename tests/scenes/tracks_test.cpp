@@ -1,0 +1,104 @@
+// The two real tracks hold what the game looks up in them: every name the components find, on
+// the track's own twin; the road with the ground beside it; every car template named "auto" with
+// its crash volume and pickup sensor; the spawn points on the road; the whole road in the camera.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/BasicCar.h"
+#include "core/SpeedSettings.h"
+#include "effects/shake.h"
+#include "game/Components.h"
+#include "garage/CarSpawner.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Colliders.h"
+#include "platform/road/Road.h"
+#include "platform/scene/Camera.h"
+#include "progress/Score.h"
+#include "progress/unlockNotifScript.h"
+#include "settings/SettingsMenu.h"
+#include "support/TestWorld.h"
+#include "track/posahtaa.h"
+
+namespace lumora::test {
+namespace {
+
+template <class Track>
+void checkContract(const std::string& scene, bool secondTrack) {
+  SCOPED_TRACE(scene);
+  TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+  w.world->loadSceneNow(scene);
+  w.frames(90);  // past the car's arrival, 1 s after the start
+  EXPECT_EQ(w.log.str(), "") << "the scene loads and runs without a word";
+
+  EXPECT_TRUE(w.find("SpeedNumber").get<SpeedSettingsT<Track>>());
+  EXPECT_TRUE(w.find("SettingsButton").get<SettingsMenuT<Track>>());
+  EXPECT_TRUE(w.find("Score").get<ScoreT<Track>>());
+  EXPECT_TRUE(w.find("Notification").get<unlockNotifScriptT<Track>>());
+  EXPECT_TRUE(w.find("LUMORA").get<shake>()) << "both tracks shake the track-1 way";
+  EXPECT_TRUE(w.find("Crossfade").get<Animator>());
+  EXPECT_EQ(static_cast<bool>(w.find("Scene2")), secondTrack);
+
+  const Road* road = w.find("rata(Clone)").get<Road>();
+  ASSERT_TRUE(road);
+  ASSERT_FALSE(road->path().empty());
+  ASSERT_TRUE(w.object("Verge").get<MeshCollider>());
+  EXPECT_FALSE(w.object("Verge").get<MeshCollider>()->triangles().empty()) << "the ground beside the road";
+
+  // The car stands at the spawn point, on the road, with its volumes on the right layers.
+  ObjectRef car = w.find("auto(Clone)");
+  ASSERT_TRUE(car) << "the first car arrives a second after the start";
+  auto* motion = car.get<BasicCarT<Track>>();
+  ASSERT_TRUE(motion);
+  EXPECT_TRUE(car.get<posahtaaT<Track>>());
+  EXPECT_EQ(motion->extravauhti, 0) << "it waits still for the run";
+  EXPECT_EQ(car->get<BoxCollider>()->layer, "car");
+  EXPECT_LT(std::fabs(road->path().nearest(car->transform().position()).offset), 0.5f);
+
+  // Every car of the shop comes from a template named "auto".
+  auto& spawner = w.component<CarSpawnerT<Track>>("CarSpawner");
+  for (const TemplateRef* t : {&spawner.carPrefab1, &spawner.carPrefab2, &spawner.carPrefab3, &spawner.carPrefab4,
+                               &spawner.carPrefab5, &spawner.carPrefab6}) {
+    ASSERT_TRUE(*t);
+    GameObject& copy = w.world->instantiate(*t);
+    EXPECT_EQ(copy.name(), "auto(Clone)") << t->name();
+    bool sensor = false;
+    for (ObjectId id : copy.children()) {
+      GameObject* part = w.world->get(id);
+      sensor |= part && part->get<BoxCollider>() && part->get<BoxCollider>()->layer == "carSensor";
+    }
+    EXPECT_TRUE(sensor) << t->name() << " feels pickups";
+    w.world->destroy(copy);
+  }
+
+  // Spawn points lie on the road, near its edges where taking them is a risk.
+  const float half = road->width / 2;
+  for (ObjectId id : w.object("Roadside").children()) {
+    GameObject* spot = w.world->get(id);
+    float offset = std::fabs(road->path().nearest(spot->transform().position()).offset);
+    EXPECT_LT(offset, half - 0.5f) << spot->name();
+    EXPECT_GT(offset, 1.0f) << spot->name() << " is not in the middle";
+  }
+
+  // The camera sees the whole road, banks included, in a 16:9 window.
+  const Camera* camera = Camera::main(*w.world);
+  ASSERT_TRUE(camera);
+  const Transform& ct = camera->transform();
+  float tanHalf = std::tan(camera->fieldOfView * std::numbers::pi_v<float> / 360);
+  for (const RoadSample& s : road->path().samples()) {
+    for (float side : {-1.0f, 1.0f}) {
+      Vec3 p = s.position + RoadPath::rightOf(s.tangent) * (side * (half + road->bankWidth));
+      Vec3 d = ct.rotation().inverse() * (p - ct.position());
+      ASSERT_GT(d.z, 0);
+      EXPECT_LT(std::fabs(d.x / (d.z * tanHalf * 16 / 9)), 0.95f) << "x at " << s.distance;
+      EXPECT_LT(std::fabs(d.y / (d.z * tanHalf)), 0.95f) << "y at " << s.distance;
+    }
+  }
+}
+
+TEST(Tracks, TheCountrysideHoldsWhatTheGameLooksUp) { checkContract<Track1>("LumoraScene", false); }
+TEST(Tracks, TheCityHoldsWhatTheGameLooksUp) { checkContract<Track2>("LumoraScene2", true); }
+
+}  // namespace
+}  // namespace lumora::test

@@ -1,0 +1,613 @@
+#!/usr/bin/env python3
+"""Makes the two tracks: assets/scenes/LumoraScene.json (the Countryside) and LumoraScene2.json
+(the City), the templates they create things from (cars, pickups, effects, music) and the track
+pictures of the track menu.
+
+Both scenes come from one builder with each track's traits: the same menus, the same run, with
+the track-2 twin of every component that has one. Each holds the whole game for its track: a
+closed road seen whole from a fixed camera, the scenery, the spawners, the menus. Standard
+library only:
+
+  python3 tools/make_scenes.py            writes the files
+  python3 tools/make_scenes.py --check    fails if a committed file differs from what it makes
+"""
+
+import argparse
+import json
+import math
+import pathlib
+import random
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent / "scenes"))
+
+from generated import emit, finish  # noqa: E402
+from build import (CentreLine, button, call, comp, label, model, obj, panel, picture, rect, text,  # noqa: E402
+                   yaw_of)
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+ASSETS = ROOT / "assets"
+
+ROAD_WIDTH = 7
+BANK = 2.6             # snowbanks reach this far out from each edge (the game's Road default)
+FULL_LOCK_RADIUS = 6   # the cars' tightest turn, below every bend of both tracks
+CAR_SPEED = 0.55       # units a second at speed multiplier 1 (the multiplier rises through a run)
+CAR_TURN = CAR_SPEED / (FULL_LOCK_RADIUS * 0.25 * math.pi / 180)  # turnSpeed giving that radius
+
+GOLD = [1, 0.84, 0.3]
+SNOW = [0.93, 0.95, 1.0]
+
+# The first music is the menu's carol; its composer's page is the credits' first link.
+COMPOSER_URL = "https://en.wikipedia.org/wiki/Franz_Xaver_Gruber"
+MAKER_URL = "https://example.org/lumora"
+
+TRACKS = [
+    {
+        "scene": "LumoraScene", "twin": "", "key": "country", "title": "Countryside",
+        "corners": [(-44, -20), (6, -24), (44, -20), (46, 10), (22, 20), (2, 4), (-20, 22), (-46, 16)],
+        "radii": [14, 20, 11, 9, 12, 10, 12, 10],
+        "start": (2, 6),  # the car waits this far before this corner's bend
+        "sky": [0.09, 0.13, 0.25], "fog": [0.16, 0.2, 0.33], "ground": [0.9, 0.93, 1.0],
+        "surface": [0.3, 0.31, 0.36],
+        "cars": [  # shop order: model, name
+            ("car_red", "The original red car"), ("car_snowy", "Snowy car"), ("car_travel", "Travel van"),
+            ("car_rock", "Rock van"), ("car_firework", "Firework pickup truck"), ("car_triangle", "Strange triangle truck")],
+        "prefab_numbers": range(1, 7),
+        "snowmen": [(0.24, 2.0), (0.52, -2.0), (0.78, 2.2)],  # (share of the lap, offset right)
+        "presents": [], "elves": [],
+    },
+    {
+        "scene": "LumoraScene2", "twin": "2", "key": "city", "title": "The City",
+        "corners": [(-46, -22), (46, -22), (46, 20), (12, 20), (12, 0), (-14, 0), (-14, 20), (-46, 20)],
+        "radii": [9, 12, 9, 8, 8, 8, 8, 10],
+        "start": (1, 6),
+        "sky": [0.07, 0.09, 0.2], "fog": [0.13, 0.15, 0.27], "ground": [0.62, 0.64, 0.7],
+        "surface": [0.24, 0.25, 0.29],
+        "cars": [
+            ("car_city", "The original city car"), ("car_sledge", "Santa's Sledge"), ("car_snowplow", "Snowplow"),
+            ("car_hippie", "Hippie van"), ("car_rapsu", "Rapsu"), ("car_initialp", "Initial P")],
+        "prefab_numbers": range(7, 13),
+        "snowmen": [(0.2, -2.0), (0.47, 2.0), (0.86, -2.2)],
+        "presents": [(0.33, 2.2), (0.64, -2.2)],
+        "elves": [(0.12, 2.6), (0.56, -2.6)],
+    },
+]
+
+# Components that have a track-2 twin, named with a "2" in the City.
+TWINNED = {"BasicCar", "SpeedSettings", "touchControls", "Score", "unlockNotifScript", "posahtaa", "snowman",
+           "ShopMenu", "lukkoScript", "CarSpawner", "MapMenu", "lukkoMapScript", "giftScript", "SettingsMenu"}
+
+
+def kind(track, name):
+    return name + track["twin"] if name in TWINNED else name
+
+
+# ---- The camera: the whole road in view, clear of the menus at the screen's edges ----
+
+PITCH = 62      # degrees down from the horizon
+FOV = 45        # vertical, degrees
+ASPECT = 16 / 9
+VIEW = (-0.8, 0.8, -0.72, 0.76)  # where the road may fall on screen, in normalised x and y: clear of the menus
+
+
+def project(camera, point):
+    """Normalised screen x, y of a world point (x, y, z) from `camera` (x, y, z) at PITCH."""
+    p = math.radians(PITCH)
+    d = [point[i] - camera[i] for i in range(3)]
+    depth = -d[1] * math.sin(p) + d[2] * math.cos(p)
+    up = d[1] * math.cos(p) + d[2] * math.sin(p)
+    t = math.tan(math.radians(FOV) / 2)
+    return d[0] / (depth * t * ASPECT), up / (depth * t)
+
+
+def fit_camera(line):
+    """The lowest camera that sees every edge point inside VIEW."""
+    half = ROAD_WIDTH / 2 + BANK
+    edges = []
+    for i in range(0, len(line.points)):
+        x, z, hx, hz, _ = line.points[i]
+        for s in (-half, half):
+            edges.append((x + hz * s, 0, z - hx * s))
+    x0, x1, z0, z1 = line.bounds()
+    cx = (x0 + x1) / 2
+
+    def fits(h):
+        # Slide the camera along z until the road is centred between VIEW's top and bottom.
+        lo, hi = z0 - 3 * h, z1
+        for _ in range(60):
+            cz = (lo + hi) / 2
+            ys = [project((cx, h, cz), e)[1] for e in edges]
+            if (max(ys) - VIEW[3]) > (VIEW[2] - min(ys)):
+                lo = cz
+            else:
+                hi = cz
+        pts = [project((cx, h, cz), e) for e in edges]
+        ok = all(VIEW[0] <= px <= VIEW[1] and VIEW[2] <= py <= VIEW[3] for px, py in pts)
+        return ok, cz
+
+    lo, hi = 10, 300
+    for _ in range(50):
+        mid = (lo + hi) / 2
+        if fits(mid)[0]:
+            hi = mid
+        else:
+            lo = mid
+    return cx, hi, fits(hi)[1]
+
+
+# ---- Templates ----
+
+def effect(name, colour, count, speed, size, lifetime, sound=None, extra=()):
+    parts = [comp("ParticleSystem", playOnAwake=True, count=count, color=colour, speed=speed, size=size,
+                  lifetime=lifetime), comp("disappearAfteraWhile")]
+    if sound:
+        parts.append(comp("AudioSource", clip=sound, playOnAwake=True))
+    return obj(name, *parts, children=list(extra))
+
+
+def shared_templates():
+    return {
+        "fx_explosion": effect("explosion", [1, 0.55, 0.15], 90, 9, 0.7, 1.3, "explosion.wav", extra=[
+            obj("Smoke", comp("ParticleSystem", playOnAwake=True, count=40, color=[0.35, 0.35, 0.4], speed=4,
+                              size=1.1, lifetime=2.0))]),
+        "fx_splat": effect("splat", SNOW, 60, 6, 0.45, 1.1, "smash.wav"),
+        "fx_present": effect("sparkle", GOLD, 50, 5, 0.35, 0.9, "pickup.wav"),
+        "fx_nearmiss": effect("nearmiss", [0.4, 0.9, 1.0], 40, 7, 0.3, 0.7, "nearmiss.wav"),
+        "fx_elfburst": effect("elfburst", [0.2, 0.8, 0.3], 60, 6, 0.4, 1.0, "smash.wav"),
+        "mm_music": obj("MusicMaster", comp("MusicScript", pelimusa="MusicMaster/Game", pelimusa2="MusicMaster/Alternative",
+                                            menumusa="MusicMaster/Menu"), children=[
+            obj("Menu", comp("AudioSource", clip="menu.mid", loop=True)),
+            obj("Game", comp("AudioSource", clip="game.mid", loop=True)),
+            obj("Alternative", comp("AudioSource", clip="alternative.mid", loop=True))]),
+        "mm_transition": obj("TransitionMaster", comp("fadeInOut", transitiontime=1)),
+    }
+
+
+# Each car's extent from its model (x half width, top, z back, z front) and, for the backfiring
+# coupe, where its exhaust is.
+CAR_SIZES = {
+    "car_red": (0.81, 1.82, -1.63, 1.63), "car_snowy": (0.81, 1.55, -1.67, 1.92), "car_travel": (0.87, 2.22, -2.1, 1.98),
+    "car_rock": (0.88, 2.05, -2.02, 2.02), "car_firework": (0.81, 1.89, -1.83, 1.83),
+    "car_triangle": (0.85, 1.72, -1.84, 1.84), "car_city": (0.81, 1.49, -1.53, 1.53), "car_sledge": (0.74, 1.79, -1.6, 1.39),
+    "car_snowplow": (1.0, 1.94, -1.77, 2.36), "car_hippie": (0.84, 1.73, -1.83, 1.83), "car_rapsu": (0.82, 1.02, -1.88, 1.72),
+    "car_initialp": (0.81, 1.1, -1.7, 1.68),
+}
+RAPSU_EXHAUST = (0.5, 0.3, -1.88)
+
+
+def car_template(track, model_name):
+    hx, top, back, front = CAR_SIZES[model_name]
+    length, middle = front - back, (front + back) / 2
+    parts = [
+        comp(kind(track, "BasicCar"), speed=CAR_SPEED, turnSpeed=round(CAR_TURN, 4), extravauhti=0,
+             autonValot="auto/Lights"),
+        comp(kind(track, "posahtaa"), explosionEffect="fx_explosion"),
+        # The crash volume: the body, from just under the road to its roof.
+        comp("BoxCollider", size=[2 * hx, top, length], center=[0, top / 2 - 0.05, middle], isTrigger=True, layer="car"),
+        model(model_name),
+    ]
+    children = [obj("Lights", model(model_name + "_lights", glow=1)),
+                obj("Sensor", comp("BoxCollider", size=[2 * hx + 0.4, top + 0.4, length + 0.4], center=[0, top / 2, middle],
+                                   isTrigger=True, layer="carSensor"))]
+    if model_name == "car_rapsu":
+        parts.append(comp("supraScript", paukku="auto/Bang"))
+        children.append(obj("Bang", model("fx_flame", glow=1),
+                            comp("ParticleSystem", playOnAwake=True, count=14, color=[1, 0.6, 0.2], speed=3, size=0.25,
+                                 lifetime=0.4),
+                            comp("AudioSource", clip="backfire.wav", playOnAwake=True),
+                            position=RAPSU_EXHAUST, rotation=[-90, 0, 0]))
+    return obj("auto", *parts, children=children)
+
+
+def pickup_templates(track):
+    k = track["key"]
+    out = {f"{k}_snowman": obj("snowman", children=[
+        obj("lumiukko", comp(kind(track, "snowman"), splatEffect="fx_splat"), model("snowman"),
+            comp("SphereCollider", radius=0.8, center=[0, 0.8, 0], isTrigger=True, layer="pickup"))])}
+    if track["presents"]:
+        for suffix, tint in (("a", None), ("b", [0.5, 1, 0.6])):
+            out[f"{k}_present_{suffix}"] = obj("present", children=[
+                obj("lahja", comp("present", splatEffect="fx_present", splatEffectKohta="present/lahja"),
+                    model("present", color=tint),
+                    comp("BoxCollider", size=[0.9, 0.9, 0.9], center=[0, 0.45, 0], isTrigger=True, layer="pickup"))])
+    if track["elves"]:
+        # The elf stands at the road's edge facing across it: its near-miss volume lies beside it,
+        # on the road, where a car passing close goes through it.
+        out[f"{k}_elf"] = obj("tonttu", children=[
+            obj("Body", comp("tonttu", splatEffect="fx_elfburst", kokoTonttu="tonttu",
+                             tonttuNearmissObject="tonttu/NearMiss"), model("elf"),
+                comp("CapsuleCollider", radius=0.4, height=1.3, center=[0, 0.65, 0], isTrigger=True, layer="pickup")),
+            obj("NearMiss", comp("tonttuNearmiss", splatEffect="fx_elfburst", nearmissEffect="fx_nearmiss",
+                                 splatPoint="tonttu/Body", kokoTonttu="tonttu"),
+                comp("BoxCollider", size=[1.6, 1.4, 2.4], center=[0, 0.7, 1.9], isTrigger=True, layer="pickup"))])
+    return out
+
+
+def templates(track):
+    out = {f"{track['key']}_car{i + 1}": car_template(track, m) for i, (m, _) in enumerate(track["cars"])}
+    out.update(pickup_templates(track))
+    return out
+
+
+# ---- The scene ----
+
+def menus(track):
+    """The Canvas: the main screen and every menu, the same on both tracks but for the twins."""
+    speed = kind(track, "SpeedSettings")
+    shop = kind(track, "ShopMenu")
+    maps = kind(track, "MapMenu")
+    settings = kind(track, "SettingsMenu")
+    touch = kind(track, "touchControls")
+    gift = kind(track, "giftScript")
+    S = "SettingsButton"
+    top_right = (1, 1)
+
+    cars = []
+    for i, (m, _) in enumerate(track["cars"]):
+        x, y = (-430 + 430 * (i % 3), 150 - 290 * (i // 3))
+        cars.append(button(f"Car{i + 1}", None, (0.5, 0.5), (x, y), (360, 250), click=[call("Shop", f"{shop}.SelectCar{i + 1}")],
+                           extra=[picture(model_name=m)]))
+    locks = [obj(f"Lock{i + 1}", rect((0.5, 0.5), (-430 + 430 * (i % 3) + 140, 150 - 290 * (i // 3) + 85), (80, 80)),
+                 picture(icon="lock", color=GOLD)) for i in range(1, 6)]
+    shop_screen = panel("ShopScreen", (1500, 960), [
+        label("Info", "Select one!", (0.5, 0.5), (0, 390), (1300, 90), font=30),
+        label("Random", "", (0.5, 0.5), (0, 320), (1300, 60), font=22, color=[0.8, 0.85, 1]),
+        *cars, *locks,
+        button("Close", "Close", (0.5, 0.5), (0, -400), (300, 90), click=[call("Shop", f"{shop}.ShopClose")])])
+
+    map_screen = panel("MapScreen", (1500, 960), [
+        label("Info", "Select one!", (0.5, 0.5), (0, 380), (1300, 120), font=28),
+        button("Map1", None, (0.5, 0.5), (-330, 40), (560, 400), click=[call("MapMenu", f"{maps}.SelectMap1")],
+               extra=[picture(model_name="map_country")]),
+        label("Map1Name", "Countryside", (0.5, 0.5), (-330, -200), (560, 60), font=28),
+        button("Map2", None, (0.5, 0.5), (330, 40), (560, 400), click=[call("MapMenu", f"{maps}.SelectMap2")],
+               extra=[picture(model_name="map_city")]),
+        label("Map2Name", "The City", (0.5, 0.5), (330, -200), (560, 60), font=28),
+        obj("Lock", rect((0.5, 0.5), (330 + 220, 40 + 150), (100, 100)), picture(icon="lock", color=GOLD)),
+        button("Confirm", "Go!", (0.5, 0.5), (-180, -380), (300, 90), click=[call("MapMenu", f"{maps}.ConfirmSelectedMap")]),
+        button("Close", "Close", (0.5, 0.5), (180, -380), (300, 90), click=[call("MapMenu", f"{maps}.mapShopClose")])])
+
+    credits_text = ("Lumora, a Christmas driving game, made by the Lumora team.\n\n"
+                    "Music, arranged for the game: Silent Night (Franz Xaver Gruber, 1818),\n"
+                    "Deck the Halls and We Wish You a Merry Christmas (traditional carols).\n\n"
+                    "Made with SDL2, SDL2_mixer, FluidSynth and the TimGM6mb sound font, OpenGL,\n"
+                    "Dear ImGui, Bullet Physics, SQLite, nlohmann/json, stb and the DejaVu fonts.")
+    credits = panel("Credits", (1400, 900), [
+        label("Names", credits_text, (0.5, 0.5), (0, 190), (1300, 420), font=21),
+        button("ComposerLink", "About Franz Xaver Gruber", (0.5, 0.5), (-320, -100), (560, 90), font=22,
+               click=[call(S, f"{settings}.linkToOrvanto")]),
+        button("VideoLink", "The game's home page", (0.5, 0.5), (320, -100), (560, 90), font=22,
+               click=[call(S, f"{settings}.linkToKelvio")]),
+        button("ClosedGift", None, (0.5, 0.5), (560, -330), (110, 110), click=[call("Gift", f"{gift}.GiftOpened")],
+               extra=[picture(icon="gift", color=[0.8, 0.12, 0.15])]),
+        obj("OpenedGift", rect((0.5, 0.5), (560, -330), (110, 110)), picture(icon="openGift", color=[0.8, 0.12, 0.15]),
+            shown=False),
+        button("Back", "Back", (0.5, 0.5), (0, -360), (300, 90), click=[call(S, f"{settings}.hideCredits")])])
+    reset = panel("ResetMenu", (1000, 460), [
+        label("Question", "Erase all progress? This cannot be undone.", (0.5, 0.5), (0, 80), (900, 160), font=26),
+        button("Yes", "Yes, erase", (0.5, 0.5), (-190, -120), (320, 100), click=[call(S, f"{settings}.resetYes")]),
+        button("No", "No", (0.5, 0.5), (190, -120), (320, 100), click=[call(S, f"{settings}.resetNo")])])
+    resolutions = panel("Resolutions", (620, 900), [
+        button(n, words, (0.5, 0.5), (0, 330 - k * 110), (460, 90), click=[call(S, f"{settings}.{op}")])
+        for k, (n, words, op) in enumerate([
+            ("480", "854 x 480", "Res480"), ("720", "1280 x 720", "Res720"), ("1080", "1920 x 1080", "Res1080"),
+            ("1440", "2560 x 1440", "Res1440"), ("4K", "3840 x 2160", "Res4k"), ("FullScreen", "Full screen", "fullscreenToggle"),
+            ("Back", "Back", "hideResolutions")])])
+    settings_screen = panel("SettingsScreen", (1300, 960), [
+        label("SettingLogo", "Settings", (0.5, 0.5), (0, 390), (600, 100), font=40),
+        button("GraphicSetting", "Graphics", (0.5, 0.5), (-200, 250), (360, 90), click=[call(S, f"{settings}.Graffat")]),
+        label("GraffaLabel", "high", (0.5, 0.5), (200, 250), (360, 90), font=28, color=GOLD),
+        button("MusicSettingsButton", "Music", (0.5, 0.5), (-200, 140), (360, 90), click=[call(S, f"{settings}.Musat")]),
+        label("MusaLabel", "LUMORA", (0.5, 0.5), (200, 140), (360, 90), font=28, color=GOLD),
+        label("VolumeLabel", "Volume", (0.5, 0.5), (-440, 30), (200, 70), font=26),
+        obj("Slider", comp("Slider", minValue=-80, maxValue=0, value=0, onValueChanged=[call(S, f"{settings}.Volyymi")]),
+            rect((0.5, 0.5), (90, 30), (760, 60))),
+        button("Savedata", "Erase data", (0.5, 0.5), (-200, -90), (360, 90), click=[call(S, f"{settings}.showResetOptions")]),
+        button("CreditsButton", "Credits", (0.5, 0.5), (200, -90), (360, 90), click=[call(S, f"{settings}.showCredits")]),
+        button("ResolutionsButton", "Resolution", (0.5, 0.5), (-200, -200), (360, 90),
+               click=[call(S, f"{settings}.showResolutions")]),
+        button("ExitButton", "Quit game", (0.5, 0.5), (200, -200), (360, 90), click=[call(S, f"{settings}.exitGame")]),
+        button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")]),
+        reset, credits, resolutions])
+
+    def arrow(name, side, down, up):
+        x = 115 if side == "left" else -115
+        return button(name, None, (0 if side == "left" else 1, 0), (x, 115), (170, 170),
+                      press=[call("Canvas/Arrows", f"{touch}.{down}")], release=[call("Canvas/Arrows", f"{touch}.{up}")],
+                      extra=[picture(icon=side, color=[0.92, 0.95, 1])])
+
+    return obj("Canvas", children=[
+        label("ScoreLabel", "Score 0", (0, 1), (200, -45), (360, 60), font=28),
+        label("RecordLabel", "Highscore   0", (0, 1), (200, -100), (360, 50), font=22, color=[0.85, 0.9, 1]),
+        label("Congrats", " ", (0.5, 1), (0, -130), (900, 160), font=36, color=GOLD),
+        # The bottom row: the speed level and the play button, low enough to leave the road in view.
+        label("SpeedCaption", "Speed", (0.5, 0), (-380, 60), (170, 80), font=24, color=[0.85, 0.9, 1]),
+        button("SpeedDown", "-", (0.5, 0), (-260, 60), (90, 80), font=40, click=[call("SpeedNumber", f"{speed}.vaikeusAlas")]),
+        label("SpeedLabel", "2", (0.5, 0), (-170, 60), (90, 80), font=40, color=GOLD),
+        button("SpeedUp", "+", (0.5, 0), (-80, 60), (90, 80), font=40, click=[call("SpeedNumber", f"{speed}.vaikeusYlös")]),
+        button("Play", "Play", (0.5, 0), (150, 60), (300, 80), font=34, click=[call("SpeedNumber", f"{speed}.playButton")]),
+        obj("Arrows", comp(touch), children=[
+            arrow("Right", "right", "oikealleDown", "oikealleUp"),
+            arrow("Left", "left", "vasemmalleDown", "vasemmalleUp")]),
+        button("OpenShop", "Cars", top_right, (-560, -55), (200, 70), click=[call("Shop", f"{shop}.ShopOpen")]),
+        button("OpenMaps", "Tracks", top_right, (-340, -55), (200, 70), click=[call("MapMenu", f"{maps}.mapShopOpen")]),
+        button("OpenSettings", "Settings", top_right, (-120, -55), (200, 70), click=[call(S, f"{settings}.SettingsOpen")]),
+        label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, 300), (1200, 80), font=30,
+              color=GOLD, shown=False),
+        label("MapNotice", "New track unlocked! Have a look at the tracks.", (0.5, 0.5), (0, 220), (1200, 80), font=30,
+              color=GOLD, shown=False),
+        label("GiftNotice", "You found the secret gift! A new car is waiting in the shop.", (0.5, 0.5), (0, 140),
+              (1300, 80), font=28, color=GOLD, shown=False),
+        label("ResetText", " ", (0.5, 0.5), (0, 60), (1200, 80), font=28, color=GOLD),
+        shop_screen, map_screen, settings_screen,
+        obj("Crossfade", comp("Animator", fadeSeconds=0.25), picture(color=[0.02, 0.03, 0.08]))])
+
+
+def scene(track, scenery):
+    line = CentreLine(track["corners"], track["radii"])
+    cx, h, cz = fit_camera(line)
+    suffix = track["twin"]
+    objects = [
+        obj("Physics", comp("PhysicsLayers", meets=["car road", "car obstacle", "carSensor pickup"])),
+        obj("Atmosphere", comp("Fog", color=track["fog"], start=h * 1.1, end=h * 3.2)),
+        # Two lighting rigs: the settings show one. High: a moonlit evening with shadows; low: flatter.
+        obj("ValoHigh", comp("Light", color=[0.72, 0.78, 1.0], intensity=0.75, ambient=[0.36, 0.4, 0.55]),
+            rotation=[55, -35, 0]),
+        obj("ValoLow", comp("Light", color=[0.75, 0.8, 1.0], intensity=0.6, ambient=[0.45, 0.49, 0.62]),
+            rotation=[60, -35, 0], shown=False),
+        obj("LUMORA", comp("shake", shakeAmount=0.35, shakeDelay=0.05), position=[cx, h, cz], rotation=[PITCH, 0, 0],
+            children=[
+                obj("CameraHigh", comp("Camera", fieldOfView=FOV, background=track["sky"], farClip=h * 4)),
+                obj("CameraLow", comp("Camera", fieldOfView=FOV, background=track["sky"], farClip=h * 4), shown=False)]),
+    ]
+    if suffix:
+        objects.append(obj("Scene2"))
+    objects.append(obj("rata(Clone)",
+                       comp("Road", corners=[[x, 0, z] for x, z in track["corners"]], radii=track["radii"], width=ROAD_WIDTH,
+                            verge="rata(Clone)/Verge", surfaceColor=track["surface"], bankWidth=BANK),
+                       comp("MeshCollider", layer="road"),
+                       children=[obj("Verge", comp("MeshCollider", layer="obstacle"))]))
+    objects.append(obj("Ground", model("box", color=track["ground"]), position=[cx, -0.05, (line.bounds()[2] + line.bounds()[3]) / 2],
+                       scale=[400, 0.1, 400]))
+    corner, before = track["start"]
+    (sx, sz), heading = line.beside(line.bends[corner] - before, 0)
+    objects.append(obj("SpawnPoint", position=[sx, 0, sz], rotation=[0, yaw_of(heading), 0]))
+
+    def spot(name, share, offset, face_across=False):
+        (x, z), hd = line.beside(share * line.length, offset)
+        yaw = yaw_of(hd)
+        if face_across:  # turn to look across the road, toward its middle
+            yaw += -90 if offset > 0 else 90
+        return obj(name, position=[x, 0, z], rotation=[0, yaw, 0])
+
+    spawns = [spot(f"Snowman{i + 1}", s, o) for i, (s, o) in enumerate(track["snowmen"])]
+    spawns += [spot(f"Present{i + 1}", s, o) for i, (s, o) in enumerate(track["presents"])]
+    spawns += [spot(f"Elf{i + 1}", s, o, face_across=True) for i, (s, o) in enumerate(track["elves"])]
+    objects.append(obj("Roadside", children=spawns))
+    k = track["key"]
+    objects.append(obj("Snowmen", comp("SnowmanSpawner", UkkoPrefab=f"{k}_snowman", SpawnPoint1="Roadside/Snowman1",
+                                       SpawnPoint2="Roadside/Snowman2", SpawnPoint3="Roadside/Snowman3")))
+    if track["presents"]:
+        objects.append(obj("Presents", comp("PresentSpawner", lahjaPrefab=f"{k}_present_a", lahjaPrefab2=f"{k}_present_b",
+                                            SpawnPoint1="Roadside/Present1", SpawnPoint2="Roadside/Present2")))
+    if track["elves"]:
+        objects.append(obj("Elves", comp("tonttuSpawner", tonttuPrefab=f"{k}_elf", SpawnPoint1="Roadside/Elf1",
+                                         SpawnPoint2="Roadside/Elf2")))
+
+    settings = kind(track, "SettingsMenu")
+    prefabs = {f"auto{n}Prefab": f"{k}_car{i + 1}" for i, n in enumerate(track["prefab_numbers"])}
+    objects += [
+        obj("SpeedNumber", comp(kind(track, "SpeedSettings"), vaikeustasoTeksti="Canvas/SpeedLabel", buttonSound="Sounds/Click",
+                                buttonSound2="Sounds/Start", touchControls="Canvas/Arrows")),
+        obj("SettingsButton", comp(settings, audioMixer="Mixer", graffaTeksti="Canvas/SettingsScreen/GraffaLabel",
+                                   musaTeksti="Canvas/SettingsScreen/MusaLabel", cameraLow="LUMORA/CameraLow",
+                                   cameraHigh="LUMORA/CameraHigh", volumeSlider="Canvas/SettingsScreen/Slider",
+                                   MusicSettingsButton="Canvas/SettingsScreen/MusicSettingsButton",
+                                   ExitButton="Canvas/SettingsScreen/ExitButton", speedNumberi="SpeedNumber",
+                                   valoHIGH="ValoHigh", valoLOW="ValoLow", settingsScreen="Canvas/SettingsScreen",
+                                   playButton="Canvas/Play", resetDataMenu="Canvas/SettingsScreen/ResetMenu",
+                                   resetText="Canvas/ResetText", CreditsText="Canvas/SettingsScreen/Credits",
+                                   CreditsButton="Canvas/SettingsScreen/CreditsButton",
+                                   VolumeSlider="Canvas/SettingsScreen/Slider",
+                                   GraphicSetting="Canvas/SettingsScreen/GraphicSetting",
+                                   SettingLogo="Canvas/SettingsScreen/SettingLogo", Savedata="Canvas/SettingsScreen/Savedata",
+                                   SettingsBackButton="Canvas/SettingsScreen/SettingsBackButton",
+                                   resolutionsText="Canvas/SettingsScreen/Resolutions", shopMenu="Shop",
+                                   orvantoUrl=COMPOSER_URL, kelvioUrl=MAKER_URL)),
+        obj("Score", comp(kind(track, "Score"), pisteTeksti="Canvas/ScoreLabel", ennatyspisteTeksti="Canvas/RecordLabel",
+                          ennatyspisteOnnittelu="Canvas/Congrats")),
+        obj("Notification", comp(kind(track, "unlockNotifScript"), Notification="Canvas/CarNotice",
+                                 MapNotification="Canvas/MapNotice")),
+        obj("Shop", comp(kind(track, "ShopMenu"), shopScreen="Canvas/ShopScreen", speedNumberi="SpeedNumber",
+                         infoText="Canvas/ShopScreen/Info", lukot="Shop", CarSpawnKohta="CarSpawner",
+                         randomText="Canvas/ShopScreen/Random"),
+            comp(kind(track, "lukkoScript"), **{f"lukko{i}": f"Canvas/ShopScreen/Lock{i}" for i in range(2, 7)},
+                 Shoppi="Canvas/ShopScreen")),
+        obj("CarSpawner", comp(kind(track, "CarSpawner"), shopMenu="Shop", autoSpawnPoint="SpawnPoint", SpawnPosaus="CarSpawner",
+                               **prefabs),
+            comp("ParticleSystem", count=50, color=SNOW, speed=5, size=0.5, lifetime=1.0),
+            position=[sx, 0.5, sz]),
+        obj("MapMenu", comp(kind(track, "MapMenu"), mapShopScreen="Canvas/MapScreen", speedNumberi="SpeedNumber", selectedMap=0,
+                            infoText="Canvas/MapScreen/Info", lukot="MapMenu"),
+            comp(kind(track, "lukkoMapScript"), lukko="Canvas/MapScreen/Lock", MappiNappi="Canvas/MapScreen/Map2")),
+        obj("MusicMasterMaster", comp("MusicMasterMaster", MusicMaster="mm_music", TransitionMaster="mm_transition",
+                                      MusicMasterMasterLocation="MusicMasterMaster")),
+        obj("Sounds", children=[obj("Click", comp("AudioSource", clip="click.wav")),
+                                obj("Start", comp("AudioSource", clip="start.wav"))]),
+        obj("Mixer", comp("AudioMixer")),
+        obj("Gift", comp(kind(track, "giftScript"), closedGift="Canvas/SettingsScreen/Credits/ClosedGift",
+                         openedGift="Canvas/SettingsScreen/Credits/OpenedGift", notification="Canvas/GiftNotice")),
+        obj("Scenery", children=scenery(track, line)),
+        menus(track),
+    ]
+    return {"objects": objects}
+
+
+# ---- Scenery ----
+
+def clear_of_road(line, x, z, radius):
+    return line.clearance(x, z) > ROAD_WIDTH / 2 + BANK + radius
+
+
+def scatter(line, rng, count, area, radius, make, keep=None):
+    """Up to `count` things at random places in `area` (x0, x1, z0, z1), clear of the road and each other."""
+    placed, out = [], []
+    tries = 0
+    while len(out) < count and tries < count * 40:
+        tries += 1
+        x, z = rng.uniform(area[0], area[1]), rng.uniform(area[2], area[3])
+        if not clear_of_road(line, x, z, radius) or any(math.dist((x, z), p[:2]) < radius + p[2] for p in placed):
+            continue
+        if keep and not keep(x, z):
+            continue
+        placed.append((x, z, radius))
+        out.append(make(len(out), x, z, rng))
+    return out
+
+
+# Half extents (x, z) of the scenery that must keep off the road, from the models.
+FOOTPRINTS = {
+    "scn_farmhouse": (4.5, 3.9), "scn_barn": (5.1, 4.4), "scn_pond": (6.7, 4.7), "scn_xmas_tree": (2, 2),
+    "scn_building_a": (6.3, 5.3), "scn_building_b": (7.3, 6.4), "scn_building_c": (5.3, 5.2),
+    "scn_building_d": (6.3, 5.0), "scn_shop": (5.3, 5.6), "scn_city_tree": (2.5, 2.5), "scn_plaza": (7, 7),
+    "scn_fence": (2, 0.3), "scn_light_string": (5, 0.1), "scn_bench": (1.2, 0.6),
+}
+
+
+def thing(line, name, model_name, x, z, yaw=0, scale=1, glow=False):
+    """A piece of scenery (and its glowing part); one whose footprint reaches the road is an error."""
+    hx, hz = FOOTPRINTS.get(model_name, (0.5, 0.5))
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+    for u in (-1, -0.5, 0, 0.5, 1):
+        for v in (-1, -0.5, 0, 0.5, 1):
+            px, pz = u * hx * scale, v * hz * scale
+            if not clear_of_road(line, x + px * c + pz * s, z - px * s + pz * c, 0.3):
+                raise ValueError(f"{name} ({model_name} at {x}, {z}) reaches the road")
+    parts = [obj(name, model(model_name), position=[x, 0, z], rotation=[0, yaw, 0], scale=[scale] * 3)]
+    if glow:
+        parts.append(obj(name + "Glow", model(model_name + "_glow", glow=1), position=[x, 0, z], rotation=[0, yaw, 0],
+                         scale=[scale] * 3))
+    return parts
+
+
+def countryside(track, line):
+    rng = random.Random(1)
+    x0, x1, z0, z1 = line.bounds(30)
+    out = []
+    out += thing(line, "Farmhouse", "scn_farmhouse", -2, 40, yaw=180, glow=True)
+    out += thing(line, "Barn", "scn_barn", 26, 42, yaw=170)
+    out += thing(line, "Farmhouse2", "scn_farmhouse", -58, -2, yaw=90, glow=True)
+    out += thing(line, "ChristmasTree", "scn_xmas_tree", 24, -6, glow=True)
+    out += thing(line, "Pond", "scn_pond", -20, -5)
+    for i in range(14):  # a fence along the bottom of the field
+        out += thing(line, f"Fence{i}", "scn_fence", -60 + i * 4, -40)
+    taken = [(-2, 40, 8), (26, 42, 8), (-58, -2, 8), (24, -6, 5), (-20, -5, 8)]
+
+    def free(x, z):
+        return all(math.dist((x, z), (tx, tz)) > r + 2 for tx, tz, r in taken)
+
+    def pine(i, x, z, r):
+        return thing(line, f"Pine{i}", "scn_pine", x, z, yaw=r.uniform(0, 360), scale=r.uniform(0.8, 1.3))[0]
+
+    # Tall pines stay off the camera's side (south), where they would hide the road.
+    out += scatter(line, rng, 70, (x0, x1, z0, z1), 2.2, pine, keep=lambda x, z: free(x, z) and z > -28)
+    out += scatter(line, rng, 14, (x0, x1, z0, z1), 2.5,
+                   lambda i, x, z, r: thing(line, f"Drift{i}", "scn_snowdrift", x, z, yaw=r.uniform(0, 360))[0], keep=free)
+    out += scatter(line, rng, 6, (x0, x1, z0, z1), 1.5,
+                   lambda i, x, z, r: thing(line, f"Bale{i}", "scn_haybale", x, z, yaw=r.uniform(0, 360))[0], keep=free)
+    return out
+
+
+def city(track, line):
+    rng = random.Random(2)
+    out = []
+    # The square with its tree, in the courtyard the road turns round.
+    out += thing(line, "Plaza", "scn_plaza", -1, 14, scale=0.9)
+    out += thing(line, "CityTree", "scn_city_tree", -1, 14, glow=True)
+    for i, (x, z, yaw) in enumerate([(-5.5, 10, 135), (3.5, 10, -135), (-5.5, 18.5, 45), (3.5, 18.5, -45)]):
+        out += thing(line, f"Bench{i}", "scn_bench", x, z, yaw=yaw)
+    # Blocks of buildings round the outside and inside the loop, fronts toward the road.
+    # Nothing tall stands on the camera's side (south) or inside the loop where it would hide the road.
+    blocks = [("scn_building_c", 59, -12, -90), ("scn_shop", 59, 4, -90), ("scn_building_a", 60, 20, -90),
+              ("scn_building_b", -60, -10, 90), ("scn_building_d", -59, 6, 90), ("scn_building_c", -59, 21, 90),
+              ("scn_shop", -1, 34, 180), ("scn_building_a", -22, 34, 180), ("scn_building_d", -38, 34, 180),
+              ("scn_building_b", 20, 35, 180), ("scn_building_c", 36, 34, 180), ("scn_building_a", 52, 36, 180),
+              ("scn_building_b", -54, 37, 180),
+              ("scn_building_d", -30, -4, 0), ("scn_shop", 29, -6, 0)]
+    for i, (m, x, z, yaw) in enumerate(blocks):
+        out += thing(line, f"Building{i}", m, x, z, yaw=yaw, glow=True)
+    # Street lamps and strings of lights beside the road.
+    lamps = []
+    d = 6.0
+    while d < line.length:
+        for side in (-1, 1):
+            (x, z), hd = line.beside(d, side * (ROAD_WIDTH / 2 + BANK + 1.2))
+            if clear_of_road(line, x, z, 0.5):
+                lamps.append((x, z, yaw_of(hd) + (90 if side > 0 else -90)))
+        d += 16
+    for i, (x, z, yaw) in enumerate(lamps):
+        out += thing(line, f"Lamp{i}", "scn_street_lamp", x, z, yaw=yaw, glow=True)
+    for i, x in enumerate((-32, -16, 0, 16, 32)):
+        out += thing(line, f"Lights{i}", "scn_light_string", x, -29.5, glow=True)
+    # The south side: a little park along the road, low enough to see over.
+    out += scatter(line, rng, 16, (-60, 60, -46, -30), 1.5,
+                   lambda i, x, z, r: thing(line, f"ParkTree{i}", "scn_planter", x, z, scale=r.uniform(1.0, 1.6))[0])
+    for i, x in enumerate((-40, -24, -8, 8, 24, 40)):
+        out += thing(line, f"ParkBench{i}", "scn_bench", x, -33, yaw=0)
+    out += scatter(line, rng, 10, (-40, 40, -16, 14), 1.2,
+                   lambda i, x, z, r: thing(line, f"Planter{i}", "scn_planter", x, z)[0],
+                   keep=lambda x, z: all(abs(x - bx) > 8 or abs(z - bz) > 7.5 for _, bx, bz, _ in blocks))
+    return out
+
+
+SCENERY = {"country": countryside, "city": city}
+
+
+# ---- Track pictures: the road drawn as a signboard, for the track menu ----
+
+def track_picture(track):
+    line = CentreLine(track["corners"], track["radii"], step_degrees=15)
+    x0, x1, z0, z1 = line.bounds(8)
+    scale = 2.0 / max(x1 - x0, z1 - z0)
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    board = [{"shape": "box", "size": [round((x1 - x0) * scale, 3), round((z1 - z0) * scale, 3), 0.06],
+              "position": [0, 0, -0.04], "color": track["ground"]}]
+    n = len(line.points)
+    for i in range(n):
+        ax, az = line.points[i][:2]
+        bx, bz = line.points[(i + 1) % n][:2]
+        length = math.dist((ax, az), (bx, bz)) * scale
+        if length < 1e-4:
+            continue
+        angle = math.degrees(math.atan2(bz - az, bx - ax))
+        board.append({"shape": "box", "size": [round(length + ROAD_WIDTH * scale * 0.9, 3), round(ROAD_WIDTH * scale, 3), 0.04],
+                      "position": [round(((ax + bx) / 2 - cx) * scale, 3), round(((az + bz) / 2 - cz) * scale, 3), 0],
+                      "rotation": [0, 0, round(angle, 2)], "color": track["surface"]})
+    return {"parts": board}
+
+
+# ---- Output ----
+
+def dump(data):
+    return (json.dumps(data, indent=1, ensure_ascii=False) + "\n").encode()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="compare with the committed files, write nothing")
+    args = parser.parse_args()
+    stale = []
+    files = {ASSETS / "templates" / f"{name}.json": t for name, t in shared_templates().items()}
+    for track in TRACKS:
+        files[ASSETS / "scenes" / f"{track['scene']}.json"] = scene(track, SCENERY[track["key"]])
+        for name, t in templates(track).items():
+            files[ASSETS / "templates" / f"{name}.json"] = t
+        files[ASSETS / "models" / f"map_{track['key']}.json"] = track_picture(track)
+    for path, data in files.items():
+        emit(path, dump(data), args.check, stale)
+    return finish("make_scenes", stale)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
