@@ -35,6 +35,7 @@ FULL_LOCK_RADIUS = 6   # the cars' tightest turn, below every bend of both track
 CAR_SPEED = 0.55       # units a second at speed multiplier 1 (the multiplier rises through a run)
 CAR_TURN = CAR_SPEED / (FULL_LOCK_RADIUS * 0.25 * math.pi / 180)  # turnSpeed giving that radius
 
+PICKUP_SCALE = 1.8
 GOLD = [1, 0.84, 0.3]
 SNOW = [0.93, 0.95, 1.0]
 
@@ -202,25 +203,26 @@ def car_template(track, model_name):
 
 def pickup_templates(track):
     k = track["key"]
-    out = {f"{k}_snowman": obj("snowman", children=[
+    # Pickups are drawn large enough to read from the high camera; their volumes grow with them.
+    out = {f"{k}_snowman": obj("snowman", scale=[PICKUP_SCALE] * 3, children=[
         obj("lumiukko", comp(kind(track, "snowman"), splatEffect="fx_splat"), model("snowman"),
             comp("SphereCollider", radius=0.8, center=[0, 0.8, 0], isTrigger=True, layer="pickup"))])}
     if track["presents"]:
         for suffix, tint in (("a", None), ("b", [0.5, 1, 0.6])):
-            out[f"{k}_present_{suffix}"] = obj("present", children=[
+            out[f"{k}_present_{suffix}"] = obj("present", scale=[PICKUP_SCALE] * 3, children=[
                 obj("lahja", comp("present", splatEffect="fx_present", splatEffectKohta="present/lahja"),
                     model("present", color=tint),
                     comp("BoxCollider", size=[0.9, 0.9, 0.9], center=[0, 0.45, 0], isTrigger=True, layer="pickup"))])
     if track["elves"]:
         # The elf stands at the road's edge facing across it: its near-miss volume lies beside it,
         # on the road, where a car passing close goes through it.
-        out[f"{k}_elf"] = obj("tonttu", children=[
+        out[f"{k}_elf"] = obj("tonttu", scale=[PICKUP_SCALE] * 3, children=[
             obj("Body", comp("tonttu", splatEffect="fx_elfburst", kokoTonttu="tonttu",
                              tonttuNearmissObject="tonttu/NearMiss"), model("elf"),
                 comp("CapsuleCollider", radius=0.4, height=1.3, center=[0, 0.65, 0], isTrigger=True, layer="pickup")),
             obj("NearMiss", comp("tonttuNearmiss", splatEffect="fx_elfburst", nearmissEffect="fx_nearmiss",
                                  splatPoint="tonttu/Body", kokoTonttu="tonttu"),
-                comp("BoxCollider", size=[1.6, 1.4, 2.4], center=[0, 0.7, 1.9], isTrigger=True, layer="pickup"))])
+                comp("BoxCollider", size=[1.0, 0.9, 1.3], center=[0, 0.45, 1.15], isTrigger=True, layer="pickup"))])
     return out
 
 

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -261,7 +262,8 @@ void Ui::paintObjects(World& world, int width, int height) {
       ImGui::PushItemWidth(b.width);
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * b.scale, std::max(0.0f, (b.height - ImGui::GetFontSize()) / 2)));
       if (ImGui::SliderFloat("##slider", &v, std::min(slider->minValue, slider->maxValue),
-                             std::max(slider->minValue, slider->maxValue), "%.2f")) {
+                             std::max(slider->minValue, slider->maxValue),
+                             std::fabs(slider->maxValue - slider->minValue) >= 10 ? "%.0f" : "%.2f")) {
         world.post([ref, v] {
           GameObject* target = ref.get();
           if (!target || !target->shown()) return;
