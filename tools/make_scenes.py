@@ -36,6 +36,7 @@ CAR_SPEED = 0.55       # units a second at speed multiplier 1 (the multiplier ri
 CAR_TURN = CAR_SPEED / (FULL_LOCK_RADIUS * 0.25 * math.pi / 180)  # turnSpeed giving that radius
 
 PICKUP_SCALE = 1.8
+MUSIC_VOLUME = 0.6  # -4.4 dB
 GOLD = [1, 0.84, 0.3]
 SNOW = [0.93, 0.95, 1.0]
 
@@ -158,9 +159,10 @@ def shared_templates():
         "fx_elfburst": effect("elfburst", [0.2, 0.8, 0.3], 60, 6, 0.4, 1.0, "smash.wav"),
         "mm_music": obj("MusicMaster", comp("MusicScript", pelimusa="MusicMaster/Game", pelimusa2="MusicMaster/Alternative",
                                             menumusa="MusicMaster/Menu"), children=[
-            obj("Menu", comp("AudioSource", clip="menu.mid", loop=True)),
-            obj("Game", comp("AudioSource", clip="game.mid", loop=True)),
-            obj("Alternative", comp("AudioSource", clip="alternative.mid", loop=True))]),
+            # The music sits under the effects (about -24 dBFS RMS against their -15 to -24).
+            obj("Menu", comp("AudioSource", clip="menu.mid", loop=True, volume=MUSIC_VOLUME)),
+            obj("Game", comp("AudioSource", clip="game.mid", loop=True, volume=MUSIC_VOLUME)),
+            obj("Alternative", comp("AudioSource", clip="alternative.mid", loop=True, volume=MUSIC_VOLUME))]),
         "mm_transition": obj("TransitionMaster", comp("fadeInOut", transitiontime=1)),
     }
 
