@@ -178,9 +178,10 @@ struct SavedState {
 void templateModels(const Blueprint& bp, std::set<const Blueprint*>& seen, std::set<std::string>& models) {
   if (!seen.insert(&bp).second) return;
   for (const BlueprintNode& node : bp.nodes) {
-    for (const ComponentSpec& spec : node.components) {
-      for (const auto& [field, value] : spec.fields) {
-        if (auto* name = std::get_if<std::string>(&value); name && spec.type && spec.type->is<Model>() && field->name == "model") {
+    for (const ComponentSpec& described : node.components) {
+      for (const auto& [field, value] : described.fields) {
+        if (auto* name = std::get_if<std::string>(&value);
+            name && described.type && described.type->is<Model>() && field->name == "model") {
           models.insert(*name);
         } else if (auto* t = std::get_if<TemplateSpec>(&value); t && *t) {
           templateModels(**t, seen, models);
