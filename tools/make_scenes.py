@@ -442,7 +442,7 @@ def scene(track, scenery):
         obj("Mixer", comp("AudioMixer")),
         obj("Gift", comp(kind(track, "giftScript"), closedGift="Canvas/SettingsScreen/Credits/ClosedGift",
                          openedGift="Canvas/SettingsScreen/Credits/OpenedGift", notification="Canvas/GiftNotice")),
-        obj("Scenery", children=scenery(track, line)),
+        obj("Scenery", children=scenery(track, line, (cx, h, cz))),
         menus(track),
     ]
     return {"objects": objects}
@@ -454,8 +454,16 @@ def clear_of_road(line, x, z, radius):
     return line.clearance(x, z) > ROAD_WIDTH / 2 + BANK + radius
 
 
-def scatter(line, rng, count, area, radius, make, keep=None):
-    """Up to `count` things at random places in `area` (x0, x1, z0, z1), clear of the road and each other."""
+def on_screen(camera, x, z):
+    """Whether a thing standing at (x, z) can show: a little past the sides and the far edge, and
+    well past the near one, where tall things lean into view."""
+    px, py = project(camera, (x, 0, z))
+    return abs(px) < 1.1 and -1.5 < py < 1.1
+
+
+def scatter(line, rng, count, area, radius, make, keep=None, camera=None):
+    """Up to `count` things at random places in `area` (x0, x1, z0, z1), clear of the road and of
+    each other, and where `camera` (if given) can see them."""
     placed, out = [], []
     tries = 0
     while len(out) < count and tries < count * 40:
@@ -463,7 +471,7 @@ def scatter(line, rng, count, area, radius, make, keep=None):
         x, z = rng.uniform(area[0], area[1]), rng.uniform(area[2], area[3])
         if not clear_of_road(line, x, z, radius) or any(math.dist((x, z), p[:2]) < radius + p[2] for p in placed):
             continue
-        if keep and not keep(x, z):
+        if (keep and not keep(x, z)) or (camera and not on_screen(camera, x, z)):
             continue
         placed.append((x, z, radius))
         out.append(make(len(out), x, z, rng))
@@ -495,7 +503,7 @@ def thing(line, name, model_name, x, z, yaw=0, scale=1, glow=False):
     return parts
 
 
-def countryside(track, line):
+def countryside(track, line, camera):
     rng = random.Random(1)
     x0, x1, z0, z1 = line.bounds(30)
     out = []
@@ -515,15 +523,17 @@ def countryside(track, line):
         return thing(line, f"Pine{i}", "scn_pine", x, z, yaw=r.uniform(0, 360), scale=r.uniform(0.8, 1.3))[0]
 
     # Tall pines stay off the camera's side (south), where they would hide the road.
-    out += scatter(line, rng, 70, (x0, x1, z0, z1), 2.2, pine, keep=lambda x, z: free(x, z) and z > -28)
+    out += scatter(line, rng, 60, (x0, x1, z0, z1), 2.2, pine, keep=lambda x, z: free(x, z) and z > -28, camera=camera)
     out += scatter(line, rng, 14, (x0, x1, z0, z1), 2.5,
-                   lambda i, x, z, r: thing(line, f"Drift{i}", "scn_snowdrift", x, z, yaw=r.uniform(0, 360))[0], keep=free)
+                   lambda i, x, z, r: thing(line, f"Drift{i}", "scn_snowdrift", x, z, yaw=r.uniform(0, 360))[0], keep=free,
+                   camera=camera)
     out += scatter(line, rng, 6, (x0, x1, z0, z1), 1.5,
-                   lambda i, x, z, r: thing(line, f"Bale{i}", "scn_haybale", x, z, yaw=r.uniform(0, 360))[0], keep=free)
+                   lambda i, x, z, r: thing(line, f"Bale{i}", "scn_haybale", x, z, yaw=r.uniform(0, 360))[0], keep=free,
+                   camera=camera)
     return out
 
 
-def city(track, line):
+def city(track, line, camera):
     rng = random.Random(2)
     out = []
     # The square with its tree, in the courtyard the road turns round.
@@ -556,7 +566,8 @@ def city(track, line):
         out += thing(line, f"Lights{i}", "scn_light_string", x, -29.5, glow=True)
     # The south side: a little park along the road, low enough to see over.
     out += scatter(line, rng, 16, (-60, 60, -46, -30), 1.5,
-                   lambda i, x, z, r: thing(line, f"ParkTree{i}", "scn_planter", x, z, scale=r.uniform(1.0, 1.6))[0])
+                   lambda i, x, z, r: thing(line, f"ParkTree{i}", "scn_planter", x, z, scale=r.uniform(1.0, 1.6))[0],
+                   camera=camera)
     for i, x in enumerate((-40, -24, -8, 8, 24, 40)):
         out += thing(line, f"ParkBench{i}", "scn_bench", x, -33, yaw=0)
     out += scatter(line, rng, 10, (-40, 40, -16, 14), 1.2,
