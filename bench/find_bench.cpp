@@ -1,4 +1,4 @@
-// Finding an object by name must cost the same with 10 or 10,000 objects in the world: the
+// Finding an object by name must cost the same with 10 or 100,000 objects in the world: the
 // game's car spawner and music player look names up every frame.
 #include <benchmark/benchmark.h>
 
@@ -14,14 +14,14 @@ void BM_FindByName(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(b.world.find("auto(Clone)"));
   state.SetLabel(std::to_string(state.range(0)) + " other objects");
 }
-BENCHMARK(BM_FindByName)->Arg(10)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_FindByName)->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_FindMissing(benchmark::State& state) {
   BenchWorld b;
   for (int64_t i = 0; i < state.range(0); ++i) b.world.createObject("object " + std::to_string(i));
   for (auto _ : state) benchmark::DoNotOptimize(b.world.find("lumiukko"));
 }
-BENCHMARK(BM_FindMissing)->Arg(10)->Arg(10000);
+BENCHMARK(BM_FindMissing)->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace
 }  // namespace lumora
