@@ -186,8 +186,10 @@ def car_template(track, model_name):
         comp(kind(track, "BasicCar"), speed=CAR_SPEED, turnSpeed=round(CAR_TURN, 4), extravauhti=0,
              autonValot="auto/Lights"),
         comp(kind(track, "posahtaa"), explosionEffect="fx_explosion"),
-        # The crash volume: the body, from just under the road to its roof.
-        comp("BoxCollider", size=[2 * hx, top, length], center=[0, top / 2 - 0.05, middle], isTrigger=True, layer="car"),
+        # The crash volume: the body from just over the road (so it touches nothing there, which
+        # keeps the physics step cheap) to its roof; the ground beside the road lies higher.
+        comp("BoxCollider", size=[2 * hx, top - 0.05, length], center=[0, (top + 0.05) / 2, middle], isTrigger=True,
+             layer="car"),
         model(model_name),
     ]
     children = [obj("Lights", model(model_name + "_lights", glow=1)),

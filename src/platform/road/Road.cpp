@@ -13,6 +13,7 @@ namespace lumora {
 
 namespace {
 
+constexpr float kVergeLift = 0.1f;
 constexpr float kSurfaceLift = 0.02f;  // above the ground, so the two never fight for a pixel
 constexpr float kLineLift = 0.03f;
 constexpr float kLineWidth = 0.3f;
@@ -113,6 +114,9 @@ void Road::rebuild() {
     std::vector<Vec3> points;
     std::vector<std::uint32_t> outside = triangulateWithHole(frame, outer, points);
     appendMesh(vertices, indices, points, outside);
+    // A hair above the road: a car's crash volume can then float just over the road, touching
+    // nothing while it stays on it, and still meet the ground the moment it leaves.
+    for (Vec3& v : vertices) v.y = kVergeLift;
     ground->setMesh(std::move(vertices), indices);
   } else if (verge) {
     world().log() << "lumora: road " << gameObject().name() << ": its verge " << verge->name() << " has no MeshCollider\n";
