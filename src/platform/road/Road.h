@@ -4,6 +4,8 @@
 //   - the road's surface as the triangles of its own MeshCollider (the track's collider);
 //   - the ground beside it, inside the loop and outside up to `reach` beyond the road, as the
 //     triangles of the MeshCollider on `verge`, so leaving the road always means touching it;
+//     it lies 0.1 above the road, so a crash volume floating just over the road meets nothing
+//     while on it (cheap for the physics) and the ground as soon as it crosses an edge;
 //   - what the window draws: the surface, edge lines (red and white kerbs on the curves), a
 //     dashed centre line and snowbanks along both edges.
 // The centre line is a polygon of `corners` (driving order), each rounded by its radius.
