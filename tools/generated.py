@@ -1,5 +1,8 @@
-"""Writing or checking the files a tool generates: shared by make_music.py and make_sounds.py."""
+"""Writing or checking the files a tool generates, and the command line they share: used by
+make_music.py, make_sounds.py and make_scenes.py."""
 
+import argparse
+import pathlib
 import sys
 
 
@@ -21,3 +24,12 @@ def finish(tool, stale):
         print(f"{tool}: out of date: " + ", ".join(stale) + f" (run tools/{tool}.py)", file=sys.stderr)
         return 1
     return 0
+
+
+def arguments(doc, out=None):
+    """The command line every asset tool takes: --check, and --out when the tool writes one folder."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="compare with the committed files, write nothing")
+    if out is not None:
+        parser.add_argument("--out", type=pathlib.Path, default=out)
+    return parser.parse_args()

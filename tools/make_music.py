@@ -18,13 +18,12 @@ track, the melody, a chord pad, a bass and (with "drums: yes") a light beat, rep
   python3 tools/make_music.py --check    fails if a committed file differs from what it makes
 """
 
-import argparse
 import pathlib
 import re
 import struct
 import sys
 
-from generated import emit, finish
+from generated import arguments, emit, finish
 
 TICKS = 480  # per quarter note
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -230,10 +229,7 @@ def build(path):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--check", action="store_true", help="compare with the committed files, write nothing")
-    parser.add_argument("--out", type=pathlib.Path, default=ROOT / "assets" / "music")
-    args = parser.parse_args()
+    args = arguments(__doc__, out=ROOT / "assets" / "music")
     stale = []
     for path in sorted((ROOT / "tools" / "music").glob("*.txt")):
         try:

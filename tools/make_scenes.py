@@ -12,7 +12,6 @@ library only:
   python3 tools/make_scenes.py --check    fails if a committed file differs from what it makes
 """
 
-import argparse
 import json
 import math
 import pathlib
@@ -22,7 +21,7 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent / "scenes"))
 
-from generated import emit, finish  # noqa: E402
+from generated import arguments, emit, finish  # noqa: E402
 from build import (CentreLine, button, call, comp, label, model, obj, panel, picture, rect, text,  # noqa: E402
                    yaw_of)
 
@@ -611,9 +610,7 @@ def dump(data):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--check", action="store_true", help="compare with the committed files, write nothing")
-    args = parser.parse_args()
+    args = arguments(__doc__)
     stale = []
     files = {ASSETS / "templates" / f"{name}.json": t for name, t in shared_templates().items()}
     for track in TRACKS:

@@ -9,7 +9,6 @@ scaled to its own peak level (dBFS) and never clips. Standard library only:
   python3 tools/make_sounds.py --check     fails if a committed file differs from what it makes
 """
 
-import argparse
 import io
 import math
 import pathlib
@@ -18,7 +17,7 @@ import struct
 import sys
 import wave
 
-from generated import emit, finish
+from generated import arguments, emit, finish
 
 RATE = 44100
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -197,10 +196,7 @@ def levels(pcm):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--check", action="store_true", help="compare with the committed files, write nothing")
-    parser.add_argument("--out", type=pathlib.Path, default=ROOT / "assets" / "sounds")
-    args = parser.parse_args()
+    args = arguments(__doc__, out=ROOT / "assets" / "sounds")
     stale = []
     for name, (synth, peak_db) in EFFECTS.items():
         pcm = to_pcm(synth(), peak_db)
