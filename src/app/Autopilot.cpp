@@ -42,11 +42,13 @@ void Autopilot::steer(World& world, double now) {
   }
   const Transform& t = car->transform();
   seen_.push_back({now, flat(t.position()), flat(t.forward()).normalized()});
-  // What the driver has taken in by now: the newest sight at least `reaction` old.
-  while (seen_.size() > 2 && seen_[1].time <= now - reaction_ && seen_[2].time <= now - reaction_) seen_.pop_front();
+  // What the driver has taken in by now: the newest sight at least `reaction` old, and the one
+  // before it (for the speed). Sights are in time order, so older ones can go.
+  const double cutoff = now - reaction_;
+  while (seen_.size() > 2 && seen_[2].time <= cutoff) seen_.pop_front();
   std::size_t known = 0;
-  while (known + 1 < seen_.size() && seen_[known + 1].time <= now - reaction_) ++known;
-  if (seen_[known].time > now - reaction_) return;  // not yet seen long enough: hands as they were
+  while (known + 1 < seen_.size() && seen_[known + 1].time <= cutoff) ++known;
+  if (seen_[known].time > cutoff) return;  // not yet seen long enough: hands as they were
   const Seen& s = seen_[known];
   float speed = 0;
   if (known > 0) {
