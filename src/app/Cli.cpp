@@ -66,6 +66,17 @@ fs::path dataDir(const Options& o) {
   return d;
 }
 
+/// The assets folder of a game run, which must hold the scene --scene names: naming a scene
+/// that is not there is bad usage, while anything wrong inside a scene, template or model is
+/// the game's own data being damaged, which the loader reports later as a runtime failure.
+fs::path assetsWithStartScene(const Options& o) {
+  if (!isPlainAssetName(o.scene)) throw Failure{2, "--scene \"" + o.scene + "\": is not a scene name"};
+  fs::path assets = assetsDir(o);
+  fs::path file = assets / "scenes" / (o.scene + ".json");
+  if (!fs::is_regular_file(file)) throw Failure{2, "--scene " + o.scene + ": no such scene (" + file.string() + ")"};
+  return assets;
+}
+
 DataDirLock lockDataDir(const fs::path& dir) {
   auto lock = DataDirLock::tryAcquire(dir);
   if (!lock) {
@@ -91,7 +102,7 @@ std::vector<ScriptAction> readScript(const fs::path& file) {
 struct Session {
   Session(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents)
       : script(o.input ? readScript(*o.input) : std::vector<ScriptAction>{}),
-        assets(assetsDir(o)),
+        assets(assetsWithStartScene(o)),
         data(dataDir(o)),
         lock(lockDataDir(data)),
         store(SaveStore::open(data, err)),
@@ -141,7 +152,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
       if (world.application().quitRequested()) break;
     }
   } catch (const LoadError& e) {
-    throw Failure{2, e.what()};
+    throw Failure{1, e.what()};
   }
   if (o.dumpStore) out << storeJson(s.store->entries()).dump(2) << "\n";
   if (o.dumpScene) out << sceneJson(world).dump(2) << "\n";
@@ -157,7 +168,7 @@ int runWindow(const Options& o, std::ostream& err, const std::function<void(Regi
     runWindowed({s.world, s.player, s.assets, o.scene, o.screenshot, o.seconds, err, o.frameTimes,
                  autopilot ? &*autopilot : nullptr});
   } catch (const LoadError& e) {
-    throw Failure{2, e.what()};
+    throw Failure{1, e.what()};
   } catch (const WindowError& e) {
     throw Failure{1, e.what()};
   }

@@ -2,7 +2,8 @@
 // The command line of `lumora`: the headless runner, the store commands, --help and --version.
 // main() only forwards to runCommandLine, so tests can drive the whole program in-process.
 //
-// Exit status: 0 success, 2 bad usage or a bad input file, 1 a runtime failure.
+// Exit status: 0 success, 2 bad usage or a bad input script, 1 a runtime failure (a damaged
+// scene, template or model file among them).
 
 #include <functional>
 #include <iosfwd>

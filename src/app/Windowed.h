@@ -76,8 +76,8 @@ class FrameTimes {
 };
 
 /// Runs the game in a window. Throws WindowError (no window, an interrupted or unwritable
-/// screenshot, an unwritable frame-times file: exit 1) and LoadError (a bad scene or model
-/// file: exit 2).
+/// screenshot, an unwritable frame-times file) and LoadError (a bad scene or model file); both
+/// end the program with exit status 1.
 void runWindowed(const WindowedRun& run);
 
 }  // namespace lumora

@@ -103,7 +103,7 @@ TEST(Headless, RefusesBadInputBeforeRunningAnything) {
   for (const Case& c : std::vector<Case>{
            {"malformed script", {}, "0 key Space\n1 jump\n", "input.txt:2:"},
            {"script out of order", {}, "1 key Space\n0 key Space\n", "input.txt:2:"},
-           {"unknown scene", {"--scene", "Nowhere"}, "", "scenes/Nowhere.json: cannot be read"},
+           {"unknown scene", {"--scene", "Nowhere"}, "", "--scene Nowhere: no such scene"},
            {"scene name with a path", {"--scene", "../scenes/Widgets"}, "", "is not a scene name"},
        }) {
     Headless h;
