@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <string_view>
@@ -68,6 +69,23 @@ bool present(const std::filesystem::path& p) {
 // that belongs to the damaged copy.
 constexpr std::string_view kCompanions[] = {"-wal", "-shm", "-journal"};
 
+// An absolute path as the path part of a file: URI, with the characters that URIs reserve
+// escaped so that a folder named "a?b#c" still means itself.
+std::string uriPath(const std::filesystem::path& p) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : std::filesystem::absolute(p).string()) {
+    if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::filesystem::path withSuffix(const std::filesystem::path& p, std::string_view suffix) {
   return std::filesystem::path(p.string() + std::string(suffix));
 }
@@ -105,11 +123,11 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
 class SaveStore::Database {
  public:
   Database(std::filesystem::path file, std::ostream& log) : file_(std::move(file)) {
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    db_.reset(raw);  // closed even when opening failed, as SQLite asks
-    if (rc != SQLITE_OK) fail(rc, "cannot open");
-    sqlite3_extended_result_codes(db_.get(), 1);
+    connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // SQLite quietly opens a file it may not write read-only; every commit would then fail.
+    if (sqlite3_db_readonly(db_.get(), "main") == 1) {
+      throw StoreError("the progress store " + file_.string() + " is read-only");
+    }
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     // Until the file has passed its checks, closing must leave its log alone: by default the
     // last connection to close copies the log into the database and deletes it, which would
@@ -140,6 +158,33 @@ class SaveStore::Database {
     upsert_ = prepare(kUpsert);
     deleteAll_ = prepare("DELETE FROM progress");
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  }
+
+  /// Every key a store file holds, read without writing anything, not even SQLite's companion
+  /// files: for a game that cannot save, so that it still starts from the player's progress.
+  /// Empty when the file is missing, damaged or unreadable.
+  static std::unordered_map<std::string, std::uint32_t> readOnly(const std::filesystem::path& file) {
+    if (!present(file)) return {};
+    // "immutable" reads the file as it stands and creates nothing beside it, but it overlooks
+    // the write-ahead log, which holds changes when a game was killed; a plain read-only
+    // connection reads the log too.
+    std::error_code ec;
+    const bool hasLog = std::filesystem::file_size(withSuffix(file, "-wal"), ec) > 0 && !ec;
+    const std::string immutable = "file:" + uriPath(file) + "?immutable=1";
+    std::vector<std::string> ways = {immutable};
+    if (hasLog) ways.insert(ways.begin(), file.string());
+    for (const std::string& name : ways) {
+      try {
+        Database db(name);
+        if (db.checkSchema()) return db.readRows();
+        return {};
+      } catch (const Damaged&) {
+        return {};
+      } catch (const StoreError&) {
+        // try the next way in
+      }
+    }
+    return {};
   }
 
   const std::filesystem::path& file() const { return file_; }
@@ -212,6 +257,21 @@ class SaveStore::Database {
     if (sqlite3_get_autocommit(db_.get()) == 0) run(rollback_.get());
     lastError_.clear();
     return why;
+  }
+
+  // A read-only connection for readOnly(); name is a path or a file: URI.
+  explicit Database(const std::string& name) : file_(name) {
+    connect(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    auto check = query("PRAGMA quick_check");
+    if (check.size() != 1 || check[0] != "ok") throw Damaged{"integrity check failed"};
+  }
+
+  void connect(int flags) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file_.c_str(), &raw, flags, nullptr);
+    db_.reset(raw);  // closed even when opening failed, as SQLite asks
+    if (rc != SQLITE_OK) fail(rc, "cannot open");
+    sqlite3_extended_result_codes(db_.get(), 1);
   }
 
   [[noreturn]] void fail(int rc, const char* what) {
@@ -315,6 +375,10 @@ std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir,
 
 std::unique_ptr<SaveStore> SaveStore::inMemory() {
   return std::unique_ptr<SaveStore>(new SaveStore(nullptr, nullptr, {}));
+}
+
+std::unique_ptr<SaveStore> SaveStore::unsaved(const std::filesystem::path& dataDir) {
+  return std::unique_ptr<SaveStore>(new SaveStore(nullptr, nullptr, Database::readOnly(databaseFile(dataDir))));
 }
 
 SaveStore::SaveStore(std::unique_ptr<Database> db, std::ostream* log,

@@ -36,12 +36,17 @@ class SaveStore {
   /// Opens (creating as needed) dataDir/progress.db. Problems the store recovers from (a damaged
   /// file moved aside, later failed commits) go to log, one line each beginning "lumora: ";
   /// log must outlive the store. Throws StoreError when the directory cannot be created or the
-  /// database cannot be opened or set up.
+  /// database cannot be opened for writing or set up.
   static std::unique_ptr<SaveStore> open(const std::filesystem::path& dataDir, std::ostream& log);
 
   /// A store that keeps its values in memory only and forgets them when destroyed, for tests and
   /// tools that do not want a file.
   static std::unique_ptr<SaveStore> inMemory();
+
+  /// For a game whose data directory cannot be written (read-only, or not there and not
+  /// creatable): a store in memory that starts with what dataDir/progress.db holds, when it can
+  /// be read at all without writing, and empty otherwise. Nothing is ever written.
+  static std::unique_ptr<SaveStore> unsaved(const std::filesystem::path& dataDir);
 
   /// The database file that open() uses for dataDir.
   static std::filesystem::path databaseFile(const std::filesystem::path& dataDir);

@@ -8,14 +8,17 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/FaultyDisk.h"
 #include "support/TempDir.h"
 
 namespace lumora {
@@ -161,21 +164,31 @@ TEST_F(SaveStoreTest, EraseAllEmptiesTheStoreForGood) {
   EXPECT_THAT(log_.str(), IsEmpty());
 }
 
+// A writer process that counts laps as the game counts its totals (read, add 1, write), with a
+// second key written just before each lap, acknowledging each lap on a pipe once both writes
+// have returned. Killed at random moments (before, during and after opening,
+// inside commits and checkpoints), it must leave a store that opens cleanly with every
+// acknowledged lap in it and no value that was never written.
 TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
-  for (int acksBeforeKill : {1, 4, 17, 60}) {
-    SCOPED_TRACE("killed after " + std::to_string(acksBeforeKill) + " acknowledged writes");
+  constexpr int kKills = 200;
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<int> lifeMicroseconds(0, 15000);
+  std::uint32_t lastAck = 0;  // over all the writers so far, since each goes on from the store
+  for (int round = 0; round < kKills; ++round) {
+    const int life = lifeMicroseconds(random);
+    SCOPED_TRACE("kill " + std::to_string(round) + ", after " + std::to_string(life) + " us");
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // The child counts laps as the game would, acknowledging each value once it is written.
       close(pipeFds[0]);
       std::ostringstream childLog;
       try {
         auto store = SaveStore::open(dir_.path(), childLog);
         for (;;) {
           float next = store->readFloat("laps") + 1;
+          store->writeFloat("twice", 2 * next);
           store->writeFloat("laps", next);
           if (!childLog.str().empty()) _exit(3);
           std::uint32_t ack = static_cast<std::uint32_t>(next);
@@ -186,27 +199,26 @@ TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
       }
     }
     close(pipeFds[1]);
-    std::uint32_t lastAck = 0, ack = 0;
-    int acks = 0;
-    while (acks < acksBeforeKill && read(pipeFds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack)) {
-      lastAck = ack;
-      ++acks;
-    }
+    usleep(static_cast<useconds_t>(life));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_EQ(acks, acksBeforeKill) << "the writer stopped by itself, status " << status;
-    // Writes acknowledged between the last read and the kill count too.
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << WEXITSTATUS(status);
+    std::uint32_t ack = 0;
     while (read(pipeFds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack)) lastAck = ack;
     close(pipeFds[0]);
 
-    auto store = open();
-    float laps = store->readFloat("laps");
-    EXPECT_GE(laps, static_cast<float>(lastAck));
-    EXPECT_LE(laps, static_cast<float>(lastAck + 1));
-    EXPECT_THAT(log_.str(), IsEmpty());
-    EXPECT_THAT(damagedCopies(dir_.path()), IsEmpty());
+    std::ostringstream log;
+    auto store = SaveStore::open(dir_.path(), log);
+    const float laps = store->readFloat("laps"), twice = store->readFloat("twice");
+    // The lap after the last acknowledged one may have been committed just before the kill.
+    ASSERT_TRUE(laps == static_cast<float>(lastAck) || laps == static_cast<float>(lastAck + 1)) << laps;
+    ASSERT_TRUE(twice == 2 * laps || twice == 2 * (laps + 1)) << laps << " " << twice;
+    ASSERT_THAT(log.str(), IsEmpty());
+    lastAck = static_cast<std::uint32_t>(laps);
   }
+  EXPECT_THAT(damagedCopies(dir_.path()), IsEmpty());
+  EXPECT_GT(lastAck, static_cast<std::uint32_t>(kKills)) << "the writers got to work between the kills";
 }
 
 TEST_F(SaveStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
@@ -230,6 +242,22 @@ TEST_F(SaveStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
            for (int i = 0; i < 50; ++i) store->writeFloat("key " + std::to_string(i), static_cast<float>(i));
          }
          writeBytes(file, std::string(4096, '\xab'), 4096);  // page 2, the table's root
+       }},
+      {"random bytes",
+       [](const auto& file) {
+         std::mt19937 random(7);
+         std::string bytes(8192, '\0');
+         for (char& c : bytes) c = static_cast<char>(random());
+         writeBytes(file, bytes);
+       }},
+      {"truncated",
+       [](const auto& file) {
+         {
+           std::ostringstream quiet;
+           auto store = SaveStore::open(file.parent_path(), quiet);
+           for (int i = 0; i < 400; ++i) store->writeFloat("key " + std::to_string(i), static_cast<float>(i));
+         }
+         std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
        }},
       {"other columns",
        [](const auto& file) { runSql(file, "CREATE TABLE progress (key TEXT PRIMARY KEY, value REAL)"); }},
@@ -276,6 +304,16 @@ TEST_F(SaveStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
   }
 }
 
+// An empty file is what a first start killed at once leaves behind (the file exists before
+// anything is written to it); it holds no progress, so it is simply a new store.
+TEST_F(SaveStoreTest, EmptyFileIsANewStore) {
+  std::ofstream(dbFile()).close();
+  open()->writeFloat("laps", 1);
+  EXPECT_EQ(open()->entries(), (std::map<std::string, float>{{"laps", 1}}));
+  EXPECT_THAT(log_.str(), IsEmpty());
+  EXPECT_THAT(damagedCopies(dir_.path()), IsEmpty());
+}
+
 TEST_F(SaveStoreTest, FailedCommitKeepsValuesAndRetriesWithTheNextWrite) {
   auto store = open();
   store->writeFloat("old", 1);
@@ -311,6 +349,91 @@ TEST_F(SaveStoreTest, FailedCommitKeepsValuesAndRetriesWithTheNextWrite) {
     EXPECT_THAT(reported[3], HasSubstr("lost"));
   }
   EXPECT_EQ(open()->readFloat("best"), 3.0f);
+}
+
+// The disk itself failing: full, or refusing a write or a flush with an I/O error. Each run of
+// failures is reported once; the game goes on with the values in memory, and the next write
+// after the disk recovers saves everything. What was saved before the failure is never lost,
+// also when the game ends while the disk still fails.
+TEST_F(SaveStoreTest, DiskFaultsAreReportedOnceAndLoseNothingSaved) {
+  using Fault = test::FaultyDisk::Fault;
+  for (Fault fault : {Fault::Full, Fault::WriteError, Fault::FlushError}) {
+    SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)));
+    for (bool recovers : {true, false}) {
+      SCOPED_TRACE(recovers ? "the disk recovers" : "the game ends while the disk fails");
+      test::TempDir dir;
+      std::ostringstream log;
+      {
+        test::FaultyDisk disk;
+        auto store = SaveStore::open(dir.path(), log);
+        store->writeFloat("best", 10);
+        store->writeFloat("laps", 1);
+        disk.set(fault);
+        for (int lap = 2; lap <= 20; ++lap) {
+          store->writeFloat("laps", store->readFloat("laps") + 1);
+          ASSERT_EQ(store->readFloat("laps"), static_cast<float>(lap));
+        }
+        store->writeFloat("coins", 5);
+        auto reported = lines(log);
+        ASSERT_EQ(reported.size(), 1u) << log.str();
+        EXPECT_THAT(reported[0], HasSubstr("lumora: cannot save progress to " + SaveStore::databaseFile(dir.path()).string()));
+        if (recovers) {
+          disk.set(Fault::None);
+          store->writeFloat("laps", 21);
+        }
+      }
+      std::ostringstream again;
+      auto store = SaveStore::open(dir.path(), again);
+      EXPECT_THAT(again.str(), IsEmpty());
+      auto saved = store->entries();
+      if (recovers) {
+        EXPECT_EQ(lines(log).size(), 1u) << log.str();
+        EXPECT_EQ(saved, (std::map<std::string, float>{{"best", 10}, {"coins", 5}, {"laps", 21}}));
+      } else {
+        ASSERT_EQ(lines(log).size(), 2u) << log.str();
+        EXPECT_THAT(lines(log)[1], HasSubstr("lost"));
+        // A failed flush may still have reached the file; either way only whole written values.
+        EXPECT_EQ(saved["best"], 10);
+        EXPECT_GE(saved["laps"], 1);
+        EXPECT_LE(saved["laps"], 20);
+        EXPECT_EQ(saved["laps"], std::floor(saved["laps"]));
+      }
+    }
+  }
+}
+
+// A game that cannot write its data directory starts from the progress it can read there,
+// and neither the file nor the folder changes, whatever it plays.
+TEST_F(SaveStoreTest, UnsavedStoreReadsWhatThereIsAndWritesNothing) {
+  auto listing = [](const std::filesystem::path& dir) {
+    std::map<std::string, std::size_t> files;  // each file's name and a hash of its bytes
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      files[e.path().filename()] = std::hash<std::string>{}(readBytes(e.path()));
+    }
+    return files;
+  };
+  {
+    auto saved = open();
+    saved->writeFloat("best", 10);
+    saved->writeFloat("nan", floatOf(0x7fc00abc));
+  }
+  const auto before = listing(dir_.path());
+  {
+    auto store = SaveStore::unsaved(dir_.path());
+    EXPECT_EQ(store->readFloat("best"), 10);
+    EXPECT_EQ(bitsOf(store->readFloat("nan")), 0x7fc00abcu);
+    store->writeFloat("best", 11);
+    store->eraseAll();
+    store->writeFloat("laps", 1);
+    EXPECT_EQ(store->entries(), (std::map<std::string, float>{{"laps", 1}}));
+  }
+  EXPECT_EQ(listing(dir_.path()), before);
+
+  std::ofstream(dbFile(), std::ios::binary | std::ios::trunc) << "not a database at all";
+  EXPECT_THAT(SaveStore::unsaved(dir_.path())->entries(), IsEmpty());
+  EXPECT_EQ(readBytes(dbFile()), "not a database at all");
+  EXPECT_THAT(SaveStore::unsaved(dir_.path() / "not there")->entries(), IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "not there"));
 }
 
 TEST_F(SaveStoreTest, UnusablePlacesAreErrorsAndNotDamage) {

@@ -1,0 +1,46 @@
+#pragma once
+// A disk that fails on demand, for tests of what the saved progress does when the machine lets
+// it down: SQLite's own file layer underneath, with writes or flushes refused while a fault is
+// set. It is the default SQLite file layer of the process for as long as the object lives, so
+// the code under test opens its database as usual.
+
+#include <sqlite3.h>
+
+namespace lumora::test {
+
+class FaultyDisk {
+ public:
+  enum class Fault {
+    None,        ///< every call goes through
+    Full,        ///< each write fails as on a full disk (SQLITE_FULL)
+    WriteError,  ///< each write fails with an I/O error
+    FlushError,  ///< each flush to the device (fsync) fails with an I/O error
+  };
+
+  FaultyDisk();
+  ~FaultyDisk();
+  FaultyDisk(const FaultyDisk&) = delete;
+  FaultyDisk& operator=(const FaultyDisk&) = delete;
+
+  void set(Fault fault) { fault_ = fault; }
+
+ private:
+  static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags);
+  static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset);
+  static int sync(sqlite3_file* file, int flags);
+
+  // One kind of real file (SQLite's layer gives the database and its journals different
+  // methods) and the same methods with write and sync wrapped.
+  struct Methods {
+    const sqlite3_io_methods* real = nullptr;
+    sqlite3_io_methods wrapped{};
+  };
+  static const sqlite3_io_methods& realOf(sqlite3_file* file);
+
+  sqlite3_vfs* real_;   // the file layer that does the work
+  sqlite3_vfs vfs_;     // real_ with its open() wrapped
+  Methods methods_[4];  // the kinds of file seen so far
+  Fault fault_ = Fault::None;
+};
+
+}  // namespace lumora::test
