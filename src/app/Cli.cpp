@@ -86,6 +86,27 @@ DataDirLock lockDataDir(const fs::path& dir) {
   return std::move(*lock);
 }
 
+/// The saved progress of a game, with the lock that keeps a second game off it while this one runs.
+struct Saves {
+  std::optional<DataDirLock> lock;  // none when the game cannot save
+  std::unique_ptr<SaveStore> store;
+};
+
+/// A game that cannot save (a read-only data directory, or one that cannot be made) still plays,
+/// from the progress it can read, and says once that nothing it wins will be kept.
+Saves openSaves(const fs::path& dir, std::ostream& err) {
+  Saves saves;
+  try {
+    saves.lock = lockDataDir(dir);
+    saves.store = SaveStore::open(dir, err);
+  } catch (const StoreError& e) {
+    err << "lumora: cannot save progress (" << e.what() << "); playing on, but what is won now is lost when the game ends\n";
+    saves.lock.reset();
+    saves.store = SaveStore::unsaved(dir);
+  }
+  return saves;
+}
+
 // ---- Modes --------------------------------------------------------------------------------
 
 std::vector<ScriptAction> readScript(const fs::path& file) {
@@ -104,12 +125,11 @@ struct Session {
       : script(o.input ? readScript(*o.input) : std::vector<ScriptAction>{}),
         assets(assetsWithStartScene(o)),
         data(dataDir(o)),
-        lock(lockDataDir(data)),
-        store(SaveStore::open(data, err)),
+        saves(openSaves(data, err)),
         registry(registered(extraComponents)),
         loader(*registry, assets),
         random(o.seed ? *o.seed : std::random_device{}()),
-        world({*registry, loader, *store, input, random, err}),
+        world({*registry, loader, *saves.store, input, random, err}),
         player(std::move(script), err) {
     world.setPhysics(&physics);
   }
@@ -124,8 +144,7 @@ struct Session {
   std::vector<ScriptAction> script;
   fs::path assets;
   fs::path data;
-  DataDirLock lock;
-  std::unique_ptr<SaveStore> store;
+  Saves saves;
   std::unique_ptr<Registry> registry;
   SceneLoader loader;
   Input input;
@@ -154,7 +173,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
   } catch (const LoadError& e) {
     throw Failure{1, e.what()};
   }
-  if (o.dumpStore) out << storeJson(s.store->entries()).dump(2) << "\n";
+  if (o.dumpStore) out << storeJson(s.saves.store->entries()).dump(2) << "\n";
   if (o.dumpScene) out << sceneJson(world).dump(2) << "\n";
   return 0;
 }

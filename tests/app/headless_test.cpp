@@ -12,6 +12,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
+#include "support/FaultyDisk.h"
 #include "support/TempDir.h"
 
 namespace lumora::test {
@@ -91,6 +92,30 @@ TEST(Headless, RunsForTheGivenGameTimeAndDumpsTheShownObjects) {
   EXPECT_EQ(names, (std::vector<std::string>{"Rec", "Canvas", "Play", "Volume"}));
   EXPECT_EQ(scene[0]["position"], nlohmann::json::parse("[1, 2, 3]"));
   EXPECT_EQ(scene[0]["components"], nlohmann::json::parse(R"(["Recorder"])"));
+}
+
+// The disk filling up (or failing) under a running game: the game says so once, plays on with
+// its progress in memory, and what was saved before is still there afterwards.
+TEST(Headless, PlaysOnWhenTheDiskFails) {
+  Headless h;
+  ASSERT_EQ(h.run({"--seconds", "0.5"}).status, 0);
+  RunResult r;
+  {
+    FaultyDisk disk;
+    disk.set(FaultyDisk::Fault::Full);
+    r = h.run({"--seconds", "1", "--dump-store"});
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.json()["frames"], 90) << "the game counts on in memory";
+  std::istringstream lines(r.err);
+  std::string failure, loss, more;
+  std::getline(lines, failure);
+  std::getline(lines, loss);
+  EXPECT_NE(failure.find("lumora: cannot save progress"), std::string::npos) << r.err;
+  EXPECT_NE(loss.find("lost"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::getline(lines, more)) << "one report of the failure, one of the loss at the end: " << r.err;
+  auto store = SaveStore::open(h.dir.path() / "data", std::cerr);
+  EXPECT_EQ(store->readFloat("frames"), 30) << "the saved progress is as the last good write left it";
 }
 
 TEST(Headless, RefusesBadInputBeforeRunningAnything) {

@@ -2,6 +2,7 @@
 // a damaged save set aside, and the exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -58,6 +59,45 @@ TEST(Program, SetsADamagedSaveAsideAndStartsAfresh) {
     kept += e.path().filename().string().starts_with("progress.db.damaged-");
   }
   EXPECT_EQ(kept, 1);
+}
+
+// Where the data directory cannot be written, or not even made, the game plays from the
+// progress it finds there, says once that nothing will be kept, and changes nothing on disk.
+TEST(Program, PlaysOnWithoutSavingWhereItCannotWrite) {
+  struct Case {
+    const char* what;
+    bool folderReadOnly, fileReadOnly;
+  };
+  for (const Case& c : {Case{"read-only folder", true, true}, Case{"read-only progress file", false, true}}) {
+    SCOPED_TRACE(c.what);
+    TempDir home;
+    const auto data = home.path() / "data";
+    ASSERT_EQ(runLumora({"store", "set", "ennatys1", "1234", "--data-dir", data.string()}).status, 0);
+    const auto before = std::filesystem::last_write_time(data / "progress.db");
+    std::filesystem::permissions(data / "progress.db", std::filesystem::perms::owner_read);
+    if (c.folderReadOnly) {
+      std::filesystem::permissions(data, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    RunOptions options;
+    options.obeyFilePermissions = true;
+    ProcessResult r = runLumora({"--headless", "--seconds", "1", "--dump-store", "--data-dir", data.string()}, options);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+    if (r.status == -1) GTEST_SKIP() << "running as root and cannot give up root's file access";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("lumora: cannot save progress ("), std::string::npos) << r.err;
+    auto store = nlohmann::json::parse(r.out);
+    EXPECT_EQ(store["ennatys1"], 1234) << "the progress that is there is played with";
+    EXPECT_EQ(store["isHighSave"], 0) << "and the game's writes are kept in memory";
+    EXPECT_EQ(std::filesystem::last_write_time(data / "progress.db"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), {}), 2) << "only progress.db and lumora.lock";
+  }
+
+  ProcessResult r = runLumora({"--headless", "--seconds", "1", "--dump-store", "--data-dir", "/proc/no/such/folder"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("lumora: cannot save progress (cannot create the data directory /proc/no/such/folder"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["isHighSave"], 0);
 }
 
 TEST(Program, RunsTheFirstSceneHeadlessAndAnswersHelpAndVersion) {

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +13,32 @@
 
 namespace lumora::test {
 
+namespace {
+
+// Root passes every permission check through these; a game run as root must do without them
+// for a read-only folder to be read-only to it.
+constexpr int kPermissionBypasses[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+
+// In the child, before exec: a process run as root gets exactly its bounding set on exec.
+bool giveUpPermissionBypasses() {
+  if (geteuid() != 0) return true;
+  for (int cap : kPermissionBypasses) {
+    if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0) return false;
+  }
+  return true;
+}
+
+constexpr int kCannotDropStatus = 126;
+
+}  // namespace
+
 ProcessResult runLumora(const std::vector<std::string>& args, const std::string& dataHome) {
+  RunOptions options;
+  options.dataHome = dataHome;
+  return runLumora(args, options);
+}
+
+ProcessResult runLumora(const std::vector<std::string>& args, const RunOptions& options) {
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -21,7 +48,15 @@ ProcessResult runLumora(const std::vector<std::string>& args, const std::string&
     dup2(errPipe[1], 2);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
-    if (!dataHome.empty()) setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    if (!options.dataHome.empty()) setenv("XDG_DATA_HOME", options.dataHome.c_str(), 1);
+    for (const auto& [name, value] : options.env) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    if (options.obeyFilePermissions && !giveUpPermissionBypasses()) _exit(kCannotDropStatus);
     std::vector<char*> argv{const_cast<char*>(LUMORA_BINARY)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -51,6 +86,7 @@ ProcessResult runLumora(const std::vector<std::string>& args, const std::string&
   int status = 0;
   waitpid(pid, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (options.obeyFilePermissions && r.status == kCannotDropStatus && r.err.empty()) r.status = -1;
   return r;
 }
 

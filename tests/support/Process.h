@@ -1,7 +1,9 @@
 #pragma once
 // Runs the real `lumora` program as a child process and collects what it printed.
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumora::test {
@@ -12,7 +14,19 @@ struct ProcessResult {
   std::string err;  ///< standard error
 };
 
+/// How the child runs, beyond its arguments.
+struct RunOptions {
+  std::string dataHome;  ///< XDG_DATA_HOME for the child, when not empty
+  /// Environment variables set for the child (or removed, when the value is nullopt).
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  /// Makes file permissions hold for the child even when the tests run as root: it runs without
+  /// the capabilities that let root write to read-only files and folders. With this set,
+  /// the result has status -1 when the capabilities cannot be given up.
+  bool obeyFilePermissions = false;
+};
+
 /// Runs LUMORA_BINARY with `args`, with XDG_DATA_HOME pointed at `dataHome` when given.
 ProcessResult runLumora(const std::vector<std::string>& args, const std::string& dataHome = "");
+ProcessResult runLumora(const std::vector<std::string>& args, const RunOptions& options);
 
 }  // namespace lumora::test
