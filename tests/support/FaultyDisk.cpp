@@ -36,6 +36,7 @@ int FaultyDisk::open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, in
       m.wrapped = *file->pMethods;
       m.wrapped.xWrite = &FaultyDisk::write;
       m.wrapped.xSync = &FaultyDisk::sync;
+      if (m.wrapped.iVersion >= 2 && m.wrapped.xShmMap != nullptr) m.wrapped.xShmMap = &FaultyDisk::mapShared;
     }
     if (m.real == file->pMethods) {
       file->pMethods = &m.wrapped;
@@ -43,6 +44,13 @@ int FaultyDisk::open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, in
     }
   }
   throw std::logic_error("more kinds of file than FaultyDisk expects");
+}
+
+// SQLite sizes the shared-memory file beside a database in write-ahead-log mode when it first
+// opens it, which a full disk refuses.
+int FaultyDisk::mapShared(sqlite3_file* file, int page, int pageSize, int extend, void volatile** memory) {
+  if (active->fault_ == Fault::Full && extend) return SQLITE_IOERR_SHMSIZE;
+  return realOf(file).xShmMap(file, page, pageSize, extend, memory);
 }
 
 const sqlite3_io_methods& FaultyDisk::realOf(sqlite3_file* file) {

@@ -12,7 +12,7 @@ class FaultyDisk {
  public:
   enum class Fault {
     None,        ///< every call goes through
-    Full,        ///< each write fails as on a full disk (SQLITE_FULL)
+    Full,        ///< each write, and each growth of SQLite's shared-memory file, fails as on a full disk
     WriteError,  ///< each write fails with an I/O error
     FlushError,  ///< each flush to the device (fsync) fails with an I/O error
   };
@@ -28,9 +28,10 @@ class FaultyDisk {
   static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags);
   static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset);
   static int sync(sqlite3_file* file, int flags);
+  static int mapShared(sqlite3_file* file, int page, int pageSize, int extend, void volatile** memory);
 
   // One kind of real file (SQLite's layer gives the database and its journals different
-  // methods) and the same methods with write and sync wrapped.
+  // methods) and the same methods with write, sync and shared memory wrapped.
   struct Methods {
     const sqlite3_io_methods* real = nullptr;
     sqlite3_io_methods wrapped{};

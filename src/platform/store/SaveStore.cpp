@@ -35,9 +35,21 @@ struct Damaged {
   std::string why;  // what is wrong with the file, for the log line
 };
 
+// The file cannot be reached just now (the disk is full or failing, or another program holds
+// it locked); it may well be healthy. Caught by SaveStore::open, which plays on in memory and
+// tries again with each write.
+struct Unavailable {
+  std::string why;  // SQLite's reason, for the log line
+};
+
 bool isDamage(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isPassing(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 struct StatementFinalizer {
@@ -119,7 +131,8 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
 }  // namespace
 
 /// One SQLite connection to progress.db, with the statements the store runs on it. Opening it
-/// checks the file; it throws Damaged when the contents are unusable and StoreError otherwise.
+/// checks the file; it throws Damaged when the contents are unusable, Unavailable when the disk
+/// or another program stands in the way for now, and StoreError otherwise.
 class SaveStore::Database {
  public:
   Database(std::filesystem::path file, std::ostream& log) : file_(std::move(file)) {
@@ -180,14 +193,14 @@ class SaveStore::Database {
         return {};
       } catch (const Damaged&) {
         return {};
+      } catch (const Unavailable&) {
+        // try the next way in
       } catch (const StoreError&) {
         // try the next way in
       }
     }
     return {};
   }
-
-  const std::filesystem::path& file() const { return file_; }
 
   /// Every key the file held when opened, with its float pattern; taken once.
   std::unordered_map<std::string, std::uint32_t> takeLoaded() { return std::move(loaded_); }
@@ -277,6 +290,7 @@ class SaveStore::Database {
   [[noreturn]] void fail(int rc, const char* what) {
     const char* message = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc);
     if (isDamage(rc)) throw Damaged{message};
+    if (isPassing(rc)) throw Unavailable{message};
     throw StoreError(std::string(what) + " the progress store " + file_.string() + ": " + message);
   }
 
@@ -357,39 +371,46 @@ std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir,
   std::unique_ptr<Database> db;
   std::unordered_map<std::string, std::uint32_t> values;
   try {
-    db = std::make_unique<Database>(file, log);
-    values = db->takeLoaded();
-  } catch (const Damaged& damaged) {
-    db.reset();  // SQLite must let go of the file before it moves
-    auto kept = moveAside(file);
-    log << "lumora: progress store " << file.string() << " is damaged (" << damaged.why << "); kept it as "
-        << kept.string() << " and started with empty progress\n";
     try {
       db = std::make_unique<Database>(file, log);
-    } catch (const Damaged& again) {
-      throw StoreError("cannot create a new progress store " + file.string() + ": " + again.why);
+      values = db->takeLoaded();
+    } catch (const Damaged& damaged) {
+      db.reset();  // SQLite must let go of the file before it moves
+      auto kept = moveAside(file);
+      log << "lumora: progress store " << file.string() << " is damaged (" << damaged.why << "); kept it as "
+          << kept.string() << " and started with empty progress\n";
+      try {
+        db = std::make_unique<Database>(file, log);
+      } catch (const Damaged& again) {
+        throw StoreError("cannot create a new progress store " + file.string() + ": " + again.why);
+      }
     }
+  } catch (const Unavailable& unavailable) {
+    // A full or failing disk at start: play on from what can be read and try again later.
+    std::unique_ptr<SaveStore> waiting(new SaveStore(nullptr, &log, Database::readOnly(file), file));
+    waiting->reportFailure(unavailable.why);
+    return waiting;
   }
-  return std::unique_ptr<SaveStore>(new SaveStore(std::move(db), &log, std::move(values)));
+  return std::unique_ptr<SaveStore>(new SaveStore(std::move(db), &log, std::move(values), file));
 }
 
 std::unique_ptr<SaveStore> SaveStore::inMemory() {
-  return std::unique_ptr<SaveStore>(new SaveStore(nullptr, nullptr, {}));
+  return std::unique_ptr<SaveStore>(new SaveStore(nullptr, nullptr, {}, {}));
 }
 
 std::unique_ptr<SaveStore> SaveStore::unsaved(const std::filesystem::path& dataDir) {
-  return std::unique_ptr<SaveStore>(new SaveStore(nullptr, nullptr, Database::readOnly(databaseFile(dataDir))));
+  return std::unique_ptr<SaveStore>(new SaveStore(nullptr, nullptr, Database::readOnly(databaseFile(dataDir)), {}));
 }
 
 SaveStore::SaveStore(std::unique_ptr<Database> db, std::ostream* log,
-                     std::unordered_map<std::string, std::uint32_t> values)
-    : db_(std::move(db)), log_(log), values_(std::move(values)) {}
+                     std::unordered_map<std::string, std::uint32_t> values, std::filesystem::path file)
+    : db_(std::move(db)), log_(log), file_(std::move(file)), values_(std::move(values)) {}
 
 SaveStore::~SaveStore() {
-  if (!db_ || (!erasePending_ && dirtyKeys_.empty())) return;
+  if (file_.empty() || (!erasePending_ && dirtyKeys_.empty())) return;
   commitPending();
   if (erasePending_ || !dirtyKeys_.empty()) {
-    *log_ << "lumora: progress store " << db_->file().string() << " closed with "
+    *log_ << "lumora: progress store " << file_.string() << " closed with "
           << dirtyKeys_.size() + (erasePending_ ? 1 : 0) << " unsaved change(s); they are lost\n";
   }
 }
@@ -401,14 +422,14 @@ float SaveStore::readFloat(const std::string& key) const {
 
 void SaveStore::writeFloat(const std::string& key, float value) {
   values_[key] = std::bit_cast<std::uint32_t>(value);
-  if (!db_) return;
+  if (file_.empty()) return;
   dirtyKeys_.insert(key);
   commitPending();
 }
 
 void SaveStore::eraseAll() {
   values_.clear();
-  if (!db_) return;
+  if (file_.empty()) return;
   // Earlier uncommitted writes are erased too, so the erase alone says it all.
   dirtyKeys_.clear();
   erasePending_ = true;
@@ -422,6 +443,7 @@ std::map<std::string, float> SaveStore::entries() const {
 }
 
 void SaveStore::commitPending() {
+  if (!db_ && !connect()) return;
   std::string why = db_->commit(erasePending_, dirtyKeys_, values_);
   if (why.empty()) {
     dirtyKeys_.clear();
@@ -429,9 +451,27 @@ void SaveStore::commitPending() {
     failing_ = false;
     return;
   }
+  reportFailure(why);
+}
+
+bool SaveStore::connect() {
+  try {
+    db_ = std::make_unique<Database>(file_, *log_);
+  } catch (...) {  // Damaged, Unavailable or StoreError: all wait for the next write alike
+    return false;
+  }
+  // What the file holds and this game has not seen yet (it could not read it at start) joins
+  // what is in memory; what is in memory is newer.
+  if (!erasePending_) {
+    for (const auto& [key, bits] : db_->takeLoaded()) values_.try_emplace(key, bits);
+  }
+  return true;
+}
+
+void SaveStore::reportFailure(const std::string& why) {
   if (failing_) return;  // already reported; stay quiet until a commit works again
   failing_ = true;
-  *log_ << "lumora: cannot save progress to " << db_->file().string() << " (" << why
+  *log_ << "lumora: cannot save progress to " << file_.string() << " (" << why
         << "); keeping changes in memory and retrying with the next write\n";
 }
 

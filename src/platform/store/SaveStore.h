@@ -26,7 +26,8 @@ namespace lumora {
 ///
 /// When a commit fails (disk full, I/O error, the file locked by another program) the store
 /// says so once on its log stream, keeps the change in memory, where reads see it, and commits
-/// it along with the next write. A file that is not a usable store when opening is reported,
+/// it along with the next write. The same holds when the database cannot be opened for such a
+/// reason at start: the store starts from what it can read and opens it with a later write. A file that is not a usable store when opening is reported,
 /// kept under a new name and replaced by an empty store rather than overwritten.
 ///
 /// Not thread-safe: the game calls it from its main thread only. The caller keeps out a second
@@ -70,12 +71,17 @@ class SaveStore {
   class Database;
 
   SaveStore(std::unique_ptr<Database> db, std::ostream* log,
-            std::unordered_map<std::string, std::uint32_t> values);
+            std::unordered_map<std::string, std::uint32_t> values, std::filesystem::path file);
   /// Commits everything not yet in the database; reports the first failure of a run of failures.
   void commitPending();
+  /// Opens the database that could not be opened at start; false while it still cannot be.
+  bool connect();
+  /// Says once, for a run of failures, that changes stay in memory for now.
+  void reportFailure(const std::string& why);
 
-  std::unique_ptr<Database> db_;  // the file behind the store; null for inMemory()
-  std::ostream* log_;             // where problems are reported; null for inMemory()
+  std::unique_ptr<Database> db_;  // the open database; null until it can be opened, and for memory-only stores
+  std::ostream* log_;             // where problems are reported; null for memory-only stores
+  std::filesystem::path file_;    // the database this store saves to; empty for memory-only stores
   std::unordered_map<std::string, std::uint32_t> values_;  // each key's value, as its float's bits
   std::set<std::string> dirtyKeys_;  // keys whose value in values_ is not yet committed
   bool erasePending_ = false;        // an eraseAll not yet committed; goes before dirtyKeys_

@@ -351,10 +351,10 @@ TEST_F(SaveStoreTest, FailedCommitKeepsValuesAndRetriesWithTheNextWrite) {
   EXPECT_EQ(open()->readFloat("best"), 3.0f);
 }
 
-// The disk itself failing: full, or refusing a write or a flush with an I/O error. Each run of
-// failures is reported once; the game goes on with the values in memory, and the next write
-// after the disk recovers saves everything. What was saved before the failure is never lost,
-// also when the game ends while the disk still fails.
+// The disk itself failing: full, or refusing a write or a flush with an I/O error, during a
+// game or already when it starts. Each run of failures is reported once; the game goes on with
+// the values in memory, and the next write after the disk recovers saves everything. What was
+// saved before the failure is never lost, also when the game ends while the disk still fails.
 TEST_F(SaveStoreTest, DiskFaultsAreReportedOnceAndLoseNothingSaved) {
   using Fault = test::FaultyDisk::Fault;
   for (Fault fault : {Fault::Full, Fault::WriteError, Fault::FlushError}) {
@@ -400,6 +400,24 @@ TEST_F(SaveStoreTest, DiskFaultsAreReportedOnceAndLoseNothingSaved) {
       }
     }
   }
+}
+
+TEST_F(SaveStoreTest, DiskFullAtStartIsReportedOnceAndSavedWhenItRecovers) {
+  open()->writeFloat("best", 10);
+  test::FaultyDisk disk;
+  disk.set(test::FaultyDisk::Fault::Full);
+  auto store = open();
+  EXPECT_EQ(lines(log_).size(), 1u) << "said at once: " << log_.str();
+  EXPECT_EQ(store->readFloat("best"), 10) << "the saved progress is read all the same";
+  store->writeFloat("laps", 1);
+  store->writeFloat("laps", 2);
+  ASSERT_EQ(lines(log_).size(), 1u) << log_.str();
+  EXPECT_THAT(lines(log_)[0], HasSubstr("cannot save progress to " + dbFile().string()));
+  disk.set(test::FaultyDisk::Fault::None);
+  store->writeFloat("coins", 5);
+  store.reset();
+  EXPECT_EQ(open()->entries(), (std::map<std::string, float>{{"best", 10}, {"coins", 5}, {"laps", 2}}));
+  EXPECT_EQ(lines(log_).size(), 1u) << log_.str();
 }
 
 // A game that cannot write its data directory starts from the progress it can read there,
