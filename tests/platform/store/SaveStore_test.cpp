@@ -219,6 +219,7 @@ TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
   }
   EXPECT_THAT(damagedCopies(dir_.path()), IsEmpty());
   EXPECT_GT(lastAck, static_cast<std::uint32_t>(kKills)) << "the writers got to work between the kills";
+  RecordProperty("laps", static_cast<int>(lastAck));
 }
 
 TEST_F(SaveStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
