@@ -213,7 +213,8 @@ int runStore(const Options& o, std::ostream& out, std::ostream& err) {
   } else if (verb == "erase") {
     store->eraseAll();
   }
-  return 0;
+  // The store has said on stderr why the change could not be saved.
+  return store->failing() ? 1 : 0;
 }
 
 }  // namespace

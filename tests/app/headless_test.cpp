@@ -116,6 +116,14 @@ TEST(Headless, PlaysOnWhenTheDiskFails) {
   EXPECT_FALSE(std::getline(lines, more)) << "one report of the failure, one of the loss at the end: " << r.err;
   auto store = SaveStore::open(h.dir.path() / "data", std::cerr);
   EXPECT_EQ(store->readFloat("frames"), 30) << "the saved progress is as the last good write left it";
+  store.reset();
+
+  // A store command is not a game: a change it cannot save is a failure.
+  FaultyDisk disk;
+  disk.set(FaultyDisk::Fault::WriteError);
+  std::ostringstream out, err;
+  EXPECT_EQ(runCommandLine({"store", "set", "frames", "1", "--data-dir", (h.dir.path() / "data").string()}, out, err), 1);
+  EXPECT_NE(err.str().find("cannot save progress"), std::string::npos) << err.str();
 }
 
 TEST(Headless, RefusesBadInputBeforeRunningAnything) {

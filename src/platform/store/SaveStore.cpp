@@ -399,7 +399,9 @@ std::unique_ptr<SaveStore> SaveStore::inMemory() {
 }
 
 std::unique_ptr<SaveStore> SaveStore::unsaved(const std::filesystem::path& dataDir) {
-  return std::unique_ptr<SaveStore>(new SaveStore(nullptr, nullptr, Database::readOnly(databaseFile(dataDir)), {}));
+  std::unique_ptr<SaveStore> store(new SaveStore(nullptr, nullptr, Database::readOnly(databaseFile(dataDir)), {}));
+  store->failing_ = true;
+  return store;
 }
 
 SaveStore::SaveStore(std::unique_ptr<Database> db, std::ostream* log,

@@ -66,6 +66,10 @@ class SaveStore {
   void eraseAll();
   /// Every key and its value, sorted by key (byte order).
   std::map<std::string, float> entries() const;
+  /// True while changes are kept in memory only because they cannot be saved: the disk refused
+  /// the last commit, or this is an unsaved() store. Never for inMemory(), which saves nowhere
+  /// by design.
+  bool failing() const { return failing_; }
 
  private:
   class Database;

@@ -378,9 +378,11 @@ TEST_F(SaveStoreTest, DiskFaultsAreReportedOnceAndLoseNothingSaved) {
         auto reported = lines(log);
         ASSERT_EQ(reported.size(), 1u) << log.str();
         EXPECT_THAT(reported[0], HasSubstr("lumora: cannot save progress to " + SaveStore::databaseFile(dir.path()).string()));
+        EXPECT_TRUE(store->failing());
         if (recovers) {
           disk.set(Fault::None);
           store->writeFloat("laps", 21);
+          EXPECT_FALSE(store->failing());
         }
       }
       std::ostringstream again;
@@ -439,6 +441,7 @@ TEST_F(SaveStoreTest, UnsavedStoreReadsWhatThereIsAndWritesNothing) {
   const auto before = listing(dir_.path());
   {
     auto store = SaveStore::unsaved(dir_.path());
+    EXPECT_TRUE(store->failing());
     EXPECT_EQ(store->readFloat("best"), 10);
     EXPECT_EQ(bitsOf(store->readFloat("nan")), 0x7fc00abcu);
     store->writeFloat("best", 11);
