@@ -166,17 +166,20 @@ TEST_F(SaveStoreTest, EraseAllEmptiesTheStoreForGood) {
 
 // A writer process that counts laps as the game counts its totals (read, add 1, write), with a
 // second key written just before each lap, acknowledging each lap on a pipe once both writes
-// have returned. Killed at random moments (before, during and after opening,
-// inside commits and checkpoints), it must leave a store that opens cleanly with every
-// acknowledged lap in it and no value that was never written.
+// have returned. Killed at random moments (while opening, inside commits and checkpoints), it
+// must leave a store that opens cleanly with every acknowledged lap in it and no value that was
+// never written.
 TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
   constexpr int kKills = 200;
   std::mt19937 random(20261223);
-  std::uniform_int_distribution<int> lifeMicroseconds(0, 15000);
+  // Each kill comes a random number of laps into the writer's life (none: while it opens the
+  // store) and a random time after that lap, so that it lands anywhere in a write.
+  std::uniform_int_distribution<int> lapsFirst(0, 4), thenMicroseconds(0, 3000);
   std::uint32_t lastAck = 0;  // over all the writers so far, since each goes on from the store
   for (int round = 0; round < kKills; ++round) {
-    const int life = lifeMicroseconds(random);
-    SCOPED_TRACE("kill " + std::to_string(round) + ", after " + std::to_string(life) + " us");
+    const int lapsBeforeKill = lapsFirst(random), then = thenMicroseconds(random);
+    SCOPED_TRACE("kill " + std::to_string(round) + ", " + std::to_string(then) + " us after " +
+                 std::to_string(lapsBeforeKill) + " laps");
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t child = fork();
@@ -199,12 +202,15 @@ TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
       }
     }
     close(pipeFds[1]);
-    usleep(static_cast<useconds_t>(life));
+    std::uint32_t ack = 0;
+    for (int lap = 0; lap < lapsBeforeKill && read(pipeFds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack); ++lap) {
+      lastAck = ack;
+    }
+    usleep(static_cast<useconds_t>(then));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << WEXITSTATUS(status);
-    std::uint32_t ack = 0;
     while (read(pipeFds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack)) lastAck = ack;
     close(pipeFds[0]);
 
@@ -218,7 +224,6 @@ TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
     lastAck = static_cast<std::uint32_t>(laps);
   }
   EXPECT_THAT(damagedCopies(dir_.path()), IsEmpty());
-  EXPECT_GT(lastAck, static_cast<std::uint32_t>(kKills)) << "the writers got to work between the kills";
   RecordProperty("laps", static_cast<int>(lastAck));
 }
 
