@@ -121,10 +121,12 @@ std::vector<ScriptAction> readScript(const fs::path& file) {
 
 /// Everything a run of the game needs, made in the order the headless and windowed runs share.
 struct Session {
-  Session(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents)
+  enum class Kind { Headless, Windowed };
+
+  Session(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents, Kind kind)
       : script(o.input ? readScript(*o.input) : std::vector<ScriptAction>{}),
         assets(assetsWithStartScene(o)),
-        data(dataDir(o)),
+        data(dataDirOf(o, kind)),
         saves(openSaves(data, err)),
         registry(registered(extraComponents)),
         loader(*registry, assets),
@@ -132,6 +134,18 @@ struct Session {
         world({*registry, loader, *saves.store, input, random, err}),
         player(std::move(script), err) {
     world.setPhysics(&physics);
+  }
+
+  // A window needs a display: without one the game ends before it touches the saves.
+  static fs::path dataDirOf(const Options& o, Kind kind) {
+    if (kind == Kind::Windowed) {
+      try {
+        Window::checkDisplay();
+      } catch (const WindowError& e) {
+        throw Failure{1, e.what()};
+      }
+    }
+    return dataDir(o);
   }
 
   static std::unique_ptr<Registry> registered(const std::function<void(Registry&)>& extraComponents) {
@@ -156,7 +170,7 @@ struct Session {
 
 int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
                 const std::function<void(Registry&)>& extraComponents) {
-  Session s(o, err, extraComponents);
+  Session s(o, err, extraComponents, Session::Kind::Headless);
   World& world = s.world;
   std::optional<Autopilot> autopilot;
   if (o.autopilot) autopilot.emplace(o.reaction);
@@ -179,7 +193,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
 }
 
 int runWindow(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
-  Session s(o, err, extraComponents);
+  Session s(o, err, extraComponents, Session::Kind::Windowed);
   if (!o.screenshot) s.world.application().setLinks(Application::Links::Open);
   std::optional<Autopilot> autopilot;
   if (o.autopilot) autopilot.emplace(o.reaction);

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -34,6 +35,16 @@ void recordFrame(FrameTimes* times, double workStart) {
 
 std::string cannotWrite(const char* option, const std::filesystem::path& file) {
   return std::string(option) + " " + file.string() + ": cannot be written";
+}
+
+// Whether `file` can be written, known before the run instead of after it: the file is opened
+// for appending, so an existing one keeps what it holds, and one made only for asking goes again.
+bool writable(const std::filesystem::path& file) {
+  std::error_code ec;
+  bool existed = std::filesystem::exists(file, ec);
+  bool ok = std::ofstream(file, std::ios::app).good();
+  if (ok && !existed) std::filesystem::remove(file, ec);
+  return ok;
 }
 
 void playLoop(const WindowedRun& run, Window& window, const std::function<void(bool paused)>& drawPaused,
@@ -103,7 +114,8 @@ void screenshotLoop(const WindowedRun& run, Window& window, bool& captureNext, F
 
 void runWindowed(const WindowedRun& run) {
   World& world = run.world;
-  // Opened first, so that a bad name costs no run.
+  // Both files are tried first, so that a bad name costs no run.
+  if (run.screenshot && !writable(*run.screenshot)) throw WindowError(cannotWrite("--screenshot", *run.screenshot));
   std::optional<FrameTimes> times;
   if (run.frameTimes) {
     times.emplace(*run.frameTimes);

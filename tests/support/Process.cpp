@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -68,6 +69,7 @@ ProcessResult runLumora(const std::vector<std::string>& args, const RunOptions& 
   ProcessResult r;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
+  bool closing = false;  // SIGTERM sent
   while (open > 0) {
     poll(fds, 2, -1);
     for (int i = 0; i < 2; ++i) {
@@ -80,6 +82,9 @@ ProcessResult runLumora(const std::vector<std::string>& args, const RunOptions& 
         --open;
       } else {
         (i == 0 ? r.out : r.err).append(buf, static_cast<std::size_t>(n));
+        if (i == 1 && options.closeAfterFirstErrorLine && !closing && r.err.find('\n') != std::string::npos) {
+          closing = kill(pid, SIGTERM) == 0;
+        }
       }
     }
   }

@@ -1,6 +1,7 @@
-// The sound backend losing its output device while the game plays (SDL's dummy output, whose
-// default device answers again at once): SDL's removal notice is fabricated and pushed through
-// SDL's event queue, as SDL itself sends it.
+// The sound backend without what it needs: no output device, no soundfont for the music. And
+// losing its output device while the game plays (SDL's dummy output, whose default device
+// answers again at once): SDL's removal notice is fabricated and pushed through SDL's event
+// queue, as SDL itself sends it.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,45 @@ TEST(AudioDevice, ARemovedDeviceIsOpenedAgainAndThePlayingLoopsStartOver) {
   source("Tune").stop();
   frame();
   EXPECT_FALSE(audio.musicSounding());
+}
+
+TEST(AudioDevice, WithoutADeviceOrASoundfontWhatCanSoundStillDoes) {
+  test::TestWorld w;
+  w.load(R"({"objects": [
+    {"name": "Tune", "components": [{"type": "AudioSource", "clip": "menu.mid", "loop": true}]},
+    {"name": "Bang", "components": [{"type": "AudioSource", "clip": "explosion.wav", "loop": false}]}]})");
+  struct Case {
+    const char* driver;
+    const char* soundFonts;  // SDL_SOUNDFONTS
+    std::string line;
+    std::vector<std::string> started;
+  };
+  const std::vector<Case> cases = {
+      {"bogus", "", "lumora: no audio (Audio target 'bogus' not available): the game plays silent\n", {}},
+      {"dummy", "/no/such.sf2;/nor/this.sf3",
+       "lumora: no usable General MIDI soundfont (looked for /no/such.sf2, /nor/this.sf3): the game plays without "
+       "music\n",
+       {"explosion.wav"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    setenv("SDL_SOUNDFONTS", c.soundFonts, 1);
+    std::ostringstream log;
+    SdlAudio audio(LUMORA_REAL_ASSETS, log);
+    w.component<AudioSource>("Tune").play();
+    w.component<AudioSource>("Bang").play();
+    for (int i = 0; i < 3; ++i) {
+      w.frames(1);
+      audio.sync(*w.world);
+    }
+    EXPECT_EQ(log.str(), c.line);
+    EXPECT_EQ(audio.startedClips(), c.started);
+    EXPECT_FALSE(audio.musicSounding());
+    EXPECT_EQ(audio.soundingChunks(), static_cast<int>(c.started.size()));
+  }
+  unsetenv("SDL_SOUNDFONTS");
+  EXPECT_EQ(SdlAudio::defaultSoundFonts().back(), "/usr/share/sounds/sf2/TimGM6mb.sf2") << "Debian's, unless named";
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(Render, AGlowingModelKeepsItsColourInDarknessAndFog) {
 
 TEST_F(Render, ModelsNamedOnlyInTemplatesAreLoadedBeforeTheFirstFrame) {
   // The scene never spawns its template, whose model file is bad: it is refused at the start.
-  EXPECT_EQ(run("r_SpawnsBadModel", 3), 2);
+  EXPECT_EQ(run("r_SpawnsBadModel", 3), 1) << "damaged game data is a runtime failure";
   EXPECT_NE(err.find("models/pyramid.json: part 2"), std::string::npos) << err;
   EXPECT_FALSE(std::filesystem::exists(shot()));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -127,33 +128,43 @@ TEST_F(Window, AWindowOfOnePixelDrawsWithoutFault) {
 }
 
 TEST_F(Window, RefusesABadModelFileNamingFileAndPart) {
-  EXPECT_EQ(run({"--screenshot", shot().string(), "--seconds", "0.1", "--scene", "BadModel"}), 2);
+  EXPECT_EQ(run({"--screenshot", shot().string(), "--seconds", "0.1", "--scene", "BadModel"}), 1);
   EXPECT_NE(err.find("models/pyramid.json: part 2"), std::string::npos) << err;
   EXPECT_NE(err.find("unknown primitive 'pyramid'"), std::string::npos) << err;
   EXPECT_FALSE(std::filesystem::exists(shot()));
 }
 
-TEST_F(Window, WithoutADisplayExplainsAndFails) {
-  // No X11 or Wayland display, and a driver without OpenGL asked for by name.
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  for (const char* driver : {"", "dummy"}) {
-    if (*driver) {
-      setenv("SDL_VIDEODRIVER", driver, 1);
-    } else {
-      unsetenv("SDL_VIDEODRIVER");
-    }
+TEST_F(Window, WithoutADisplayExplainsInOneLineAndKeepsTheSave) {
+  const std::string data = (dir.path() / "data").string();
+  ASSERT_EQ(runLumora({"store", "set", "ennatys1", "1234", "--data-dir", data}).status, 0);
+  // No X11 or Wayland display (and nowhere for Wayland to look for one), with no driver named,
+  // one that needs the missing display, one SDL does not have, and one without OpenGL.
+  for (const char* driver : {"", "x11", "wayland", "bogus", "dummy"}) {
+    RunOptions options;
+    options.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt},
+                   {"SDL_VIDEODRIVER", *driver ? std::optional<std::string>(driver) : std::nullopt}};
     for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
-             {}, {"--screenshot", shot().string(), "--seconds", "0.1", "--scene", "RedBox"}}) {
+             {}, {"--screenshot", shot().string(), "--seconds", "0.1", "--scene", "RedBox", "--assets", kAssets}}) {
+      SCOPED_TRACE(std::string("driver '") + driver + "', " + (mode.empty() ? "playing" : "screenshot"));
       std::vector<std::string> args = mode;
-      args.insert(args.end(), {"--assets", kAssets, "--data-dir", (dir.path() / "data").string()});
-      ProcessResult r = runLumora(args);
-      EXPECT_EQ(r.status, 1) << "driver '" << driver << "', " << mode.size() << " options";
-      EXPECT_NE(r.err.find("lumora: cannot open a window"), std::string::npos) << r.err;
+      args.insert(args.end(), {"--data-dir", data});
+      ProcessResult r = runLumora(args, options);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line, nothing from the libraries: " << r.err;
+      EXPECT_EQ(r.err.rfind("lumora: cannot open a window", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
       EXPECT_NE(r.err.find("--headless"), std::string::npos) << "it points at the way out: " << r.err;
     }
   }
   EXPECT_FALSE(std::filesystem::exists(shot()));
+  EXPECT_EQ(runLumora({"store", "list", "--data-dir", data}).out, "{\n  \"ennatys1\": 1234.0\n}\n")
+      << "a start that failed changed nothing saved";
+
+  RunOptions noDisplay;
+  noDisplay.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "x11"}};
+  const auto fresh = dir.path() / "fresh";
+  EXPECT_EQ(runLumora({"--data-dir", fresh.string()}, noDisplay).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(fresh)) << "no display is found out before the saves are touched";
 }
 
 TEST_F(Window, ScreenshotOptionsAreChecked) {

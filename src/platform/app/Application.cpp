@@ -1,15 +1,71 @@
 #include "platform/app/Application.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 
 extern char** environ;
 
 namespace lumora {
+
+namespace {
+
+constexpr const char* kOpener = "xdg-open";
+
+// Whether `program` would be found as execvp finds it: in a folder of PATH (an empty entry is
+// the current folder), or the system's default folders when PATH is unset.
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/bin:/usr/bin";
+  for (std::size_t start = 0;;) {
+    std::size_t end = dirs.find(':', start);
+    std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string file = (dir.empty() ? std::string(".") : dir) + "/" + program;
+    struct stat st{};
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+}
+
+// The opener used when none is installed: xdg-open from an argument vector, no shell, so the
+// address can never become a command. Returns "" or why the address was not opened.
+std::string spawnOpener(const std::string& url) {
+  if (std::string why = Application::missingOpener(); !why.empty()) return why;
+  const char* argv[] = {kOpener, url.c_str(), nullptr};
+  pid_t pid = 0;
+  if (int rc = posix_spawnp(&pid, kOpener, nullptr, nullptr, const_cast<char* const*>(argv), environ); rc != 0) {
+    return std::string("cannot start ") + kOpener + ": " + std::strerror(rc);
+  }
+  // xdg-open hands the address to the browser and exits; reap it so it leaves no zombie.
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != pid) return std::string(kOpener) + " was lost";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return std::string(kOpener) + " failed (" +
+           (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                              : "signal " + std::to_string(WTERMSIG(status))) +
+           ")";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string Application::missingOpener() {
+  return onPath(kOpener) ? "" : std::string("no ") + kOpener + " on PATH (it comes with xdg-utils)";
+}
 
 bool Application::isWebAddress(const std::string& url) {
   auto lower = url.substr(0, 8);
@@ -36,22 +92,10 @@ bool Application::openUrl(const std::string& url) {
     log_ << "lumora: would open " << url << "\n";
     return true;
   }
-  if (opener_) {
-    if (opener_(url)) return true;
-    log_ << "lumora: cannot open " << url << " in a browser\n";
-    return false;
-  }
-  // An argument vector, no shell: the address can never become a command.
-  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-    log_ << "lumora: cannot start xdg-open to open " << url << "\n";
-    return false;
-  }
-  // xdg-open hands the address to the browser and exits; reap it so it leaves no zombie.
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return true;
+  std::string why = opener_ ? opener_(url) : spawnOpener(url);
+  if (why.empty()) return true;
+  log_ << "lumora: cannot open URL: " << why << "; open " << url << " in a browser yourself\n";
+  return false;
 }
 
 }  // namespace lumora

@@ -2,8 +2,9 @@
 // The application as the game reaches it: quitting, and opening a web page in the desktop's
 // browser. Only http:// and https:// addresses are opened; anything else is refused with a
 // message and never reaches an opener. The window installs its own opener (SDL's); without one
-// the desktop's opener (xdg-open) is started with an argument vector, never a shell. Headless
-// runs record the addresses instead of opening them.
+// the desktop's opener (xdg-open) is started with an argument vector, never a shell. Both hand
+// the address to xdg-open, so both first ask missingOpener(): a desktop without it gets one line
+// and the game goes on. Headless runs record the addresses instead of opening them.
 
 #include <functional>
 #include <iosfwd>
@@ -16,8 +17,8 @@ namespace lumora {
 class Application {
  public:
   enum class Links { Record, Open };  ///< Record: note and keep; Open: hand to the opener
-  /// Opens a checked web address in a browser; returns whether it could.
-  using Opener = std::function<bool(const std::string& url)>;
+  /// Opens a checked web address in a browser; returns "" when it did, else why it could not.
+  using Opener = std::function<std::string(const std::string& url)>;
 
   explicit Application(std::ostream& log, Links links = Links::Record) : log_(log), links_(links) {}
 
@@ -35,6 +36,8 @@ class Application {
   /// True for an address the game may hand to a browser: http:// or https://, then a host, and
   /// no spaces or control characters anywhere.
   static bool isWebAddress(const std::string& url);
+  /// "" when xdg-open, which every opener here hands the address to, is on PATH; else why not.
+  static std::string missingOpener();
 
  private:
   std::ostream& log_;

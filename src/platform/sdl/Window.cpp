@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "platform/app/Application.h"
 #include "platform/display/Display.h"
 #include "platform/input/Input.h"
 
@@ -53,13 +54,40 @@ struct Pushes {
   float result() const { return right > left ? right : (left > right ? -left : 0.0f); }
 };
 
+// Wayland's client library prints a complaint of its own on stderr when it has no socket to look
+// for (no XDG_RUNTIME_DIR), which SDL then reports as a failure anyway. When Wayland cannot be
+// reached, a player who named no driver gets every other driver SDL has, in its own order, and
+// one who named Wayland alone is told so at once.
+void leaveOutUnreachableWayland() {
+  auto set = [](const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v;
+  };
+  const char* waylandDisplay = SDL_getenv("WAYLAND_DISPLAY");
+  if (set("XDG_RUNTIME_DIR") || set("WAYLAND_SOCKET") || (waylandDisplay && waylandDisplay[0] == '/')) return;
+  if (set("SDL_VIDEODRIVER")) {
+    if (SDL_strcasecmp(SDL_getenv("SDL_VIDEODRIVER"), "wayland") != 0) return;
+    throw WindowError("cannot open a window: no display (Wayland has no XDG_RUNTIME_DIR to find its socket in); "
+                      "run the game with --headless");
+  }
+  std::string others;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    if (name != "wayland") others += (others.empty() ? "" : ",") + name;
+  }
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, others.c_str(), SDL_HINT_OVERRIDE);
+}
+
 }  // namespace
 
 Window::Window(const Display& display, const std::string& title) : Window(display, title, std::cerr) {}
 
-Window::Window(const Display& display, const std::string& title, std::ostream& log) {
+void Window::startVideo() {
+  leaveOutUnreachableWayland();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    throw WindowError(sdlError("cannot open a window (no display?)") + "; run the game with --headless");
+    // SDL_VIDEODRIVER names a driver that is not built in or finds no display: "x11 not available".
+    throw WindowError("cannot open a window: no display (" + std::string(SDL_GetError()) +
+                      "); run the game with --headless");
   }
   // With no X11 or Wayland display SDL falls back to drawing off screen: a window no one would
   // see. Only take that when it was asked for by name (tests, screenshots on a server).
@@ -71,6 +99,15 @@ Window::Window(const Display& display, const std::string& title, std::ostream& l
     throw WindowError("cannot open a window: no display (neither X11 nor Wayland answers); run the game with "
                       "--headless, or set SDL_VIDEODRIVER=offscreen to draw off screen");
   }
+}
+
+void Window::checkDisplay() {
+  startVideo();
+  SDL_Quit();
+}
+
+Window::Window(const Display& display, const std::string& title, std::ostream& log) {
+  startVideo();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -227,7 +264,13 @@ void Window::updateAxis(Input& input) {
   input.setAxisTarget("Horizontal", pushes.result());
 }
 
-bool Window::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+std::string Window::openUrl(const std::string& url) {
+  // SDL starts xdg-open in a process of its own and answers before it knows whether that
+  // worked: a missing opener would pass for an opened page.
+  if (std::string why = Application::missingOpener(); !why.empty()) return why;
+  if (SDL_OpenURL(url.c_str()) != 0) return sdlError("SDL cannot hand it to the desktop");
+  return "";
+}
 
 void Window::apply(Display& display) {
   bool fullScreenChanged = display.fullScreen() != appliedFullScreen_;

@@ -52,9 +52,13 @@ class Window {
   WindowEvents poll(Input* input, Display& display);
   /// How many game controllers are open now.
   int controllers() const { return static_cast<int>(controllers_.size()); }
-  /// Opens `url` in the desktop's browser through SDL. Hands over any address: callers check
-  /// it first (Application::openUrl does). Returns whether the browser could be started.
-  static bool openUrl(const std::string& url);
+  /// Opens `url` in the desktop's browser through SDL (which starts xdg-open). Hands over any
+  /// address: callers check it first (Application::openUrl does). Returns "" when the opener
+  /// was started, else why not (no xdg-open on PATH, SDL's error): an Application::Opener.
+  static std::string openUrl(const std::string& url);
+  /// Throws WindowError, as the constructor would, when there is no display to open a window
+  /// on; opens nothing. Lets a caller fail before it touches anything else.
+  static void checkDisplay();
   /// Applies a changed request of the display (size, full screen) to the window.
   void apply(Display& display);
   void swap();
@@ -72,6 +76,8 @@ class Window {
   static void sleep(double seconds);
 
  private:
+  // SDL's video up, on a display someone can see (or an off-screen one asked for by name).
+  static void startVideo();
   void updateAxis(Input& input);
   void openController(int deviceIndex);
   void closeController(int instanceId);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/app/Application.h"
+#include "support/TempDir.h"
 
 namespace lumora {
 namespace {
@@ -31,7 +36,7 @@ TEST(Application, OpensOnlyWebAddressesAndRecordsThemHeadless) {
   std::vector<std::string> handed;
   app.setOpener([&](const std::string& url) {
     handed.push_back(url);
-    return true;
+    return std::string();
   });
   for (const Case& c : kAddresses) EXPECT_EQ(app.openUrl(c.url), c.opened) << c.url;
   EXPECT_EQ(app.openedUrls(), (std::vector<std::string>{"https://example.org/music", "HTTP://example.org"}));
@@ -43,7 +48,7 @@ TEST(Application, HandsEachAcceptedAddressToTheOpenerOnceAndNoRefusedOne) {
   std::ostringstream log;
   Application app(log, Application::Links::Open);
   std::vector<std::string> handed;
-  bool answer = true;
+  std::string answer;  // "" for opened
   app.setOpener([&](const std::string& url) {
     handed.push_back(url);
     return answer;
@@ -51,12 +56,55 @@ TEST(Application, HandsEachAcceptedAddressToTheOpenerOnceAndNoRefusedOne) {
   for (const Case& c : kAddresses) EXPECT_EQ(app.openUrl(c.url), c.opened) << c.url;
   EXPECT_EQ(handed, (std::vector<std::string>{"https://example.org/music", "HTTP://example.org"}));
 
-  // An opener that fails: reported as not opened, with one line.
-  answer = false;
+  // An opener that fails: reported as not opened, with one line saying why.
+  answer = "the desktop said no";
   std::string before = log.str();
   EXPECT_FALSE(app.openUrl("https://example.org/down"));
   EXPECT_EQ(handed.size(), 3u);
-  EXPECT_EQ(log.str().substr(before.size()), "lumora: cannot open https://example.org/down in a browser\n");
+  EXPECT_EQ(log.str().substr(before.size()),
+            "lumora: cannot open URL: the desktop said no; open https://example.org/down in a browser yourself\n");
+}
+
+// Without an opener of its own the application starts xdg-open from PATH: here a stand-in that
+// notes its argument and ends with a chosen status.
+TEST(Application, StartsXdgOpenFromPathAndReportsWhyItDidNot) {
+  test::TempDir dir;
+  const std::filesystem::path bin = dir.path() / "bin", noted = dir.path() / "opened";
+  std::filesystem::create_directory(bin);
+  auto opener = [&](const std::string& body, std::filesystem::perms perms) {
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " << noted << "\n" << body << "\n";
+    std::filesystem::permissions(bin / "xdg-open", perms);
+  };
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  setenv("PATH", bin.c_str(), 1);
+  const std::string url = "https://example.org/credits";
+  const std::string yourself = "; open " + url + " in a browser yourself\n";
+  const auto exec = std::filesystem::perms::owner_all;
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::string line;  // "" when opened
+  };
+  const std::vector<Case> cases = {
+      {"none on PATH", [] {}, "lumora: cannot open URL: no xdg-open on PATH (it comes with xdg-utils)" + yourself},
+      {"not executable", [&] { opener("exit 0", std::filesystem::perms::owner_read); },
+       "lumora: cannot open URL: no xdg-open on PATH (it comes with xdg-utils)" + yourself},
+      {"fails", [&] { opener("exit 4", exec); }, "lumora: cannot open URL: xdg-open failed (exit status 4)" + yourself},
+      {"opens", [&] { opener("exit 0", exec); }, ""},
+  };
+  for (const Case& c : cases) {
+    c.setUp();
+    std::ostringstream log;
+    Application app(log, Application::Links::Open);
+    EXPECT_EQ(app.openUrl(url), c.line.empty()) << c.what;
+    EXPECT_EQ(log.str(), c.line) << c.what;
+  }
+  setenv("PATH", saved.c_str(), 1);
+  std::ifstream in(noted);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), url + "\n" + url + "\n") << "the failing and the working opener each got the address once";
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <ostream>
-#include <system_error>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -20,6 +21,30 @@ namespace {
 constexpr int kChannels = 32;               // effects sounding at once
 constexpr int kRetryFrames = 300;           // syncs between attempts to get a lost device back
 
+// alsa-lib prints its own account of every failure on stderr, a dozen lines for a machine
+// without a sound card, where SDL's error already says what went wrong in one. SDL loads the
+// library itself; once it has, alsa-lib is given a handler that keeps quiet.
+void quietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/, ...) {}
+
+void silenceAlsa() {
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&quietAlsa);
+  dlclose(lib);  // only the reference taken here: SDL still holds its own
+}
+
+// A file FluidSynth can read instruments from: SoundFont 2 and 3 (RIFF "sfbk") or DLS (RIFF
+// "DLS "). Anything else would play the music as silence, with FluidSynth's complaints on stderr.
+bool isSoundFont(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return false;
+  std::string riff(head, 4), form(head + 8, 4);
+  return riff == "RIFF" && (form == "sfbk" || form == "DLS ");
+}
+
 int mixerVolume(float sourceVolume, float gain) {
   float v = std::clamp(std::isnan(sourceVolume) ? 0.0f : sourceVolume, 0.0f, 1.0f) * gain;
   return std::clamp(static_cast<int>(std::lround(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
@@ -28,6 +53,16 @@ int mixerVolume(float sourceVolume, float gain) {
 }  // namespace
 
 std::vector<std::string> SdlAudio::defaultSoundFonts() {
+  if (const char* listed = SDL_getenv("SDL_SOUNDFONTS"); listed && *listed) {
+    std::vector<std::string> fonts;
+    std::string all = listed;
+    for (std::size_t start = 0; start <= all.size();) {
+      std::size_t end = std::min(all.find_first_of(":;", start), all.size());
+      if (end > start) fonts.push_back(all.substr(start, end - start));
+      start = end + 1;
+    }
+    if (!fonts.empty()) return fonts;
+  }
   return {"/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
           "/usr/share/sounds/sf2/TimGM6mb.sf2"};
 }
@@ -41,23 +76,22 @@ SdlAudio::SdlAudio(std::filesystem::path assetsDir, std::ostream& log, std::vect
     return;
   }
   sdlStarted_ = true;
+  silenceAlsa();
   SDL_AddEventWatch(&SdlAudio::eventWatch, this);
   if (!openDevice(false)) return;
 
-  for (const std::string& path : soundFonts_) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) {
-      soundFont_ = path;
-      break;
-    }
-  }
-  if (soundFont_.empty()) {
+  auto found = std::find_if(soundFonts_.begin(), soundFonts_.end(), isSoundFont);
+  if (found == soundFonts_.end()) {
     std::string looked;
     for (const std::string& path : soundFonts_) looked += (looked.empty() ? "" : ", ") + path;
-    log_ << "lumora: no General MIDI soundfont (looked for " << looked << "): the game plays without music\n";
-  } else {
-    Mix_SetSoundFonts(soundFont_.c_str());
-    Mix_Init(MIX_INIT_MID);
+    log_ << "lumora: no usable General MIDI soundfont (looked for " << looked << "): the game plays without music\n";
+    return;
+  }
+  soundFont_ = *found;
+  Mix_SetSoundFonts(soundFont_.c_str());
+  if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0) {
+    log_ << "lumora: no MIDI playback (" << Mix_GetError() << "): the game plays without music\n";
+    soundFont_.clear();
   }
 }
 

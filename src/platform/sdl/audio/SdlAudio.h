@@ -33,7 +33,8 @@ class World;
 
 class SdlAudio {
  public:
-  /// Debian's General MIDI soundfonts, in the order they are tried.
+  /// The General MIDI soundfonts to try, in order: the paths SDL_SOUNDFONTS lists (separated
+  /// by ':' or ';', as SDL_mixer reads it) when it is set, else Debian's.
   static std::vector<std::string> defaultSoundFonts();
 
   /// Opens the default output device. `assetsDir` holds music/ and sounds/; warnings go to `log`.

@@ -1,0 +1,80 @@
+// The real program where the machine gets in its way before the game can start: a second game
+// on the same save, files it is told to write that cannot be written. One line and exit 1, and
+// the saved progress is as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/store/DataDir.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace lumora::test {
+namespace {
+
+std::string storeList(const std::string& data) { return runLumora({"store", "list", "--data-dir", data}).out; }
+
+RunOptions offscreen(bool obeyFilePermissions = false) {
+  RunOptions o;
+  o.env = {{"SDL_VIDEODRIVER", "offscreen"}};  // a display that would work
+  o.obeyFilePermissions = obeyFilePermissions;
+  return o;
+}
+
+TEST(PlatformFaults, ASecondGameOnTheSaveIsRefusedAndTheFirstKeepsItsProgress) {
+  TempDir dir;
+  const std::string data = dir.path().string();
+  ASSERT_EQ(runLumora({"store", "set", "ennatys1", "1234", "--data-dir", data}).status, 0);
+  const std::string saved = storeList(data);
+  auto firstGame = DataDirLock::tryAcquire(dir.path());
+  ASSERT_TRUE(firstGame);
+  for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+           {}, {"--screenshot", (dir.path() / "shot.png").string(), "--seconds", "1"}, {"--headless"}}) {
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"--data-dir", data});
+    ProcessResult r = runLumora(args, offscreen());
+    EXPECT_EQ(r.status, 1) << args.front();
+    EXPECT_EQ(r.err, "lumora: another Lumora is already running on " + data +
+                         "; close it first (two games on one save would lose each other's progress)\n");
+  }
+  firstGame.reset();
+  EXPECT_EQ(storeList(data), saved);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "shot.png"));
+}
+
+// A file to write is tried before the game starts: a name that cannot be written costs no run,
+// which would write the settings it applies to the store.
+TEST(PlatformFaults, AnUnwritableOutputFileIsRefusedBeforeTheRun) {
+  TempDir dir;
+  const auto readOnly = dir.path() / "read-only";
+  std::filesystem::create_directories(readOnly);
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::string shot = (dir.path() / "shot.png").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string refused;  // option and file, as the line names them
+  };
+  const std::vector<Case> cases = {
+      {{"--screenshot", "/no/such/folder/shot.png"}, "--screenshot /no/such/folder/shot.png"},
+      {{"--screenshot", dir.path().string()}, "--screenshot " + dir.path().string()},
+      {{"--screenshot", (readOnly / "shot.png").string()}, "--screenshot " + (readOnly / "shot.png").string()},
+      {{"--screenshot", shot, "--frame-times", "/no/such/folder/t.txt"}, "--frame-times /no/such/folder/t.txt"},
+      {{"--frame-times", (readOnly / "t.txt").string()}, "--frame-times " + (readOnly / "t.txt").string()},
+  };
+  for (const Case& c : cases) {
+    const std::string data = (dir.path() / ("data" + std::to_string(&c - cases.data()))).string();
+    std::vector<std::string> args = c.args;
+    if (args.front() == "--screenshot") args.insert(args.end(), {"--seconds", "1"});  // fails fast if it runs
+    args.insert(args.end(), {"--data-dir", data});
+    ProcessResult r = runLumora(args, offscreen(true));  // read-only holds for root too
+    if (r.status == -1) GTEST_SKIP() << "running as root and cannot give up root's file access";
+    EXPECT_EQ(r.status, 1) << c.refused;
+    EXPECT_EQ(r.err, "lumora: " + c.refused + ": cannot be written\n");
+    EXPECT_EQ(storeList(data), "{}\n") << c.refused << ": the game did not run";
+  }
+  EXPECT_FALSE(std::filesystem::exists(shot)) << "the file only tried is not left behind";
+  EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+}
+
+}  // namespace
+}  // namespace lumora::test
