@@ -127,6 +127,23 @@ TEST_F(Window, AWindowOfOnePixelDrawsWithoutFault) {
   EXPECT_EQ(png.height, 1);
 }
 
+// A game that cannot save says so on screen too: a player started from the desktop sees no stderr.
+TEST_F(Window, AGameThatCannotSaveSaysSoOnScreen) {
+  auto noticeInk = [&](const std::string& dataDir) {
+    ProcessResult r = runLumora({"--screenshot", shot().string(), "--seconds", "0.2", "--scene", "RedBox",
+                                 "--assets", kAssets, "--data-dir", dataDir});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Png png = readPng(shot());
+    int ink = 0;  // the top middle strip, blue background everywhere but under a notice
+    for (int y = 8; y < 40; ++y) {
+      for (int x = 480; x < 800; ++x) ink += !isBlue(png.at(x, y));
+    }
+    return ink;
+  };
+  EXPECT_EQ(noticeInk((dir.path() / "data").string()), 0) << "no notice while the game saves";
+  EXPECT_GT(noticeInk("/proc/no/such/folder"), 3000) << "the notice where nothing is saved";
+}
+
 TEST_F(Window, RefusesABadModelFileNamingFileAndPart) {
   EXPECT_EQ(run({"--screenshot", shot().string(), "--seconds", "0.1", "--scene", "BadModel"}), 1);
   EXPECT_NE(err.find("models/pyramid.json: part 2"), std::string::npos) << err;

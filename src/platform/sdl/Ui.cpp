@@ -16,6 +16,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/sdl/UiIcons.h"
+#include "platform/store/SaveStore.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/Widgets.h"
 
@@ -142,6 +143,7 @@ void Ui::draw(World& world, int width, int height, bool paused, float pointerSca
   if (paused) ImGui::BeginDisabled();
   paintObjects(world, width, height);
   paintCrossfades(world, width, height);
+  if (world.store().failing()) paintUnsavedNotice(width, height);
   if (paused) {
     ImGui::EndDisabled();
     ImDrawList& dl = *ImGui::GetForegroundDrawList();
@@ -159,6 +161,17 @@ void Ui::draw(World& world, int width, int height, bool paused, float pointerSca
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+// A player who starts the game from the desktop never sees stderr, where the reason is: the
+// notice stays at the top of the screen, clear of the menus, for as long as nothing is saved.
+void Ui::paintUnsavedNotice(int width, int height) {
+  const float scale = UiRect::scaleFor(width, height);
+  const float w = 480 * scale, h = 44 * scale;
+  UiBox box{(static_cast<float>(width) - w) / 2, 10 * scale, w, h, scale};
+  ImDrawList& dl = *ImGui::GetForegroundDrawList();
+  dl.AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.left + w, box.top + h), IM_COL32(60, 16, 16, 190), h / 2);
+  paintText(dl, font_, "Progress is not being saved", 28 * scale, IM_COL32(255, 214, 150, 255), box);
 }
 
 namespace {

@@ -55,6 +55,7 @@ class Ui {
   void paintObjects(World& world, int width, int height);
   void paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& box, float alpha);
   void paintCrossfades(World& world, int width, int height);
+  void paintUnsavedNotice(int width, int height);
 
   std::ostream& log_;
   std::filesystem::path fontFile_;
