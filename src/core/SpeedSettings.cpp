@@ -1,5 +1,8 @@
 #include "core/SpeedSettings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/touchControls.h"
 #include "effects/shake.h"
 #include "platform/input/Input.h"
@@ -12,13 +15,21 @@ namespace lumora {
 
 namespace {
 constexpr const char* kLevelKey = "vaikeus";  // shared by both tracks
+
+/// The level a saved value stands for: nothing saved (0) is level 2, and anything else that is no
+/// level (only a changed or damaged store holds one) is the nearest level. Used as it stands, a
+/// run at such a level would never speed up or end, and a level that is not whole could never be
+/// stepped back to one that is.
+float levelOf(float saved) {
+  if (saved == 0 || std::isnan(saved)) return 2;
+  return std::round(std::clamp(saved, 1.0f, 4.0f));
 }
+}  // namespace
 
 template <class Track>
 void SpeedSettingsT<Track>::start() {
   Shake = find("LUMORA");
-  const float saved = world().store().readFloat(kLevelKey);
-  vaikeustaso = saved == 0 ? 2.0f : saved;
+  vaikeustaso = levelOf(world().store().readFloat(kLevelKey));
 }
 
 template <class Track>

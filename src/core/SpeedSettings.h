@@ -20,7 +20,7 @@ class SpeedSettingsT : public Component {
   Ref<Text> vaikeustasoTeksti;   ///< label showing the speed level
   Ref<AudioSource> buttonSound;   ///< played when the level changes
   Ref<AudioSource> buttonSound2;  ///< played when a run starts
-  float vaikeustaso = 0;          ///< the speed level, 1..4 in normal use; replaced before the first frame
+  float vaikeustaso = 0;          ///< the speed level, 1..4; the saved one replaces it before the first frame
   bool playing = false;           ///< a run is under way
   Ref<touchControlsT<Track>> touchControls;  ///< the touch steering bound to the car at run start
 

@@ -91,8 +91,8 @@ struct ShopTraits<Track2> {
 
 std::string infoTextOf(const CarInfo& info, const SaveStore& store) {
   std::string text = info.text;
-  if (info.countKey) text += numberText(store.readFloat(info.countKey)) + info.afterCount;
-  if (info.secondKey) text += numberText(store.readFloat(info.secondKey)) + info.afterSecond;
+  if (info.countKey) text += numberText(savedCount(store, info.countKey)) + info.afterCount;
+  if (info.secondKey) text += numberText(savedCount(store, info.secondKey)) + info.afterSecond;
   return text;
 }
 

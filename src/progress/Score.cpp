@@ -7,6 +7,7 @@
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/NumberText.h"
+#include "progress/UnlockRules.h"
 #include "progress/unlockNotifScript.h"
 
 namespace lumora {
@@ -46,7 +47,7 @@ template <class Track>
 void ScoreT<Track>::start() {
   SpeedNumber = find("SpeedNumber");
   Notif = find("Notification");
-  for (int i = 0; i < 4; ++i) ennatysPisteet[i] = world().store().readFloat(ScoreTraits<Track>::recordKeys[i]);
+  for (int i = 0; i < 4; ++i) ennatysPisteet[i] = savedCount(world().store(), ScoreTraits<Track>::recordKeys[i]);
 }
 
 template <class Track>
@@ -91,7 +92,7 @@ void ScoreT<Track>::fixedUpdate() {
 
 template <class Track>
 void ScoreT<Track>::addToTotalDrived() {
-  totalDrived = world().store().readFloat("totalDrived") + pisteet;
+  totalDrived = savedCount(world().store(), "totalDrived") + pisteet;
   world().store().writeFloat("totalDrived", totalDrived);
 }
 

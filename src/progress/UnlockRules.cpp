@@ -1,17 +1,26 @@
 #include "progress/UnlockRules.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "platform/store/SaveStore.h"
 
 namespace lumora {
 
+float savedCount(const SaveStore& store, const char* key) {
+  const float value = store.readFloat(key);
+  if (std::isnan(value) || (value < 0 && value + 1 == value)) return 0;
+  return std::min(value, std::numeric_limits<float>::max());
+}
+
 bool ruleHolds(const CarRule& rule, const SaveStore& store) {
   if (!rule.key) return true;
-  float value = store.readFloat(rule.key);
   switch (rule.test) {
     case UnlockTest::AtLeast:
-      return value >= rule.threshold;
+      return savedCount(store, rule.key) >= rule.threshold;
     case UnlockTest::EqualToOne:
-      return value == 1.0f;
+      return store.readFloat(rule.key) == 1.0f;
   }
   return false;
 }

@@ -51,7 +51,14 @@ struct UnlockRules<Track2> {
   }};
 };
 
-/// Whether the rule holds for the value saved now (NaN passes no test).
+/// A saved count (a counter, the total, a record) as the game shows it and counts on from it.
+/// Only a changed or damaged store holds one that is no count: NaN, and a negative count so
+/// large that adding 1 no longer moves it (-Infinity among them), read as 0, nothing yet, so that
+/// counting starts again; +Infinity reads as the largest float. Every other value, negative ones
+/// included, is read as it is.
+float savedCount(const SaveStore& store, const char* key);
+
+/// Whether the rule holds for the value saved now (a count as savedCount reads it).
 bool ruleHolds(const CarRule& rule, const SaveStore& store);
 
 /// Whether car `car` of the track is unlocked now. A number outside 1..6 or not whole names no

@@ -5,6 +5,7 @@
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 #include "progress/Score.h"
+#include "progress/UnlockRules.h"
 
 namespace lumora {
 
@@ -12,7 +13,7 @@ void present::onTriggerEnter(Collider& /*other*/) {
   if (hasExploded) return;
 
   SaveStore& store = world().store();
-  presentSave = store.readFloat("presentsCollected") + 1;
+  presentSave = savedCount(store, "presentsCollected") + 1;
   store.writeFloat("presentsCollected", presentSave);
 
   pistelaskuri = world().find("Score");

@@ -5,6 +5,7 @@
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 #include "progress/Score.h"
+#include "progress/UnlockRules.h"
 
 namespace lumora {
 
@@ -13,7 +14,7 @@ void snowmanT<Track>::onTriggerEnter(Collider& /*other*/) {
   if (hasExploded) return;
 
   SaveStore& store = world().store();
-  snowmanSave = store.readFloat("snowmenSmashed") + 1;
+  snowmanSave = savedCount(store, "snowmenSmashed") + 1;
   store.writeFloat("snowmenSmashed", snowmanSave);
 
   pistelaskuri = world().find("Score");

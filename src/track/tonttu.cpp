@@ -4,6 +4,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
+#include "progress/UnlockRules.h"
 #include "track/tonttuNearmiss.h"
 
 namespace lumora {
@@ -12,7 +13,7 @@ void tonttu::onTriggerEnter(Collider& /*other*/) {
   if (hasExploded) return;
 
   SaveStore& store = world().store();
-  hittedElvesSave = store.readFloat("hittedElves") + 1;
+  hittedElvesSave = savedCount(store, "hittedElves") + 1;
   store.writeFloat("hittedElves", hittedElvesSave);
 
   auto* nearmiss = tonttuNearmissObject.get<tonttuNearmiss>();

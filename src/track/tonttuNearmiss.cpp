@@ -5,6 +5,7 @@
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 #include "progress/Score.h"
+#include "progress/UnlockRules.h"
 
 namespace lumora {
 
@@ -12,7 +13,7 @@ void tonttuNearmiss::onTriggerEnter(Collider& /*other*/) {
   if (hasExploded) return;
 
   SaveStore& store = world().store();
-  hittedElvesSave = store.readFloat("nearMisses") + 1;
+  hittedElvesSave = savedCount(store, "nearMisses") + 1;
   store.writeFloat("nearMisses", hittedElvesSave);
 
   pistelaskuri = world().find("Score");

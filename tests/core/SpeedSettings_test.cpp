@@ -2,6 +2,7 @@
 // buttons, and playButton from the button, Space or Return, with its partners present or not.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ TEST(SpeedLevel, ComesFromTheStoreWithNothingSavedMeaningTwoAndShowsOnTheLabel) 
   };
   for (const Case& c : std::vector<Case>{
            {std::nullopt, 2, "2"}, {0.0f, 2, "2"}, {-0.0f, 2, "2"}, {1, 1, "1"}, {4, 4, "4"},
-           {7, 7, "7"}, {2.5f, 2.5f, "2.5"}, {-3, -3, "-3"}}) {
+           // Saved values that are no level stand for the nearest level, and NaN for none saved.
+           {7, 4, "4"}, {2.5f, 3, "3"}, {-3, 1, "1"}, {std::nanf(""), 2, "2"}}) {
     TestWorld w(registerGameComponents);
     if (c.saved) w.store->writeFloat("vaikeus", *c.saved);
     w.load(scene());

@@ -8,7 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <filesystem>
 #include <stdexcept>
 
@@ -39,7 +45,35 @@ ProcessResult runLumora(const std::vector<std::string>& args, const std::string&
   return runLumora(args, options);
 }
 
+// The child's environment: this process's, with the options' changes.
+std::vector<std::string> childEnvironment(const RunOptions& options) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> changes = options.env;
+  if (!options.dataHome.empty()) changes.emplace_back("XDG_DATA_HOME", options.dataHome);
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const auto& change : changes) changed = changed || change.first == name;
+    if (!changed) env.push_back(std::move(entry));
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) env.push_back(name + "=" + *value);
+  }
+  return env;
+}
+
 ProcessResult runLumora(const std::vector<std::string>& args, const RunOptions& options) {
+  // Everything the child needs is made before the fork: a test process may have threads (the
+  // GL driver's, the sound's), and a child of such a process may not allocate before exec.
+  std::vector<char*> argv{const_cast<char*>(LUMORA_BINARY)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env = childEnvironment(options);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -49,19 +83,8 @@ ProcessResult runLumora(const std::vector<std::string>& args, const RunOptions& 
     dup2(errPipe[1], 2);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
-    if (!options.dataHome.empty()) setenv("XDG_DATA_HOME", options.dataHome.c_str(), 1);
-    for (const auto& [name, value] : options.env) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
     if (options.obeyFilePermissions && !giveUpPermissionBypasses()) _exit(kCannotDropStatus);
-    std::vector<char*> argv{const_cast<char*>(LUMORA_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(LUMORA_BINARY, argv.data());
+    execve(LUMORA_BINARY, argv.data(), envp.data());
     _exit(127);
   }
   close(outPipe[1]);
