@@ -17,7 +17,7 @@ constexpr float kRadToDeg = 57.29578f;  // the float nearest to 180 / pi
 
 template <class Track>
 void PlayerControllerT<Track>::start() {
-  rb = Ref<RigidBody>(gameObject().get<RigidBody>());
+  rb = Ref<RigidBody>(gameObject().template get<RigidBody>());
 }
 
 template <class Track>

@@ -10,6 +10,36 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+/// Longest line a script may have; no action needs more than a few dozen characters.
+constexpr std::size_t kMaxLineLength = 4096;
+
+/// Reads one line (without its '\n') into `raw`, at most kMaxLineLength characters of it, so a
+/// file without line breaks is not read into memory whole. False at the end of the stream.
+bool readLine(std::istream& in, std::string& raw, bool& tooLong) {
+  raw.clear();
+  bool any = false;
+  char c;
+  while (in.get(c)) {
+    any = true;
+    if (c == '\n') return true;
+    if (raw.size() == kMaxLineLength) {
+      tooLong = true;
+      return true;
+    }
+    raw += c;
+  }
+  return any;
+}
+
+/// The first control character (a NUL, an escape...) of a line; tabs are blanks.
+std::optional<std::size_t> controlCharacter(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return i;
+  }
+  return std::nullopt;
+}
+
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
@@ -192,12 +222,22 @@ std::vector<ScriptAction> parseInputScript(std::istream& in, const std::string& 
   std::string previousTime;  // as written, for the ordering message
   int previousLine = 0;
 
-  while (std::getline(in, raw)) {
+  bool tooLong = false;
+  while (readLine(in, raw, tooLong)) {
     ++lineNumber;
+    if (tooLong) {
+      throw InputScriptError(fileName, lineNumber, "line is longer than " + std::to_string(kMaxLineLength) + " characters");
+    }
     std::string_view text = raw;
     if (auto hash = text.find('#'); hash != text.npos) text = text.substr(0, hash);
     // Scripts edited on Windows end lines in "\r\n"; the '\r' is not part of the last field.
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (auto at = controlCharacter(text)) {
+      static const char* hex = "0123456789ABCDEF";
+      auto c = static_cast<unsigned char>(text[*at]);
+      throw InputScriptError(fileName, lineNumber, std::string("unexpected control character 0x") + hex[c >> 4] +
+                                                       hex[c & 0xF] + " at column " + std::to_string(*at + 1));
+    }
     text = trim(text);
     if (text.empty()) continue;
 

@@ -3,7 +3,8 @@
 //
 // One action per line, `TIME ACTION ARGS...`, TIME in seconds of game time, lines in
 // non-decreasing time order. `#` starts a comment running to the end of the line; blank
-// lines are ignored; fields are separated by spaces or tabs.
+// lines are ignored; fields are separated by spaces or tabs. A line is at most 4096 characters
+// and holds no control characters (NUL, escape...) outside its comment.
 //
 //     0     key Space                  # Space or Return
 //     0.5   axis Horizontal -0.75      # the axis targets the value (-1..1) from then on

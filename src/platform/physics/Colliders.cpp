@@ -14,7 +14,7 @@ ColliderShape BoxCollider::shape() const {
 }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
-  t.field("size", &BoxCollider::size).field("center", &BoxCollider::center);
+  t.field("size", &BoxCollider::size).range(0).field("center", &BoxCollider::center);
   detail::describeColliderFields(t);
 }
 
@@ -27,7 +27,7 @@ ColliderShape SphereCollider::shape() const {
 }
 
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
-  t.field("radius", &SphereCollider::radius).field("center", &SphereCollider::center);
+  t.field("radius", &SphereCollider::radius).range(0).field("center", &SphereCollider::center);
   detail::describeColliderFields(t);
 }
 
@@ -42,7 +42,9 @@ ColliderShape CapsuleCollider::shape() const {
 
 void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {
   t.field("radius", &CapsuleCollider::radius)
+      .range(0)
       .field("height", &CapsuleCollider::height)
+      .range(0)
       .field("center", &CapsuleCollider::center);
   detail::describeColliderFields(t);
 }
@@ -58,7 +60,9 @@ ColliderShape CylinderCollider::shape() const {
 
 void CylinderCollider::describe(TypeBuilder<CylinderCollider>& t) {
   t.field("radius", &CylinderCollider::radius)
+      .range(0)
       .field("height", &CylinderCollider::height)
+      .range(0)
       .field("center", &CylinderCollider::center);
   detail::describeColliderFields(t);
 }
@@ -98,7 +102,10 @@ ColliderShape MeshCollider::shape() const {
 }
 
 void MeshCollider::describe(TypeBuilder<MeshCollider>& t) {
-  t.field("vertices", &MeshCollider::vertices_).field("triangles", &MeshCollider::triangles_);
+  t.field("vertices", &MeshCollider::vertices_)
+      .range(-1e6, 1e6)
+      .field("triangles", &MeshCollider::triangles_)
+      .range(0, 1 << 24);
   detail::describeColliderFields(t);
 }
 

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <set>
-#include <sstream>
 
 #include "platform/math/Quat.h"
+#include "platform/scene/DataFile.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace lumora {
@@ -16,6 +15,9 @@ namespace lumora {
 namespace {
 
 using json = nlohmann::json;
+
+/// Most parts one model may have: each becomes up to a few hundred triangles.
+constexpr std::size_t kMaxParts = 10000;
 
 // ---- Reading ---------------------------------------------------------------------------------
 
@@ -32,11 +34,12 @@ struct Reader {
       problem(where, std::string("\"") + key + "\": expected a list of three numbers [x, y, z]");
       return false;
     }
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-    if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z)) {
-      problem(where, std::string("\"") + key + "\": expected finite numbers");
+    auto v = boundedVector(j, kMaxCoordinate);
+    if (!v) {
+      problem(where, std::string("\"") + key + "\": expected numbers of at most 1e6 in size");
       return false;
     }
+    out = *v;
     return true;
   }
 
@@ -193,14 +196,13 @@ struct PartBuilder {
 ModelData parseModel(const std::string& text, const std::string& file) {
   Reader r{file, {}};
   ModelData out;
-  json j;
-  try {
-    j = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw LoadError({file + ": not valid JSON (" + e.what() + ")"});
-  }
+  json j = parseDataJson(text, file);
   if (!j.is_object() || !j.contains("parts") || !j["parts"].is_array()) {
     throw LoadError({file + ": expected an object {\"parts\": [...]}"});
+  }
+  if (j["parts"].size() > kMaxParts) {
+    throw LoadError({file + ": " + std::to_string(j["parts"].size()) + " parts, more than the " +
+                     std::to_string(kMaxParts) + " a model may have"});
   }
   for (auto& [key, value] : j.items()) {
     if (key != "parts") r.problem("", "unknown field \"" + key + "\" (expected \"parts\")");
@@ -216,11 +218,7 @@ ModelData loadModelFile(const std::filesystem::path& assetsDir, const std::strin
     throw LoadError({"model '" + name + "': expected a plain model name (letters, digits, _ - . and spaces)"});
   }
   std::filesystem::path path = assetsDir / "models" / (name + ".json");
-  std::ifstream in(path);
-  if (!in) throw LoadError({path.string() + ": cannot be read (no such model '" + name + "')"});
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseModel(text.str(), path.string());
+  return parseModel(readDataFile(path, "no such model '" + name + "'"), path.string());
 }
 
 std::vector<MeshVertex> buildMesh(const ModelData& model) {

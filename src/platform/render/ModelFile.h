@@ -10,8 +10,9 @@
 // Every shape fills the box `size` (full extents, each >= 0) centred on `position`: box;
 // cylinder and cone stand along y (the cone's tip at the top); sphere is the ellipsoid inside
 // the box; wedge is a ramp, full height at the back (-z) and sloping down to the front (+z).
-// `position` and `rotation` default to zero, `color` to white. A file with any problem is
-// refused whole (LoadError), each problem naming the file, the part and what was expected.
+// `position` and `rotation` default to zero, `color` to white. Every number is at most 1e6 in
+// size and a model has at most 10000 parts. A file with any problem is refused whole
+// (LoadError), each problem naming the file, the part and what was expected.
 
 #include <filesystem>
 #include <string>

@@ -171,16 +171,22 @@ void Road::rebuild() {
 
 void Road::describe(TypeBuilder<Road>& t) {
   t.field("corners", &Road::corners)
+      .range(-1e6, 1e6)
       .field("radii", &Road::radii)
+      .range(0, 1e6)
       .field("width", &Road::width)
+      .range(0, 1e6)
       .field("verge", &Road::verge)
       .field("reach", &Road::reach)
+      .range(0, 1e6)
       .field("surfaceColor", &Road::surfaceColor)
       .field("lineColor", &Road::lineColor)
       .field("kerbColor", &Road::kerbColor)
       .field("bankColor", &Road::bankColor)
       .field("bankWidth", &Road::bankWidth)
+      .range(0, 1e6)
       .field("bankHeight", &Road::bankHeight)
+      .range(0, 1e6)
       .operation("rebuild", &Road::rebuild);
 }
 

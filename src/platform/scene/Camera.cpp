@@ -28,8 +28,11 @@ Camera* Camera::main(const World& world) {
 
 void Camera::describe(TypeBuilder<Camera>& t) {
   t.field("fieldOfView", &Camera::fieldOfView)
+      .range(1, 179)
       .field("nearClip", &Camera::nearClip)
+      .range(1e-4, 1e6)
       .field("farClip", &Camera::farClip)
+      .range(1e-4, 1e6)
       .field("background", &Camera::background)
       .field("isMain", &Camera::isMain);
 }

@@ -86,8 +86,9 @@ Component& GameObject::add(const ComponentType& type) {
 
 void GameObject::attach(std::unique_ptr<Component> c, const ComponentType* type) {
   if (!type) {
-    type = world_.registry().find(std::type_index(typeid(*c)));
-    if (!type) throw std::logic_error(std::string("component type is not registered: ") + typeid(*c).name());
+    const Component& made = *c;
+    type = world_.registry().find(std::type_index(typeid(made)));
+    if (!type) throw std::logic_error(std::string("component type is not registered: ") + typeid(made).name());
   }
   c->owner_ = this;
   c->type_ = type;

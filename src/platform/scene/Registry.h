@@ -9,6 +9,7 @@
 // A class with `static void describe(TypeBuilder<T>&)` describes itself; add<T> calls it, so a
 // track pair registers its one description under both names.
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +58,10 @@ struct FieldInfo {
   std::optional<std::type_index> acceptsType;
   std::function<void(Component&, const ParsedValue&, const NodeResolver&)> assign;
   std::function<nlohmann::json(const Component&)> read;  ///< for the debug view and dumps
+  /// For numbers, vectors and number lists: the range every number must lie in (inclusive);
+  /// the loader refuses a value outside it.
+  double minimum = -HUGE_VAL;
+  double maximum = HUGE_VAL;
 };
 
 struct Operation {
@@ -214,6 +219,13 @@ class TypeBuilder {
     };
     f.read = [member](const Component& c) { return Traits::read(static_cast<const T&>(c).*member); };
     type_.fields_.push_back(std::move(f));
+    return *this;
+  }
+
+  /// Limits the numbers of the field described last (see FieldInfo::minimum).
+  TypeBuilder& range(double minimum, double maximum = HUGE_VAL) {
+    type_.fields_.back().minimum = minimum;
+    type_.fields_.back().maximum = maximum;
     return *this;
   }
 

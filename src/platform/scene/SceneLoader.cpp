@@ -1,9 +1,13 @@
 #include "platform/scene/SceneLoader.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/scene/DataFile.h"
 #include "platform/scene/Registry.h"
 
 namespace lumora {
@@ -38,10 +42,48 @@ std::string describe(const json& j) {
 const std::set<std::string> kNodeKeys{"name", "shown", "position", "rotation", "scale", "components", "children"};
 const std::set<std::string> kPlacementKeys{"template", "name", "shown", "position", "rotation", "scale"};
 
+/// Most objects one file may build, placed templates included: a few templates placing each
+/// other several times over could otherwise ask for billions.
+constexpr std::size_t kMaxObjects = 100000;
+/// Most values (list elements, and text in 64-byte pieces) the templates one file places may
+/// copy in all: a big mesh placed a hundred thousand times would fill any memory.
+constexpr std::size_t kMaxCopiedValues = 4000000;
+/// Deepest chain of templates placing or naming templates.
+constexpr std::size_t kMaxTemplateDepth = 32;
+/// Longest object name, and longest path from the top of a file: every object keeps its path,
+/// so long names nested deep could otherwise ask for gigabytes.
+constexpr std::size_t kMaxNameLength = 128;
+constexpr std::size_t kMaxPathLength = 1024;
+/// Most problems one message lists; the rest are counted.
+constexpr std::size_t kMaxProblems = 20;
+
+std::vector<std::string> shown(std::vector<std::string> problems) {
+  std::size_t more = problems.size() > kMaxProblems ? problems.size() - kMaxProblems : 0;
+  if (more) problems.resize(kMaxProblems);
+  for (auto& p : problems) p = printable(p);
+  if (more) problems.push_back("... and " + std::to_string(more) + " more problems");
+  return problems;
+}
+
+std::string rangeText(const FieldInfo& info) {
+  auto number = [](double v) {
+    std::string t = std::to_string(v);
+    t.erase(t.find_last_not_of('0') + 1);
+    if (t.back() == '.') t.pop_back();
+    return t;
+  };
+  if (info.maximum == HUGE_VAL) return "of at least " + number(info.minimum);
+  if (info.minimum == -HUGE_VAL) return "of at most " + number(info.maximum);
+  return "from " + number(info.minimum) + " to " + number(info.maximum);
+}
+
 }  // namespace
 
 LoadError::LoadError(std::vector<std::string> problems)
-    : std::runtime_error(joinProblems(problems)), problems_(std::move(problems)) {}
+    : LoadError(shown(std::move(problems)), 0) {}
+
+LoadError::LoadError(std::vector<std::string> shownProblems, int)
+    : std::runtime_error(joinProblems(shownProblems)), problems_(std::move(shownProblems)) {}
 
 bool isPlainAssetName(const std::string& name) {
   if (name.empty() || name.front() == '.') return false;
@@ -69,16 +111,75 @@ struct SceneLoader::Parse {
     const ComponentType* bindType;  // for bindings: the type the target must carry
   };
   std::vector<Pending> pending;
+  std::set<std::string> reportedTemplates;  // a broken template's problems are listed once
+  bool tooMany = false;                     // a limit reached: the rest of the file is skipped
+  std::size_t copiedValues = 0;             // what placed templates copied, against kMaxCopiedValues
 
   void problem(const std::string& where, const std::string& what) { problems.push_back(file + ": " + where + what); }
 
-  bool readVector(const json& j, Vec3& out, const std::string& where, const std::string& what) {
+  bool readVector(const json& j, Vec3& out, const std::string& where, const std::string& what,
+                  double limit = FLT_MAX) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
       problem(where, what + ": expected a list of three numbers [x, y, z], got " + describe(j));
       return false;
     }
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    auto v = boundedVector(j, limit);
+    if (!v) {
+      problem(where, what + ": expected numbers of at most " + (limit == FLT_MAX ? "about 3.4e38" : "1e6") + " in size");
+      return false;
+    }
+    out = *v;
     return true;
+  }
+
+  /// Whether every number of a parsed field lies in the field's range; says so where not.
+  bool inRange(const FieldInfo& info, const ParsedValue& v, const std::string& where) {
+    auto fits = [&](double d) { return d >= info.minimum && d <= info.maximum; };
+    auto fitsVector = [&](const Vec3& p) { return fits(p.x) && fits(p.y) && fits(p.z); };
+    bool ok = true;
+    if (auto* f = std::get_if<float>(&v)) ok = fits(*f);
+    if (auto* i = std::get_if<int>(&v)) ok = fits(*i);
+    if (auto* p = std::get_if<Vec3>(&v)) ok = fitsVector(*p);
+    if (auto* fs = std::get_if<std::vector<float>>(&v)) ok = std::all_of(fs->begin(), fs->end(), fits);
+    if (auto* ps = std::get_if<std::vector<Vec3>>(&v)) ok = std::all_of(ps->begin(), ps->end(), fitsVector);
+    if (!ok) problem(where, "expected " + std::string(std::holds_alternative<float>(v) || std::holds_alternative<int>(v) ? "a value " : "values ") + rangeText(info));
+    return ok;
+  }
+
+  bool roomFor(std::size_t more, const std::string& at) {
+    if (tooMany) return false;
+    if (bp.nodes.size() + more <= kMaxObjects) return true;
+    problem(at, "the file builds more than " + std::to_string(kMaxObjects) + " objects");
+    tooMany = true;
+    return false;
+  }
+
+  /// The values a copy of the template brings, counted as kMaxCopiedValues says.
+  static std::size_t valuesOf(const Blueprint& tmpl) {
+    std::size_t count = 0;
+    for (const BlueprintNode& n : tmpl.nodes) {
+      count += 1 + n.name.size() / 64;
+      for (const ComponentSpec& c : n.components) {
+        for (const auto& [info, value] : c.fields) {
+          count += std::visit([](const auto& v) -> std::size_t {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::string>) return 1 + v.size() / 64;
+            else if constexpr (requires { v.size(); }) return 1 + v.size();
+            else return 1;
+          }, value);
+        }
+      }
+    }
+    return count;
+  }
+
+  bool roomForCopy(const Blueprint& tmpl, const std::string& at) {
+    if (!roomFor(tmpl.nodes.size(), at)) return false;
+    copiedValues += valuesOf(tmpl);
+    if (copiedValues <= kMaxCopiedValues) return true;
+    problem(at, "the templates placed copy more than " + std::to_string(kMaxCopiedValues) + " values");
+    tooMany = true;
+    return false;
   }
 
   void node(const json& j, int parent, const std::string& parentPath) {
@@ -88,6 +189,7 @@ struct SceneLoader::Parse {
       return;
     }
     if (j.contains("template")) return placement(j, parent, parentPath);
+    if (!roomFor(1, where)) return;
 
     BlueprintNode n;
     n.parent = parent;
@@ -97,8 +199,10 @@ struct SceneLoader::Parse {
     } else {
       n.name = j["name"].get<std::string>();
       if (n.name.find('/') != std::string::npos) problem(where + n.name + ": ", "\"name\": a name cannot contain '/'");
+      checkName(n.name, where);
     }
     n.path = where + n.name;
+    if (!shortPath(n.path.size(), where)) return;
     std::string at = n.path + ": ";
     for (auto& [key, value] : j.items()) {
       if (!kNodeKeys.count(key)) problem(at, "unknown key \"" + key + "\"");
@@ -126,15 +230,30 @@ struct SceneLoader::Parse {
     }
   }
 
+  /// A name over kMaxNameLength is reported and cut, so that messages and paths stay short.
+  void checkName(std::string& name, const std::string& where) {
+    if (name.size() <= kMaxNameLength) return;
+    name = name.substr(0, 40) + "...";
+    problem(where + name + ": ", "\"name\": longer than " + std::to_string(kMaxNameLength) + " characters");
+  }
+
+  bool shortPath(std::size_t length, const std::string& where) {
+    if (length <= kMaxPathLength) return true;
+    problem(where.substr(0, 80) + "...: ", "the object path is longer than " + std::to_string(kMaxPathLength) + " characters");
+    return false;
+  }
+
   void transformOf(const json& j, BlueprintNode& n, const std::string& at) {
     if (j.contains("shown")) {
       if (j["shown"].is_boolean()) n.shown = j["shown"].get<bool>();
       else problem(at, "\"shown\": expected true or false, got " + describe(j["shown"]));
     }
-    if (j.contains("position")) readVector(j["position"], n.position, at, "\"position\"");
+    if (j.contains("position")) readVector(j["position"], n.position, at, "\"position\"", kMaxCoordinate);
     Vec3 euler;
-    if (j.contains("rotation") && readVector(j["rotation"], euler, at, "\"rotation\"")) n.rotation = Quat::euler(euler);
-    if (j.contains("scale")) readVector(j["scale"], n.scale, at, "\"scale\"");
+    if (j.contains("rotation") && readVector(j["rotation"], euler, at, "\"rotation\"", kMaxCoordinate)) {
+      n.rotation = Quat::euler(euler);
+    }
+    if (j.contains("scale")) readVector(j["scale"], n.scale, at, "\"scale\"", kMaxCoordinate);
   }
 
   void placement(const json& j, int parent, const std::string& parentPath) {
@@ -145,16 +264,23 @@ struct SceneLoader::Parse {
       return;
     }
     std::string name = t.get<std::string>();
-    std::shared_ptr<const Blueprint> tmpl = loadTemplate(name, where + "(template " + name + "): ");
-    if (!tmpl) return;
+    std::shared_ptr<const Blueprint> tmpl = loadTemplate(name);
+    if (!tmpl || !roomForCopy(*tmpl, where + name + ": ")) return;
 
     int offset = static_cast<int>(bp.nodes.size());
     BlueprintNode top = tmpl->nodes.front();
     top.parent = parent;
     if (j.contains("name")) {
-      if (j["name"].is_string()) top.name = j["name"].get<std::string>();
-      else problem(where + top.name + ": ", "\"name\": expected a text, got " + describe(j["name"]));
+      if (j["name"].is_string()) {
+        top.name = j["name"].get<std::string>();
+        checkName(top.name, where);
+      } else {
+        problem(where + top.name + ": ", "\"name\": expected a text, got " + describe(j["name"]));
+      }
     }
+    std::size_t longest = 0;
+    for (const BlueprintNode& n : tmpl->nodes) longest = std::max(longest, n.path.size() - tmpl->nodes.front().path.size());
+    if (!shortPath(where.size() + top.name.size() + longest, where)) return;
     std::string at = where + top.name + ": ";
     for (auto& [key, value] : j.items()) {
       if (!kPlacementKeys.count(key)) problem(at, "unknown key \"" + key + "\" (a placed template takes only name, shown, position, rotation and scale)");
@@ -183,12 +309,13 @@ struct SceneLoader::Parse {
     if (auto* bs = std::get_if<std::vector<BindingSpec>>(&v)) for (auto& b : *bs) move(b.target);
   }
 
-  std::shared_ptr<const Blueprint> loadTemplate(const std::string& name, const std::string& where) {
+  std::shared_ptr<const Blueprint> loadTemplate(const std::string& name) {
     try {
       return loader.objectTemplate(name);
     } catch (const LoadError& e) {
-      for (const auto& p : e.problems()) problems.push_back(p);
-      (void)where;
+      if (reportedTemplates.insert(name).second) {
+        for (const auto& p : e.problems()) problems.push_back(p);
+      }
       return nullptr;
     }
   }
@@ -217,7 +344,8 @@ struct SceneLoader::Parse {
       }
       int fieldIndex = static_cast<int>(described.fields.size());
       std::size_t pendingBefore = pending.size();
-      if (auto parsed = fieldValue(*info, value, where, nodeIndex, compIndex, fieldIndex)) {
+      auto parsed = fieldValue(*info, value, where, nodeIndex, compIndex, fieldIndex);
+      if (parsed && inRange(*info, *parsed, where)) {
         described.fields.emplace_back(info, std::move(*parsed));
       } else {
         pending.resize(pendingBefore);  // the field is refused; its references go with it
@@ -232,6 +360,10 @@ struct SceneLoader::Parse {
       problem(where, "expected " + what + ", got " + describe(v));
       return std::nullopt;
     };
+    auto tooBig = [&]() -> std::optional<ParsedValue> {
+      problem(where, "a number beyond the range of a float (about 3.4e38)");
+      return std::nullopt;
+    };
     auto reference = [&](const json& e, int element) -> std::optional<NodeRef> {
       if (e.is_null()) return NodeRef{};
       if (!e.is_string()) return std::nullopt;
@@ -239,12 +371,19 @@ struct SceneLoader::Parse {
       return NodeRef{};
     };
     switch (info.kind) {
-      case FieldKind::Float:
+      case FieldKind::Float: {
         if (!v.is_number()) return expected("a number");
-        return ParsedValue(v.get<float>());
-      case FieldKind::Int:
-        if (!v.is_number_integer()) return expected("a whole number");
-        return ParsedValue(v.get<int>());
+        auto f = finiteFloat(v);
+        if (!f) return tooBig();
+        return ParsedValue(*f);
+      }
+      case FieldKind::Int: {
+        bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT_MAX
+                                           : v.is_number_integer() && v.get<std::int64_t>() >= INT_MIN &&
+                                                 v.get<std::int64_t>() <= INT_MAX;
+        if (!fits) return expected("a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
+        return ParsedValue(static_cast<int>(v.get<std::int64_t>()));
+      }
       case FieldKind::Bool:
         if (!v.is_boolean()) return expected("true or false");
         return ParsedValue(v.get<bool>());
@@ -261,7 +400,9 @@ struct SceneLoader::Parse {
         std::vector<float> out;
         for (const json& e : v) {
           if (!e.is_number()) return expected("a list of numbers");
-          out.push_back(e.get<float>());
+          auto f = finiteFloat(e);
+          if (!f) return tooBig();
+          out.push_back(*f);
         }
         return ParsedValue(std::move(out));
       }
@@ -304,7 +445,7 @@ struct SceneLoader::Parse {
       case FieldKind::Template: {
         if (v.is_null()) return ParsedValue(TemplateSpec{});
         if (!v.is_string() || !isPlainAssetName(v.get<std::string>())) return expected("a template name");
-        auto t = loadTemplate(v.get<std::string>(), where);
+        auto t = loadTemplate(v.get<std::string>());
         if (!t) return std::nullopt;
         return ParsedValue(TemplateSpec(t));
       }
@@ -313,7 +454,7 @@ struct SceneLoader::Parse {
         std::vector<TemplateSpec> out;
         for (const json& e : v) {
           if (!e.is_string() || !isPlainAssetName(e.get<std::string>())) return expected("a list of template names");
-          auto t = loadTemplate(e.get<std::string>(), where);
+          auto t = loadTemplate(e.get<std::string>());
           if (!t) return std::nullopt;
           out.push_back(t);
         }
@@ -360,11 +501,14 @@ struct SceneLoader::Parse {
         if (!b["arg"].is_number()) {
           problem(at, "\"arg\": expected a number, got " + describe(b["arg"]));
           ok = false;
+        } else if (!finiteFloat(b["arg"])) {
+          problem(at, "\"arg\": a number beyond the range of a float (about 3.4e38)");
+          ok = false;
         } else if (!op->takesFloat) {
           problem(at, "\"arg\": " + call + " takes no argument");
           ok = false;
         } else {
-          described.argument = b["arg"].get<float>();
+          described.argument = finiteFloat(b["arg"]);
         }
       }
       for (auto& [key, value] : b.items()) {
@@ -437,11 +581,22 @@ std::shared_ptr<const Blueprint> SceneLoader::objectTemplate(const std::string& 
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
   if (!isPlainAssetName(name)) throw LoadError({"\"" + name + "\" is not a template name"});
   auto file = assets_ / "templates" / (name + ".json");
+  if (auto it = failed_.find(name); it != failed_.end()) throw LoadError(it->second, 0);
   if (loading_.count(name)) throw LoadError({file.string() + ": the template refers back to itself through its own contents"});
+  if (loading_.size() >= kMaxTemplateDepth) {
+    throw LoadError({file.string() + ": templates are placed inside each other more than " +
+                     std::to_string(kMaxTemplateDepth) + " deep"});
+  }
   loading_.insert(name);
   std::shared_ptr<const Blueprint> bp;
   try {
     bp = parseFile(file, name, true);
+  } catch (const LoadError& e) {
+    loading_.erase(name);
+    // A file's failure is kept, so that placing it a thousand times reads it once. Loops and
+    // depth depend on who asks, so those are not.
+    if (loading_.empty()) failed_[name] = e.problems();
+    throw;
   } catch (...) {
     loading_.erase(name);
     throw;
@@ -456,24 +611,21 @@ std::shared_ptr<const Blueprint> SceneLoader::sceneFromText(const std::string& t
   return parseText(text, file, name, false);
 }
 
+std::shared_ptr<const Blueprint> SceneLoader::templateFromText(const std::string& text, const std::string& file,
+                                                               const std::string& name) {
+  return parseText(text, file, name, true);
+}
+
 std::shared_ptr<const Blueprint> SceneLoader::parseFile(const std::filesystem::path& file, const std::string& name,
                                                         bool isTemplate) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw LoadError({file.string() + ": cannot be read (no such " + (isTemplate ? "template" : "scene") + "?)"});
-  std::stringstream text;
-  text << in.rdbuf();
-  return parseText(text.str(), file.string(), name, isTemplate);
+  std::string text = readDataFile(file, std::string("no such ") + (isTemplate ? "template" : "scene") + "?");
+  return parseText(text, file.string(), name, isTemplate);
 }
 
 std::shared_ptr<const Blueprint> SceneLoader::parseText(const std::string& text, const std::string& file,
                                                         const std::string& name, bool isTemplate) {
-  json j;
-  try {
-    j = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw LoadError({file + ": not valid JSON: " + e.what()});
-  }
-  Parse p{*this, registry_, file, Blueprint{name, file, {}}, {}, {}};
+  json j = parseDataJson(text, file);
+  Parse p{*this, registry_, file, Blueprint{name, file, {}}, {}, {}, {}, false, 0};
   if (isTemplate) {
     if (j.is_object() && j.contains("template")) {
       p.problem("", "a template's top object cannot itself be a placed template");

@@ -17,6 +17,11 @@
 // Every problem of a file is collected and reported at once, each with the file, the object
 // path and the field; a file with any problem is refused whole (LoadError) and nothing of it is
 // built. References are resolved in a second pass, so a dangling one is reported where it stands.
+//
+// A hostile file cannot exhaust the game: files are read through DataFile (size, nesting and
+// number checks), position, rotation and scale are at most 1e6 in size, a field described with
+// a range refuses numbers outside it, and one file builds at most 100000 objects, through
+// templates placed at most 32 deep, never in a loop.
 
 #include <filesystem>
 #include <map>
@@ -35,10 +40,14 @@ class Registry;
 
 class LoadError : public std::runtime_error {
  public:
+  /// At most twenty problems are kept (and the rest counted), each made fit for one line.
   explicit LoadError(std::vector<std::string> problems);
   const std::vector<std::string>& problems() const { return problems_; }
 
  private:
+  friend class SceneLoader;
+  LoadError(std::vector<std::string> shownProblems, int);  // problems already made fit
+
   std::vector<std::string> problems_;
 };
 
@@ -53,6 +62,9 @@ class SceneLoader {
   /// A scene from JSON text; `file` names it in messages (tests and tools).
   std::shared_ptr<const Blueprint> sceneFromText(const std::string& text, const std::string& file,
                                                  const std::string& name = "test");
+  /// A template from JSON text, neither cached nor looked up by others (tests and tools).
+  std::shared_ptr<const Blueprint> templateFromText(const std::string& text, const std::string& file,
+                                                    const std::string& name = "test");
 
   const std::filesystem::path& assetsDir() const { return assets_; }
 
@@ -67,6 +79,7 @@ class SceneLoader {
   std::filesystem::path assets_;
   std::map<std::string, std::shared_ptr<const Blueprint>> templates_;
   std::set<std::string> loading_;  // templates being read, to catch loops
+  std::map<std::string, std::vector<std::string>> failed_;  // templates refused, with their problems
 };
 
 /// True for names usable as file names under assets/: letters, digits, '_', '-', '.', ' ', not

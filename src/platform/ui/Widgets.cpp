@@ -5,7 +5,7 @@
 namespace lumora {
 
 void Text::describe(TypeBuilder<Text>& t) {
-  t.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color);
+  t.field("text", &Text::text).field("fontSize", &Text::fontSize).range(0, 1000).field("color", &Text::color);
 }
 
 namespace {

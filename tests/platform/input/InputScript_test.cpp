@@ -158,7 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"0 call Garage.next two\n", 1, "call argument, got 'two'"},
         BadLine{"0 call Garage.next 1 2\n", 1, "unexpected extra argument '2'"},
         // quit
-        BadLine{"0 quit now\n", 1, "unexpected extra argument 'now'"}));
+        BadLine{"0 quit now\n", 1, "unexpected extra argument 'now'"},
+        // hostile files: numbers beyond their type, control bytes, endless lines
+        BadLine{"1e400 quit\n", 1, "expected a time in seconds, got '1e400'"},
+        BadLine{"0 pointer 1e39 0\n", 1, "pointer X, got '1e39'"},
+        BadLine{"0 call Garage.next -inf\n", 1, "call argument, got '-inf'"},
+        BadLine{"0 axis Horizontal nan\n", 1, "from -1 to 1, got 'nan'"},
+        BadLine{"0 quit\n0 click Pl" + std::string(1, '\0') + "ay\n", 2, "unexpected control character 0x00 at column 11"},
+        BadLine{"0 click \x1B[2J\n", 1, "unexpected control character 0x1B at column 9"},
+        BadLine{"0 quit\n0 click " + std::string(100000, 'x'), 2, "line is longer than 4096 characters"}));
 
 }  // namespace
 }  // namespace lumora

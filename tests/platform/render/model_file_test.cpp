@@ -2,6 +2,7 @@
 // bad file is refused with the file, the part and what was expected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -82,6 +83,41 @@ TEST(ModelFile, RefusesBadFilesNamingFileAndPart) {
   }
 }
 
+TEST(ModelFile, RefusesHostileFilesWithOneLine) {
+  auto parts = [](int count, const std::string& part) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += (i ? ", " : "") + part;
+    return R"({"parts": [)" + list + "]}";
+  };
+  struct Case {
+    std::string text;
+    std::string message;  // the whole message starts with this
+  };
+  const Case cases[] = {
+      {"", "models/m.json: is empty (expected JSON)"},
+      {std::string(100000, '[') + std::string(100000, ']'), "models/m.json: lists and objects nest more than 100 levels deep"},
+      {R"({"parts": [{"shape": "box", "size": [1e400, 1, 1]}]})", "models/m.json: not valid JSON: number overflow parsing '1e400'"},
+      {R"({"parts": [{"shape": "box", "size": [NaN, 1, 1]}]})", "models/m.json: not valid JSON: parse error"},
+      {R"({"parts": [{"shape": "sphere", "size": [1e38, 1e38, 1e38]}]})",
+       "models/m.json: part 1: \"size\": expected numbers of at most 1e6 in size"},
+      {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "position": [0, -3e38, 0]}]})",
+       "models/m.json: part 1: \"position\": expected numbers of at most 1e6 in size"},
+      {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "rotation": [0, 0, 1e39]}]})",
+       "models/m.json: part 1: \"rotation\": expected numbers of at most 1e6 in size"},
+      {"{\"parts\": [{\"shape\": \"b\xC3\x28x\"}]}", "models/m.json: not valid JSON: parse error at line 1, column 25: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"b\\xC3('"},
+      {R"({"parts": [{"shape": "\u001b[31mbox", "size": [1, 1, 1]}]})", "models/m.json: part 1: \"shape\": unknown primitive '\\x1B[31mbox'"},
+      {R"({"parts": {"shape": "box"}})", "models/m.json: expected an object {\"parts\": [...]}"},
+      {parts(10001, "{}"), "models/m.json: 10001 parts, more than the 10000 a model may have"},
+      {parts(500, "{}"), "models/m.json: part 1: \"shape\": expected one of"},
+  };
+  for (const Case& c : cases) {
+    std::string got = refusal(c.text);
+    EXPECT_EQ(got.rfind(c.message, 0), 0u) << c.text.substr(0, 80) << "\n  got: " << got.substr(0, 300);
+    EXPECT_LE(std::count(got.begin(), got.end(), '\n'), 20) << "at most twenty problems and a count of the rest";
+    EXPECT_TRUE(std::none_of(got.begin(), got.end(), [](char ch) { return ch == '\x1B' || ch == '\xC3'; })) << got;
+  }
+}
+
 TEST(ModelFile, LoadsOnlyPlainNamesFromTheModelsFolder) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "models");
@@ -89,6 +125,13 @@ TEST(ModelFile, LoadsOnlyPlainNamesFromTheModelsFolder) {
   EXPECT_EQ(loadModelFile(dir.path(), "cube").parts.size(), 1u);
   EXPECT_THROW(loadModelFile(dir.path(), "missing"), LoadError);
   EXPECT_THROW(loadModelFile(dir.path(), "../models/cube"), LoadError);
+  std::filesystem::create_directories(dir.path() / "models" / "folder.json");
+  try {
+    loadModelFile(dir.path(), "folder");
+    ADD_FAILURE() << "a folder was read as a model";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(std::string(e.what()), (dir.path() / "models" / "folder.json").string() + ": is a folder, not a file");
+  }
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 // with a message naming the file, the object path and the field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/ui/Widgets.h"
 #include "support/Spy.h"
+#include "support/TempDir.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {
@@ -113,6 +118,177 @@ TEST(Loader, RefusesABadFileWholeWithEveryProblemLocated) {
     }
     EXPECT_EQ(w.world->sceneName(), "First") << c.what << ": nothing of a refused file is built";
     EXPECT_TRUE(w.find("Local")) << c.what;
+  }
+}
+
+/// The message a hostile scene text is refused with, or "(accepted)".
+std::string refusalOf(SceneLoader& loader, const std::string& text) {
+  try {
+    loader.sceneFromText(text, "inline.json");
+  } catch (const LoadError& e) {
+    return e.what();
+  }
+  return "(accepted)";
+}
+
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+/// A scene of one object carrying one component.
+std::string withComponent(const std::string& component) {
+  return R"({"objects": [{"name": "A", "components": [)" + component + "]}]}";
+}
+
+bool fitsOneLine(const std::string& s) {
+  return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }) &&
+         s.find('\xFF') == std::string::npos;
+}
+
+TEST(Loader, RefusesHostileTextsWithOneClearMessage) {
+  struct Case {
+    std::string what;
+    std::string scene;
+    std::string expected;  // the whole message starts with this
+    std::size_t lines = 1;
+  };
+  const std::string deepChildren = R"({"objects": [)" + repeated(R"({"name": "a", "children": [)", 100000) +
+                                   repeated("]}", 100000) + "]}";
+  const std::string manyKeys = [] {
+    std::string keys;
+    for (int i = 0; i < 1000; ++i) keys += ", \"k" + std::to_string(i) + "\": 1";
+    return R"({"objects": [{"name": "A")" + keys + "}]}";
+  }();
+  const std::vector<Case> cases = {
+      {"empty text", " \n", "inline.json: is empty (expected JSON)"},
+      {"100000 nested lists", repeated("[", 100000) + repeated("]", 100000),
+       "inline.json: lists and objects nest more than 100 levels deep"},
+      {"100000 nested children", deepChildren, "inline.json: lists and objects nest more than 100 levels deep"},
+      {"a number beyond a double", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+       "inline.json: not valid JSON: number overflow parsing '1e400'"},
+      {"NaN written out", R"({"objects": [{"name": "A", "position": [NaN, 0, 0]}]})", "inline.json: not valid JSON: parse error"},
+      {"bytes that are not UTF-8", "{\"objects\": [{\"name\": \"\xFF\xFE\"}]}",
+       "inline.json: not valid JSON: parse error at line 1, column 24: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\\xFF'"},
+      {"a position far off", R"({"objects": [{"name": "A", "position": [1e38, 0, 0]}]})",
+       "inline.json: A: \"position\": expected numbers of at most 1e6 in size"},
+      {"a huge scale", R"({"objects": [{"name": "A", "scale": [1, -1e7, 1]}]})",
+       "inline.json: A: \"scale\": expected numbers of at most 1e6 in size"},
+      {"a float field beyond a float", withComponent(R"({"type": "Spy", "value": 1e39})"),
+       "inline.json: A: Spy.value: a number beyond the range of a float"},
+      {"a whole number beyond an int", withComponent(R"({"type": "Everything", "i": 3000000000})"),
+       "inline.json: A: Everything.i: expected a whole number from -2147483648 to 2147483647, got a number"},
+      {"a fraction for a whole number", withComponent(R"({"type": "Everything", "i": 1.5})"),
+       "inline.json: A: Everything.i: expected a whole number"},
+      {"a binding argument beyond a float", withComponent(R"({"type": "Spy"}, {"type": "Everything", "bindings": [{"target": "A", "call": "Spy.set", "arg": -1e39}]})"),
+       "inline.json: A: Everything.bindings: [0]: \"arg\": a number beyond the range of a float"},
+      {"a negative collider size", withComponent(R"({"type": "BoxCollider", "size": [1, -2, 1]})"),
+       "inline.json: A: BoxCollider.size: expected values of at least 0"},
+      {"a negative collider radius", withComponent(R"({"type": "SphereCollider", "radius": -0.5})"),
+       "inline.json: A: SphereCollider.radius: expected a value of at least 0"},
+      {"a particle count to exhaust memory", withComponent(R"({"type": "ParticleSystem", "count": 2000000000})"),
+       "inline.json: A: ParticleSystem.count: expected a value from 0 to 5000"},
+      {"a road corner far off", withComponent(R"({"type": "Road", "corners": [[0, 0, 0], [1e30, 0, 0], [0, 0, 1]]})"),
+       "inline.json: A: Road.corners: expected values from -1000000 to 1000000"},
+      {"a negative road width", withComponent(R"({"type": "Road", "width": -7})"),
+       "inline.json: A: Road.width: expected a value from 0 to 1000000"},
+      {"components that are not a list", R"({"objects": [{"name": "A", "components": {"type": "Spy"}}]})",
+       "inline.json: A: \"components\": expected a list, got an object"},
+      {"children that are not objects", R"({"objects": [{"name": "A", "children": [3]}]})",
+       "inline.json: A/an object entry must be a JSON object, got a number"},
+      {"objects that are not a list", R"({"objects": "A"})", "inline.json: expected {\"objects\": [...]}"},
+      {"a top that is not an object", "[]", "inline.json: expected {\"objects\": [...]}"},
+      {"a name that drives the terminal", R"({"objects": [{"name": "A\u001b[2J", "colour": 1}]})",
+       "inline.json: A\\x1B[2J: unknown key \"colour\""},
+      {"a key that breaks the line", R"({"objects": [{"name": "A", "x\ny": 1}]})", "inline.json: A: unknown key \"x\\x0Ay\""},
+      {"a thousand faults", manyKeys, "inline.json: A: unknown key \"k0\"", 21},
+      {"a name of a million letters", R"({"objects": [{"name": ")" + std::string(1000000, 'n') + R"("}]})",
+       "inline.json: " + std::string(40, 'n') + "...: \"name\": longer than 128 characters"},
+      {"long names nested deep", R"({"objects": [)" + repeated(R"({"name": ")" + std::string(100, 'n') + R"(", "children": [)", 20) +
+                                     repeated("]}", 20) + "]}",
+       "inline.json: " + repeated(std::string(100, 'n') + "/", 10).substr(0, 80) + "...: the object path is longer than 1024 characters"},
+  };
+  Registry registry;
+  registerTestTypes(registry);
+  registerEngineComponents(registry);
+  SceneLoader loader(registry, LUMORA_TEST_ASSETS);
+  for (const Case& c : cases) {
+    std::string got = refusalOf(loader, c.scene);
+    EXPECT_EQ(got.rfind(c.expected, 0), 0u) << c.what << "\n  got: " << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\n') + 1, static_cast<std::ptrdiff_t>(c.lines)) << c.what << "\n  got: " << got;
+    EXPECT_TRUE(fitsOneLine(got)) << c.what;
+  }
+}
+
+/// A folder of templates for the file cases, each a name and its text.
+class TemplateFiles {
+ public:
+  void write(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(dir.path() / "templates");
+    std::ofstream(dir.path() / "templates" / (name + ".json"), std::ios::binary) << text;
+  }
+  TempDir dir;
+};
+
+std::string placing(const std::string& name, const std::string& tmpl, int times = 1) {
+  std::string children;
+  for (int i = 0; i < times; ++i) children += std::string(i ? ", " : "") + R"({"template": ")" + tmpl + R"("})";
+  return R"({"name": ")" + name + R"(", "children": [)" + children + "]}";
+}
+
+TEST(Loader, RefusesHostileTemplateFilesWithOneClearMessage) {
+  TemplateFiles files;
+  files.write("self", placing("Self", "self"));
+  files.write("ping", placing("Ping", "pong"));
+  files.write("pong", placing("Pong", "ping"));
+  files.write("named", R"({"name": "N", "components": [{"type": "Everything", "tmpl": "named"}]})");
+  files.write("leaf", R"({"name": "Leaf"})");
+  for (int level = 1; level <= 5; ++level) {
+    files.write("ten" + std::to_string(level), placing("T", level == 1 ? "leaf" : "ten" + std::to_string(level - 1), 10));
+  }
+  for (int i = 0; i < 40; ++i) files.write("chain" + std::to_string(i), placing("C", "chain" + std::to_string(i + 1)));
+  files.write("chain40", R"({"name": "End"})");
+  std::filesystem::create_directories(files.dir.path() / "templates" / "folder.json");
+  files.write("empty", "");
+  files.write("broken", R"({"name": "B", "colour": 1})");
+  files.write("mesh", R"({"name": "M", "components": [{"type": "MeshCollider", "vertices": [)" +
+                          repeated("[0, 0, 0], ", 999) + "[0, 0, 0]]}]}");
+  const std::string t = (files.dir.path() / "templates").string() + "/";
+
+  struct Case {
+    std::string what;
+    std::string scene;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a template placing itself", R"({"objects": [{"template": "self"}]})",
+       t + "self.json: the template refers back to itself through its own contents"},
+      {"two templates placing each other", R"({"objects": [{"template": "ping"}]})",
+       t + "ping.json: the template refers back to itself through its own contents"},
+      {"a template naming itself in a field", R"({"objects": [{"template": "named"}]})",
+       t + "named.json: the template refers back to itself through its own contents"},
+      {"templates multiplying to a million objects", R"({"objects": [{"template": "ten5"}]})",
+       t + "ten5.json: T/ten4: the file builds more than 100000 objects"},
+      {"forty templates inside each other", R"({"objects": [{"template": "chain0"}]})",
+       t + "chain32.json: templates are placed inside each other more than 32 deep"},
+      {"a template that is a folder", R"({"objects": [{"template": "folder"}]})", t + "folder.json: is a folder, not a file"},
+      {"an empty template", R"({"objects": [{"template": "empty"}]})", t + "empty.json: is empty (expected JSON)"},
+      {"an unknown template", R"({"objects": [{"template": "nowhere"}]})", t + "nowhere.json: cannot be read (no such template?)"},
+      {"a broken template placed fifty times", R"({"objects": [)" + repeated(R"({"template": "broken"}, )", 49) +
+                                                     R"({"template": "broken"}]})",
+       t + "broken.json: B: unknown key \"colour\""},
+      {"a big mesh placed five thousand times", R"({"objects": [)" + repeated(R"({"template": "mesh"}, )", 4999) +
+                                                      R"({"template": "mesh"}]})",
+       "inline.json: mesh: the templates placed copy more than 4000000 values"},
+  };
+  for (const Case& c : cases) {
+    Registry registry;
+    registerTestTypes(registry);
+    registerEngineComponents(registry);
+    SceneLoader loader(registry, files.dir.path());
+    std::string got = refusalOf(loader, c.scene);
+    EXPECT_EQ(got, c.expected) << c.what;
   }
 }
 

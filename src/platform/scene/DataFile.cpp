@@ -1,0 +1,117 @@
+#include "platform/scene/DataFile.h"
+
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/scene/SceneLoader.h"
+
+namespace lumora {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct TooDeep {};
+
+/// nlohmann's message without its "[json.exception.parse_error.101] " tag.
+std::string jsonMessage(const json::exception& e) {
+  std::string_view what = e.what();
+  if (what.starts_with("[json.exception.")) {
+    if (auto close = what.find("] "); close != what.npos) what.remove_prefix(close + 2);
+  }
+  return std::string(what);
+}
+
+/// Length of the UTF-8 sequence starting at s[i], or 0 when it is not a valid one.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = byte(i);
+  std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (c >= 0xF5 || n == 0 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  unsigned char c1 = byte(i + 1);
+  if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90)) {
+    return 0;  // overlong forms, UTF-16 surrogates, beyond U+10FFFF
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string readDataFile(const fs::path& file, const std::string& missing) {
+  std::error_code ec;
+  fs::file_status status = fs::status(file, ec);
+  if (!fs::exists(status)) throw LoadError({file.string() + ": cannot be read (" + missing + ")"});
+  if (fs::is_directory(status)) throw LoadError({file.string() + ": is a folder, not a file"});
+  if (!fs::is_regular_file(status)) throw LoadError({file.string() + ": is not a regular file"});
+  std::uintmax_t size = fs::file_size(file, ec);
+  if (!ec && size > kMaxDataFileBytes) {
+    throw LoadError({file.string() + ": is " + std::to_string(size) + " bytes, more than the " +
+                     std::to_string(kMaxDataFileBytes) + " a data file may have"});
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || text.str().size() > kMaxDataFileBytes) throw LoadError({file.string() + ": cannot be read"});
+  return std::move(text).str();
+}
+
+json parseDataJson(const std::string& text, const std::string& file) {
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw LoadError({file + ": is empty (expected JSON)"});
+  // The callback sees every value as it starts, so a deep file stops at its first level too many.
+  auto depthCheck = [](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kMaxJsonDepth) {
+      throw TooDeep{};
+    }
+    return true;
+  };
+  try {
+    return json::parse(text, depthCheck);
+  } catch (const TooDeep&) {
+    throw LoadError({file + ": lists and objects nest more than " + std::to_string(kMaxJsonDepth) + " levels deep"});
+  } catch (const json::exception& e) {
+    throw LoadError({file + ": not valid JSON: " + jsonMessage(e)});
+  }
+}
+
+std::optional<float> finiteFloat(const json& j) {
+  if (!j.is_number()) return std::nullopt;
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return std::nullopt;
+  return static_cast<float>(d);
+}
+
+std::optional<Vec3> boundedVector(const json& j, double limit) {
+  if (!j.is_array() || j.size() != 3) return std::nullopt;
+  std::optional<float> x = finiteFloat(j[0]), y = finiteFloat(j[1]), z = finiteFloat(j[2]);
+  if (!x || !y || !z || std::fabs(*x) > limit || std::fabs(*y) > limit || std::fabs(*z) > limit) return std::nullopt;
+  return Vec3{*x, *y, *z};
+}
+
+std::string printable(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = c >= 0x80 ? utf8Length(text, i) : (c < 0x20 || c == 0x7F) ? 0 : 1;
+    if (n == 0) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+      ++i;
+    } else {
+      out.append(text.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+}  // namespace lumora

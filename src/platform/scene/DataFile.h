@@ -1,0 +1,46 @@
+#pragma once
+// Reading the game's JSON data files (scenes, templates, models) so that no damaged or hostile
+// file can crash or stall the game: what cannot be read, is not a plain file, is too large, is
+// not JSON, holds a number beyond any float or nests too deep is refused with one LoadError
+// naming the file. The nesting is checked while parsing, before anything deep is built, so
+// neither the parser's tree nor the loaders walking it can run out of stack.
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/math/Vec3.h"
+
+namespace lumora {
+
+/// Deepest nesting of lists and objects a data file may have. A scene object's children sit
+/// two levels below it, so this allows some fifty levels of objects.
+constexpr int kMaxJsonDepth = 100;
+/// Largest data file read; the biggest real scene is a small fraction of it.
+constexpr std::uintmax_t kMaxDataFileBytes = std::uintmax_t(32) << 20;
+/// Largest magnitude a position, size or scale may have (world or model units): far beyond any
+/// track, and small enough that turning and scaling it can never overflow a float.
+constexpr double kMaxCoordinate = 1e6;
+
+/// The whole file as bytes. Throws LoadError when it is missing (`missing` says what was
+/// looked for, e.g. "no such scene"), is a folder or other non-file, or is too large.
+std::string readDataFile(const std::filesystem::path& file, const std::string& missing);
+
+/// Parses JSON text; `file` names it in the message. Throws LoadError for an empty text, bad
+/// syntax or UTF-8, a number that overflows, or nesting deeper than kMaxJsonDepth.
+nlohmann::json parseDataJson(const std::string& text, const std::string& file);
+
+/// A JSON number as a float when it is finite and fits one, else nothing.
+std::optional<float> finiteFloat(const nlohmann::json& j);
+
+/// [x, y, z] as a vector when each is a finite number of at most `limit` in size, else nothing.
+std::optional<Vec3> boundedVector(const nlohmann::json& j, double limit);
+
+/// The text fit for a one-line message: control characters and bytes that are not UTF-8
+/// become \xNN, so a file's contents can neither break the line nor drive the terminal.
+std::string printable(std::string_view text);
+
+}  // namespace lumora
