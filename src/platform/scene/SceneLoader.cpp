@@ -80,10 +80,7 @@ std::string rangeText(const FieldInfo& info) {
 }  // namespace
 
 LoadError::LoadError(std::vector<std::string> problems)
-    : LoadError(shown(std::move(problems)), 0) {}
-
-LoadError::LoadError(std::vector<std::string> shownProblems, int)
-    : std::runtime_error(joinProblems(shownProblems)), problems_(std::move(shownProblems)) {}
+    : std::runtime_error("scene data refused"), problems_(shown(std::move(problems))), message_(joinProblems(problems_)) {}
 
 bool isPlainAssetName(const std::string& name) {
   if (name.empty() || name.front() == '.') return false;
@@ -581,7 +578,7 @@ std::shared_ptr<const Blueprint> SceneLoader::objectTemplate(const std::string& 
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
   if (!isPlainAssetName(name)) throw LoadError({"\"" + name + "\" is not a template name"});
   auto file = assets_ / "templates" / (name + ".json");
-  if (auto it = failed_.find(name); it != failed_.end()) throw LoadError(it->second, 0);
+  if (auto it = failed_.find(name); it != failed_.end()) throw it->second;
   if (loading_.count(name)) throw LoadError({file.string() + ": the template refers back to itself through its own contents"});
   if (loading_.size() >= kMaxTemplateDepth) {
     throw LoadError({file.string() + ": templates are placed inside each other more than " +
@@ -595,7 +592,7 @@ std::shared_ptr<const Blueprint> SceneLoader::objectTemplate(const std::string& 
     loading_.erase(name);
     // A file's failure is kept, so that placing it a thousand times reads it once. Loops and
     // depth depend on who asks, so those are not.
-    if (loading_.empty()) failed_[name] = e.problems();
+    if (loading_.empty()) failed_.insert_or_assign(name, e);
     throw;
   } catch (...) {
     loading_.erase(name);

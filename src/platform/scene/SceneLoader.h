@@ -43,12 +43,12 @@ class LoadError : public std::runtime_error {
   /// At most twenty problems are kept (and the rest counted), each made fit for one line.
   explicit LoadError(std::vector<std::string> problems);
   const std::vector<std::string>& problems() const { return problems_; }
+  /// The problems, one per line.
+  const char* what() const noexcept override { return message_.c_str(); }
 
  private:
-  friend class SceneLoader;
-  LoadError(std::vector<std::string> shownProblems, int);  // problems already made fit
-
   std::vector<std::string> problems_;
+  std::string message_;
 };
 
 class SceneLoader {
@@ -79,7 +79,7 @@ class SceneLoader {
   std::filesystem::path assets_;
   std::map<std::string, std::shared_ptr<const Blueprint>> templates_;
   std::set<std::string> loading_;  // templates being read, to catch loops
-  std::map<std::string, std::vector<std::string>> failed_;  // templates refused, with their problems
+  std::map<std::string, LoadError> failed_;  // templates refused, with what refused them
 };
 
 /// True for names usable as file names under assets/: letters, digits, '_', '-', '.', ' ', not
