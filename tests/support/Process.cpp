@@ -37,14 +37,6 @@ bool giveUpPermissionBypasses() {
 
 constexpr int kCannotDropStatus = 126;
 
-}  // namespace
-
-ProcessResult runLumora(const std::vector<std::string>& args, const std::string& dataHome) {
-  RunOptions options;
-  options.dataHome = dataHome;
-  return runLumora(args, options);
-}
-
 // The child's environment: this process's, with the options' changes.
 std::vector<std::string> childEnvironment(const RunOptions& options) {
   std::vector<std::pair<std::string, std::optional<std::string>>> changes = options.env;
@@ -61,6 +53,14 @@ std::vector<std::string> childEnvironment(const RunOptions& options) {
     if (value) env.push_back(name + "=" + *value);
   }
   return env;
+}
+
+}  // namespace
+
+ProcessResult runLumora(const std::vector<std::string>& args, const std::string& dataHome) {
+  RunOptions options;
+  options.dataHome = dataHome;
+  return runLumora(args, options);
 }
 
 ProcessResult runLumora(const std::vector<std::string>& args, const RunOptions& options) {

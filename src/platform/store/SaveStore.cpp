@@ -47,7 +47,7 @@ bool isDamage(int rc) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-bool isPassing(int rc) {
+bool isTransient(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
@@ -184,8 +184,7 @@ class SaveStore::Database {
     std::error_code ec;
     const bool hasLog = std::filesystem::file_size(withSuffix(file, "-wal"), ec) > 0 && !ec;
     const std::string immutable = "file:" + uriPath(file) + "?immutable=1";
-    std::vector<std::string> ways = {immutable};
-    if (hasLog) ways.insert(ways.begin(), file.string());
+    const std::vector<std::string> ways = hasLog ? std::vector{file.string(), immutable} : std::vector{immutable};
     for (const std::string& name : ways) {
       try {
         Database db(name);
@@ -290,7 +289,7 @@ class SaveStore::Database {
   [[noreturn]] void fail(int rc, const char* what) {
     const char* message = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc);
     if (isDamage(rc)) throw Damaged{message};
-    if (isPassing(rc)) throw Unavailable{message};
+    if (isTransient(rc)) throw Unavailable{message};
     throw StoreError(std::string(what) + " the progress store " + file_.string() + ": " + message);
   }
 
