@@ -82,8 +82,8 @@ class SceneLoader {
   std::map<std::string, LoadError> failed_;  // templates refused, with what refused them
 };
 
-/// True for names usable as file names under assets/: letters, digits, '_', '-', '.', ' ', not
-/// starting with '.', so that a name can never reach outside its folder.
+/// True for names usable as file names under assets/: letters, digits, '_', '-', '.', ' ', '(' and
+/// ')', not starting with '.', so that a name can never reach outside its folder.
 bool isPlainAssetName(const std::string& name);
 
 }  // namespace lumora
