@@ -126,6 +126,23 @@ TEST(Headless, PlaysOnWhenTheDiskFails) {
   EXPECT_NE(err.str().find("cannot save progress"), std::string::npos) << err.str();
 }
 
+TEST(Headless, ScriptsPressTheSpeedButtonsOfBothTracksByTheirOwnNames) {
+  for (auto [scene, type] : {std::pair{"LumoraScene", "SpeedSettings"}, std::pair{"LumoraScene2", "SpeedSettings2"}}) {
+    TempDir dir;
+    std::ofstream(dir.path() / "input.txt") << "0.1 call " << type << ".vaikeusYlös\n"
+                                            << "0.2 call " << type << ".vaikeusYlös\n"
+                                            << "0.3 call " << type << ".vaikeusAlas\n";
+    std::ostringstream out, err;
+    int status = runCommandLine({"--headless", "--data-dir", (dir.path() / "data").string(), "--assets",
+                                 LUMORA_REAL_ASSETS, "--scene", scene, "--seconds", "0.5", "--input",
+                                 (dir.path() / "input.txt").string(), "--dump-store"},
+                                out, err);
+    ASSERT_EQ(status, 0) << scene << ": " << err.str();
+    EXPECT_EQ(err.str(), "") << scene;
+    EXPECT_EQ(nlohmann::json::parse(out.str())["vaikeus"], 3) << scene << ": level 2, up, up, down";
+  }
+}
+
 TEST(Headless, RefusesBadInputBeforeRunningAnything) {
   struct Case {
     const char* what;

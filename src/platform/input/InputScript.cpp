@@ -31,11 +31,45 @@ bool readLine(std::istream& in, std::string& raw, bool& tooLong) {
   return any;
 }
 
-/// The first control character (a NUL, an escape...) of a line; tabs are blanks.
-std::optional<std::size_t> controlCharacter(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return i;
+/// Length of the UTF-8 sequence starting at `s[i]` and the character it encodes, or nothing
+/// when the bytes there are not one well-formed sequence (a stray continuation byte, a cut-off or
+/// overlong sequence, a surrogate, a value past U+10FFFF).
+struct Utf8Char {
+  std::size_t length;
+  char32_t code;
+};
+std::optional<Utf8Char> decodeUtf8(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) return Utf8Char{1, lead};
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || i + length > s.size()) return std::nullopt;
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  return Utf8Char{length, code};
+}
+
+/// Why the line cannot be read as text, or nothing: it must be well-formed UTF-8 without control
+/// characters (NUL, escape, the C1 controls...); tabs are blanks.
+std::optional<std::string> unreadableText(std::string_view s) {
+  static const char* hex = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < s.size();) {
+    std::string column = " at column " + std::to_string(i + 1);
+    auto c = decodeUtf8(s, i);
+    if (!c) {
+      auto b = static_cast<unsigned char>(s[i]);
+      return std::string("malformed UTF-8 (byte 0x") + hex[b >> 4] + hex[b & 0xF] + ")" + column;
+    }
+    if ((c->code < 0x20 && c->code != '\t') || (c->code >= 0x7F && c->code <= 0x9F)) {
+      std::string code = std::string(c->code > 0x7F ? "U+00" : "0x") + hex[c->code >> 4] + hex[c->code & 0xF];
+      return "unexpected control character " + code + column;
+    }
+    i += c->length;
   }
   return std::nullopt;
 }
@@ -46,8 +80,13 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Plain ASCII tests: <cctype> depends on the locale and is undefined for negative chars.
-bool isIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+// Component and operation names are written in the game's own languages ("vaikeusYlös"), so
+// any letter beyond ASCII may appear in them: every byte of a multi-byte UTF-8 character counts
+// as part of a name (the line has been checked to be well-formed). Plain tests, since <cctype>
+// depends on the locale and is undefined for negative chars.
+bool isIdentStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
 bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
 bool isIdentifier(std::string_view s) {
   if (s.empty() || !isIdentStart(s.front())) return false;
@@ -232,12 +271,7 @@ std::vector<ScriptAction> parseInputScript(std::istream& in, const std::string& 
     if (auto hash = text.find('#'); hash != text.npos) text = text.substr(0, hash);
     // Scripts edited on Windows end lines in "\r\n"; the '\r' is not part of the last field.
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (auto at = controlCharacter(text)) {
-      static const char* hex = "0123456789ABCDEF";
-      auto c = static_cast<unsigned char>(text[*at]);
-      throw InputScriptError(fileName, lineNumber, std::string("unexpected control character 0x") + hex[c >> 4] +
-                                                       hex[c & 0xF] + " at column " + std::to_string(*at + 1));
-    }
+    if (auto why = unreadableText(text)) throw InputScriptError(fileName, lineNumber, *why);
     text = trim(text);
     if (text.empty()) continue;
 

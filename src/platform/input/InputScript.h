@@ -3,8 +3,8 @@
 //
 // One action per line, `TIME ACTION ARGS...`, TIME in seconds of game time, lines in
 // non-decreasing time order. `#` starts a comment running to the end of the line; blank
-// lines are ignored; fields are separated by spaces or tabs. A line is at most 4096 characters
-// and holds no control characters (NUL, escape...) outside its comment.
+// lines are ignored; fields are separated by spaces or tabs. A line is at most 4096 bytes of
+// UTF-8 and holds no control characters (NUL, escape...) outside its comment.
 //
 //     0     key Space                  # Space or Return
 //     0.5   axis Horizontal -0.75      # the axis targets the value (-1..1) from then on
@@ -13,6 +13,7 @@
 //     1.2   click Play Button (Clone)  # click, press, release: the rest of the line names the object
 //     2     slider Music Volume 0.25   # the last field is the value, the rest names the slider
 //     3     call Garage.nextCar 2      # TYPE.OPERATION with an optional number
+//     3     call SpeedSettings.vaikeusYlös   # names may hold any letters, not only ASCII
 //     9     quit
 
 #include <istream>
@@ -43,8 +44,8 @@ struct ScriptAction {
   int button = 0;           ///< Button: pointer button, 0 or 1
   bool down = false;        ///< Button: true for down, false for up
   std::string name;         ///< Click, Press, Release, Slider: object name, trimmed, non-empty
-  std::string type;         ///< Call: the type, an identifier
-  std::string operation;    ///< Call: the operation, an identifier
+  std::string type;         ///< Call: the type, an identifier (letters may be non-ASCII)
+  std::string operation;    ///< Call: the operation, an identifier (letters may be non-ASCII)
   std::optional<float> argument;  ///< Call: the optional number, finite
 
   friend bool operator==(const ScriptAction&, const ScriptAction&) = default;

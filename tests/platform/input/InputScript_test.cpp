@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/Components.h"
+#include "platform/scene/Registry.h"
+
 namespace lumora {
 
 // Readable failures when whole action lists differ.
@@ -56,6 +59,8 @@ TEST(InputScript, ParsesEveryAction) {
       "3 slider Music Volume 0.25\n"
       "4 call Garage.nextCar\n"
       "4 call Garage.setColor 2\n"
+      "5 click Lähtö (Clone)\n"
+      "5 call Äänet.hiljennäÄäni\n"
       "1e1 quit\n";
 
   std::vector<ScriptAction> want;
@@ -83,11 +88,30 @@ TEST(InputScript, ParsesEveryAction) {
   callArg.type = "Garage";
   callArg.operation = "setColor";
   callArg.argument = 2.0f;
-  want.emplace_back(action(16, 10, Kind::Quit));
+  want.emplace_back(action(16, 5, Kind::Click)).name = "Lähtö (Clone)";
+  auto& callNonAscii = want.emplace_back(action(17, 5, Kind::Call));
+  callNonAscii.type = "Äänet";
+  callNonAscii.operation = "hiljennäÄäni";
+  want.emplace_back(action(18, 10, Kind::Quit));
 
   EXPECT_EQ(parse(script), want);
   EXPECT_TRUE(parse("").empty());
   EXPECT_TRUE(parse("# only a comment\n\n").empty());
+}
+
+// Whatever the game registers can be called from a script, whatever letters its name holds.
+TEST(InputScript, CallsEveryOperationTheGameRegisters) {
+  Registry registry;
+  registerAllComponents(registry);
+  for (const std::string& typeName : registry.names()) {
+    for (const Operation& op : registry.get(typeName).operations()) {
+      std::string target = typeName + "." + op.name;
+      std::vector<ScriptAction> actions = parse("0 call " + target + (op.takesFloat ? " 1" : "") + "\n");
+      ASSERT_EQ(actions.size(), 1u) << target;
+      EXPECT_EQ(actions[0].type, typeName) << target;
+      EXPECT_EQ(actions[0].operation, op.name) << target;
+    }
+  }
 }
 
 struct BadLine {
@@ -166,7 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"0 axis Horizontal nan\n", 1, "from -1 to 1, got 'nan'"},
         BadLine{"0 quit\n0 click Pl" + std::string(1, '\0') + "ay\n", 2, "unexpected control character 0x00 at column 11"},
         BadLine{"0 click \x1B[2J\n", 1, "unexpected control character 0x1B at column 9"},
-        BadLine{"0 quit\n0 click " + std::string(100000, 'x'), 2, "line is longer than 4096 characters"}));
+        BadLine{"0 quit\n0 click " + std::string(100000, 'x'), 2, "line is longer than 4096 characters"},
+        BadLine{"0 click Menu\xC2\x85\n", 1, "unexpected control character U+0085 at column 13"},
+        BadLine{"0 call Speed.\x80p\n", 1, "malformed UTF-8 (byte 0x80) at column 14"},
+        BadLine{"0 call Speed.up\xC3\n", 1, "malformed UTF-8 (byte 0xC3) at column 16"},
+        BadLine{"0 call Speed.yl\xC3\x28s\n", 1, "malformed UTF-8 (byte 0xC3) at column 16"},
+        BadLine{"0 call Speed.\xC1\xB6\n", 1, "malformed UTF-8 (byte 0xC1)"},          // overlong 'v'
+        BadLine{"0 click \xED\xA0\x80\n", 1, "malformed UTF-8 (byte 0xED)"},          // a surrogate
+        BadLine{"0 click \xF4\x90\x80\x80\n", 1, "malformed UTF-8 (byte 0xF4)"},     // past U+10FFFF
+        BadLine{"0 call Speed.vaikeus\xC3\xB6 two\n", 1, "call argument, got 'two'"}));
 
 }  // namespace
 }  // namespace lumora
