@@ -64,9 +64,13 @@ ProcessResult runLumora(const std::vector<std::string>& args, const std::string&
 }
 
 ProcessResult runLumora(const std::vector<std::string>& args, const RunOptions& options) {
+  return runProgram(LUMORA_BINARY, args, options);
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
   // Everything the child needs is made before the fork: a test process may have threads (the
   // GL driver's, the sound's), and a child of such a process may not allocate before exec.
-  std::vector<char*> argv{const_cast<char*>(LUMORA_BINARY)};
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> env = childEnvironment(options);
@@ -84,7 +88,8 @@ ProcessResult runLumora(const std::vector<std::string>& args, const RunOptions& 
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
     if (options.obeyFilePermissions && !giveUpPermissionBypasses()) _exit(kCannotDropStatus);
-    execve(LUMORA_BINARY, argv.data(), envp.data());
+    if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(127);
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(outPipe[1]);

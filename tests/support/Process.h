@@ -1,5 +1,6 @@
 #pragma once
-// Runs the real `lumora` program as a child process and collects what it printed.
+// Runs the real `lumora` program (or another program) as a child process and collects what it
+// printed.
 
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ struct ProcessResult {
 /// How the child runs, beyond its arguments.
 struct RunOptions {
   std::string dataHome;  ///< XDG_DATA_HOME for the child, when not empty
+  std::string workingDir;  ///< the child's current folder, when not empty
   /// Environment variables set for the child (or removed, when the value is nullopt).
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
   /// Makes file permissions hold for the child even when the tests run as root: it runs without
@@ -32,5 +34,7 @@ struct RunOptions {
 /// Runs LUMORA_BINARY with `args`, with XDG_DATA_HOME pointed at `dataHome` when given.
 ProcessResult runLumora(const std::vector<std::string>& args, const std::string& dataHome = "");
 ProcessResult runLumora(const std::vector<std::string>& args, const RunOptions& options);
+/// Runs `program` (a path, not looked up on PATH) with `args`; status 127 when it cannot be run.
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);
 
 }  // namespace lumora::test
