@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "platform/store/FileUri.h"
+
 extern char** environ;
 
 namespace lumora {
@@ -82,11 +84,39 @@ bool Application::isWebAddress(const std::string& url) {
   return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
 }
 
-bool Application::openUrl(const std::string& url) {
-  if (!isWebAddress(url)) {
-    log_ << "lumora: refused to open \"" << url << "\": only http:// and https:// addresses are opened\n";
-    return false;
+bool Application::isPageName(const std::string& name) {
+  if (name.empty() || name.front() == '.' || !name.ends_with(".html")) return false;
+  return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+  });
+}
+
+void Application::setPagesDir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  pagesDir_ = std::filesystem::absolute(dir, ec).lexically_normal();
+  if (ec) pagesDir_.clear();
+}
+
+std::string Application::checkedAddress(const std::string& url) {
+  if (isWebAddress(url)) return url;
+  if (!isPageName(url)) {
+    log_ << "lumora: refused to open \"" << url
+         << "\": only http:// and https:// addresses and the game's own pages are opened\n";
+    return "";
   }
+  std::filesystem::path page = pagesDir_ / url;
+  std::error_code ec;
+  if (pagesDir_.empty() || !std::filesystem::is_regular_file(page, ec)) {
+    log_ << "lumora: refused to open \"" << url << "\": the game has no such page"
+         << (pagesDir_.empty() ? std::string() : " in " + pagesDir_.string()) << "\n";
+    return "";
+  }
+  return "file://" + uriPath(page);
+}
+
+bool Application::openUrl(const std::string& requested) {
+  std::string url = checkedAddress(requested);
+  if (url.empty()) return false;
   opened_.push_back(url);
   if (links_ == Links::Record) {
     log_ << "lumora: would open " << url << "\n";

@@ -10,7 +10,10 @@
 
 namespace lumora {
 
-World::World(WorldServices services) : services_(services), application_(services.log) {}
+World::World(WorldServices services) : services_(services), application_(services.log) {
+  // The pages the game ships live with its scenes, wherever those were installed.
+  application_.setPagesDir(services.loader.assetsDir() / "pages");
+}
 
 World::~World() {
   // Components may look at each other while they go: keep every object until all have heard.

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/store/FileUri.h"
+
 namespace lumora {
 
 namespace {
@@ -80,23 +82,6 @@ bool present(const std::filesystem::path& p) {
 // the damaged file: a fresh database would otherwise replay a stale log, or delete a journal
 // that belongs to the damaged copy.
 constexpr std::string_view kCompanions[] = {"-wal", "-shm", "-journal"};
-
-// An absolute path as the path part of a file: URI, with the characters that URIs reserve
-// escaped so that a folder named "a?b#c" still means itself.
-std::string uriPath(const std::filesystem::path& p) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : std::filesystem::absolute(p).string()) {
-    if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 std::filesystem::path withSuffix(const std::filesystem::path& p, std::string_view suffix) {
   return std::filesystem::path(p.string() + std::string(suffix));

@@ -65,6 +65,39 @@ TEST(Application, HandsEachAcceptedAddressToTheOpenerOnceAndNoRefusedOne) {
             "lumora: cannot open URL: the desktop said no; open https://example.org/down in a browser yourself\n");
 }
 
+// The game's own pages are named by file name and opened from its pages folder as file://
+// addresses; nothing else of the disk can be named.
+TEST(Application, OpensTheGamesOwnPagesFromItsPagesFolderOnly) {
+  test::TempDir dir;
+  const std::filesystem::path pages = dir.path() / "share #1" / "pages";
+  std::filesystem::create_directories(pages / "sub");
+  for (const char* file : {"about.html", "notes.txt", ".hidden.html", "sub/inner.html"}) std::ofstream(pages / file) << "x";
+  std::ofstream(dir.path() / "share #1" / "secret.html") << "x";
+  std::filesystem::create_directory(pages / "folder.html");
+  const std::string about = "file://" + dir.path().string() + "/share%20%231/pages/about.html";
+
+  std::ostringstream log;
+  Application app(log, Application::Links::Open);
+  std::vector<std::string> handed;
+  app.setOpener([&](const std::string& url) {
+    handed.push_back(url);
+    return std::string();
+  });
+  EXPECT_FALSE(app.openUrl("about.html")) << "no pages folder known yet";
+  app.setPagesDir(pages / "sub" / "..");
+  const std::vector<std::pair<std::string, bool>> names = {
+      {"about.html", true},      {"missing.html", false},   {"folder.html", false},
+      {"notes.txt", false},      {".hidden.html", false},   {"../secret.html", false},
+      {"sub/inner.html", false}, {"about.html#top", false}, {(pages / "about.html").string(), false},
+      {"file://" + (pages / "about.html").string(), false}};
+  for (const auto& [name, opened] : names) EXPECT_EQ(app.openUrl(name), opened) << name;
+  EXPECT_EQ(handed, std::vector<std::string>{about});
+  EXPECT_EQ(app.openedUrls(), std::vector<std::string>{about});
+  EXPECT_NE(log.str().find("refused to open \"missing.html\": the game has no such page in " + pages.string()),
+            std::string::npos)
+      << log.str();
+}
+
 // Without an opener of its own the application starts xdg-open from PATH: here a stand-in that
 // notes its argument and ends with a chosen status.
 TEST(Application, StartsXdgOpenFromPathAndReportsWhyItDidNot) {
