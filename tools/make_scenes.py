@@ -39,9 +39,11 @@ MUSIC_VOLUME = 0.6  # -4.4 dB
 GOLD = [1, 0.84, 0.3]
 SNOW = [0.93, 0.95, 1.0]
 
-# The first music is the menu's carol; its composer's page is the credits' first link.
+# The first music is the menu's carol; its composer's page is the credits' first link. The
+# second is the game's own About page, shipped in assets/pages and opened from wherever the
+# assets are installed (the game has no address on the web).
 COMPOSER_URL = "https://en.wikipedia.org/wiki/Franz_Xaver_Gruber"
-MAKER_URL = "https://example.org/lumora"
+MAKER_URL = "about.html"
 
 TRACKS = [
     {
@@ -282,7 +284,7 @@ def menus(track):
         label("Names", credits_text, (0.5, 0.5), (0, 190), (1300, 420), font=21),
         button("ComposerLink", "About Franz Xaver Gruber", (0.5, 0.5), (-320, -100), (560, 90), font=22,
                click=[call(S, f"{settings}.linkToOrvanto")]),
-        button("VideoLink", "The game's home page", (0.5, 0.5), (320, -100), (560, 90), font=22,
+        button("VideoLink", "About Lumora", (0.5, 0.5), (320, -100), (560, 90), font=22,
                click=[call(S, f"{settings}.linkToKelvio")]),
         button("ClosedGift", None, (0.5, 0.5), (560, -330), (110, 110), click=[call("Gift", f"{gift}.GiftOpened")],
                extra=[picture(icon="gift", color=[0.8, 0.12, 0.15])]),

@@ -55,8 +55,8 @@ class SettingsMenuT : public Component {
   ObjectRef SettingsBackButton;   ///< the back button, one of the settings controls
   ObjectRef resolutionsText;      ///< the resolution panel
   ObjectRef shopMenu;             ///< the object carrying the shop, which removes the car
-  std::string orvantoUrl;         ///< the composer's web site, an http:// or https:// address
-  std::string kelvioUrl;          ///< the maker's video channel page, an http:// or https:// address
+  std::string orvantoUrl;         ///< the composer's web site: an http(s) address or a page of assets/pages
+  std::string kelvioUrl;          ///< the maker's page: an http(s) address or a page of assets/pages
 
   // Graphics, music and volume
   void Volyymi(float volume);
