@@ -323,16 +323,23 @@ void Ui::paintCrossfades(World& world, int width, int height) {
   ImDrawList& dl = *ImGui::GetForegroundDrawList();
   double now = world.time().now;
   float covered = 0;
+  std::vector<FadeStart> shown;
   for (GameObject* o : world.objects()) {
     if (!o->shown() || o->destroyed() || !isCrossfade(*o)) continue;
+    // A picture new to the screen (the one of a scene loaded in the middle of a cross-fade) takes
+    // over where the screen was, and fades on from there when its triggers come.
+    float from = screenFade_;
+    for (const FadeStart& f : fadeStarts_) {
+      if (f.crossfade == o->id()) from = f.level;
+    }
+    shown.push_back({o->id(), from});
     auto* rect = o->get<UiRect>();
-    const Animator& animator = *o->get<Animator>();
-    // A scene loaded in the middle of a fade starts as covered as the last frame was.
-    float level = animator.fadeLevel(now, animator.fired().empty() ? screenFade_ : 0.0f);
+    float level = o->get<Animator>()->fadeLevel(now, from);
     covered = std::max(covered, level);
     UiBox b = rect ? rect->place(width, height) : UiBox{0, 0, static_cast<float>(width), static_cast<float>(height), 1};
     paintPicture(dl, *o->get<Picture>(), b, level);
   }
+  fadeStarts_ = std::move(shown);
   screenFade_ = covered;
 }
 

@@ -14,6 +14,7 @@
 #include <iosfwd>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/scene/Handle.h"
 #include "platform/sdl/Renderer.h"
@@ -64,6 +65,11 @@ class Ui {
   ModelPictures pictures_;
   std::set<std::string> unknownIcons_;  // said once each
   float screenFade_ = 0;  // how covered the screen was last frame: a new scene's cross-fade starts there
+  struct FadeStart {
+    ObjectId crossfade;  // a cross-fade picture on the screen
+    float level;         // how covered the screen was when it came: its level before its first trigger
+  };
+  std::vector<FadeStart> fadeStarts_;
   ImFont* font_ = nullptr;
   bool releasePending_ = false;  // a click came down and up within one frame: up goes next frame
 };

@@ -1,0 +1,108 @@
+#pragma once
+// The real game on one of its real tracks, in a window drawn off screen, run in this process one
+// frame at a time, so a test can look at every frame it draws or draw the same moment again after
+// showing or hiding one object. Buttons are clicked with the pointer, through the UI, as a player
+// clicks them.
+//
+//   GameWindow g("LumoraScene", {{"SecondMapUnlocked", 1}});
+//   g.click("OpenMaps");
+//   Image now = g.redraw();
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/Components.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/Ui.h"
+#include "platform/sdl/Window.h"
+#include "platform/ui/UiRect.h"
+#include "support/TestWorld.h"
+
+namespace lumora::test {
+
+/// The mean of an image's channels, 0 (black) .. 255 (white).
+inline double brightness(const Image& img) {
+  double sum = 0;
+  for (std::uint8_t v : img.rgb) sum += v;
+  return img.rgb.empty() ? 0 : sum / static_cast<double>(img.rgb.size());
+}
+
+/// How many pixels of `box` differ clearly (by more than 60 over the three channels) between `a`
+/// and `b`.
+inline int pixelsChangedIn(const Image& a, const Image& b, const UiBox& box) {
+  int changed = 0;
+  for (int y = std::max(0, static_cast<int>(box.top)); y < std::min(a.height, static_cast<int>(box.top + box.height)); ++y) {
+    for (int x = std::max(0, static_cast<int>(box.left)); x < std::min(a.width, static_cast<int>(box.left + box.width)); ++x) {
+      std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 3;
+      int d = std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
+      changed += d > 60;
+    }
+  }
+  return changed;
+}
+
+class GameWindow {
+ public:
+  /// Loads `scene` with `saved` in the store and runs its first frame.
+  explicit GameWindow(const std::string& scene, std::initializer_list<std::pair<const char*, float>> saved = {}) {
+    for (const auto& [key, value] : saved) w.store->writeFloat(key, value);
+    w.world->loadSceneNow(scene);
+    renderer.preload(*w.world, width(), height());
+    w.world->setDrawHook([this] {
+      Image img = draw();
+      if (onFrame) onFrame(img);
+    });
+    frames(1);
+  }
+  ~GameWindow() { w.world->setDrawHook(nullptr); }
+
+  int width() const { return window.drawableWidth(); }
+  int height() const { return window.drawableHeight(); }
+
+  void frames(int count) { w.frames(count); }
+
+  /// Clicks the shown object `name` at its middle with the pointer: down in one frame, up in the next.
+  void click(const std::string& name) {
+    GameObject* o = w.find(name).get();
+    ASSERT_TRUE(o && o->get<UiRect>()) << "no shown " << name << " on the screen";
+    UiBox b = box(*o);
+    w.input.setPointer({b.left + b.width / 2, static_cast<float>(height()) - (b.top + b.height / 2)});
+    w.input.setButton(0, true);
+    frames(1);
+    w.input.setButton(0, false);
+    frames(2);
+  }
+
+  /// Where `o` stands on the screen, top-left origin.
+  UiBox box(const GameObject& o) const { return o.get<UiRect>()->place(width(), height()); }
+
+  /// Draws the moment that stands now once more, without running a frame, and returns the picture.
+  Image redraw() { return draw(); }
+
+  TestWorld w{registerGameComponents, LUMORA_REAL_ASSETS};
+  /// Called with the picture of every frame drawn while it is set.
+  std::function<void(const Image&)> onFrame;
+
+ private:
+  Image draw() {
+    renderer.draw(*w.world, width(), height());
+    ui.draw(*w.world, width(), height(), false);
+    return lumora::Ui::capture(width(), height());
+  }
+
+  bool offscreen_ = setenv("SDL_VIDEODRIVER", "offscreen", 1) == 0;
+  lumora::Window window{w.world->display(), "Lumora under test", w.log};
+  Renderer renderer{LUMORA_REAL_ASSETS, w.log};
+  lumora::Ui ui{w.log};
+};
+
+}  // namespace lumora::test
