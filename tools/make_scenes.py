@@ -340,13 +340,15 @@ def menus(track):
         button("OpenShop", "Cars", top_right, (-560, -55), (200, 70), click=[call("Shop", f"{shop}.ShopOpen")]),
         button("OpenMaps", "Tracks", top_right, (-340, -55), (200, 70), click=[call("MapMenu", f"{maps}.mapShopOpen")]),
         button("OpenSettings", "Settings", top_right, (-120, -55), (200, 70), click=[call(S, f"{settings}.SettingsOpen")]),
+        # Notices and messages: above whichever menu is open.
         label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, 300), (1200, 80), font=30,
-              color=GOLD, shown=False),
+              color=GOLD, shown=False, notice=True),
         label("MapNotice", "New track unlocked! Have a look at the tracks.", (0.5, 0.5), (0, 220), (1200, 80), font=30,
-              color=GOLD, shown=False),
-        label("GiftNotice", "You found the secret gift! A new car is waiting in the shop.", (0.5, 0.5), (0, 140),
-              (1300, 80), font=28, color=GOLD, shown=False),
-        label("ResetText", " ", (0.5, 0.5), (0, 60), (1200, 80), font=28, color=GOLD),
+              color=GOLD, shown=False, notice=True),
+        # The gift is pressed in the credits: its notice stands in the credits' free band, under the links.
+        label("GiftNotice", "You found the secret gift! A new car is waiting in the shop.", (0.5, 0.5), (0, -225),
+              (1300, 80), font=28, color=GOLD, shown=False, notice=True),
+        label("ResetText", " ", (0.5, 0.5), (0, 60), (1200, 80), font=28, color=GOLD, notice=True),
         shop_screen, map_screen, settings_screen,
         obj("Crossfade", comp("Animator", fadeSeconds=0.25), picture(color=[0.02, 0.03, 0.08]))])
 

@@ -1,6 +1,6 @@
 #pragma once
-// The real game on one of its real tracks, in a window drawn off screen, run in this process one
-// frame at a time, so a test can look at every frame it draws or draw the same moment again after
+// The real game on one of its real tracks (or a scene of the test's own), in a window drawn off
+// screen, run in this process one frame at a time, so a test can look at every frame it draws or draw the same moment again after
 // showing or hiding one object. Buttons are clicked with the pointer, through the UI, as a player
 // clicks them.
 //
@@ -52,16 +52,20 @@ inline int pixelsChangedIn(const Image& a, const Image& b, const UiBox& box) {
 
 class GameWindow {
  public:
-  /// Loads `scene` with `saved` in the store and runs its first frame.
-  explicit GameWindow(const std::string& scene, std::initializer_list<std::pair<const char*, float>> saved = {}) {
+  /// Loads the real track `scene` with `saved` in the store, in a window of `size` pixels, and
+  /// runs its first frame.
+  explicit GameWindow(const std::string& scene, std::initializer_list<std::pair<const char*, float>> saved = {},
+                      std::pair<int, int> size = {1280, 720})
+      : w(registerGameComponents, LUMORA_REAL_ASSETS), window(sized(w, size), "Lumora under test", w.log) {
     for (const auto& [key, value] : saved) w.store->writeFloat(key, value);
     w.world->loadSceneNow(scene);
-    renderer.preload(*w.world, width(), height());
-    w.world->setDrawHook([this] {
-      Image img = draw();
-      if (onFrame) onFrame(img);
-    });
-    frames(1);
+    start();
+  }
+  /// Loads a scene of the test's own (inline JSON), with the components `extra` registers, and
+  /// runs its first frame.
+  GameWindow(const std::function<void(Registry&)>& extra, const std::string& sceneJson) : w(extra) {
+    w.load(sceneJson);
+    start();
   }
   ~GameWindow() { w.world->setDrawHook(nullptr); }
 
@@ -86,17 +90,31 @@ class GameWindow {
   UiBox box(const GameObject& o) const { return o.get<UiRect>()->place(width(), height()); }
 
   /// Draws the moment that stands now once more, without running a frame, and returns the picture.
-  Image redraw() { return draw(); }
+  Image redraw() {
+    draw();
+    return lumora::Ui::capture(width(), height());
+  }
 
-  TestWorld w{registerGameComponents, LUMORA_REAL_ASSETS};
+  TestWorld w;
   /// Called with the picture of every frame drawn while it is set.
   std::function<void(const Image&)> onFrame;
 
  private:
-  Image draw() {
+  static const Display& sized(TestWorld& w, std::pair<int, int> size) {
+    w.world->display().setResolution(size.first, size.second, false);
+    return w.world->display();
+  }
+  void start() {
+    renderer.preload(*w.world, width(), height());
+    w.world->setDrawHook([this] {
+      draw();
+      if (onFrame) onFrame(lumora::Ui::capture(width(), height()));
+    });
+    frames(1);
+  }
+  void draw() {
     renderer.draw(*w.world, width(), height());
     ui.draw(*w.world, width(), height(), false);
-    return lumora::Ui::capture(width(), height());
   }
 
   bool offscreen_ = setenv("SDL_VIDEODRIVER", "offscreen", 1) == 0;

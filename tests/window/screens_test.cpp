@@ -1,16 +1,69 @@
-// The real tracks' screens in a window, drawn off screen: a track change fades the new track in
-// from black.
+// The real tracks' screens in a window, drawn off screen: the game's notices and messages stand
+// above whichever menu screen is open, and a track change fades the new track in from black.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "GameWindow.h"
+#include "platform/ui/Widgets.h"
 
 namespace lumora::test {
 namespace {
 
 constexpr const char* kTracks[] = {"LumoraScene", "LumoraScene2"};
+
+/// Whether `notice` changes the picture where it stands: the moment drawn with it shown, and
+/// again with it hidden.
+int noticeInk(GameWindow& g, const std::string& notice) {
+  GameObject& o = g.w.object(notice);
+  o.setActive(true);
+  Image with = g.redraw();
+  o.setActive(false);
+  Image without = g.redraw();
+  return pixelsChangedIn(with, without, g.box(o));
+}
+
+TEST(Screens, NoticesAndMessagesStandAboveEveryOpenScreen) {
+  constexpr const char* kErased = "Savedata deleted! Game will reload soon.";
+  for (const char* track : kTracks) {
+    SCOPED_TRACE(track);
+    // Low graphics: notices are painted the same, and the frames come quicker.
+    GameWindow g(track, {{"isHighSave", 1}});
+    Text& erased = g.w.component<Text>("ResetText");
+    // Every notice over the screen open now, shown as the game shows them.
+    auto everyNoticeOver = [&](const char* screen) {
+      erased.text = kErased;
+      for (const char* notice : {"CarNotice", "MapNotice", "GiftNotice", "ResetText"}) {
+        EXPECT_GT(noticeInk(g, notice), 400) << notice << " over " << screen;
+      }
+      erased.text = " ";
+    };
+    // Each screen as the player opens it, and the two messages its own buttons bring up.
+    g.click("OpenShop");
+    everyNoticeOver("the shop");
+    g.click("Close");
+    g.click("OpenMaps");
+    everyNoticeOver("the track menu");
+    g.click("Close");
+    g.click("OpenSettings");
+    everyNoticeOver("the settings");
+    g.click("CreditsButton");
+    everyNoticeOver("the credits");
+    g.click("ClosedGift");
+    ASSERT_TRUE(g.w.object("GiftNotice").shown());
+    EXPECT_GT(noticeInk(g, "GiftNotice"), 400) << "the gift notice where the gift was pressed";
+    g.click("Back");
+    g.click("ResolutionsButton");
+    everyNoticeOver("the resolutions");
+    g.click("Back");
+    g.click("Savedata");
+    everyNoticeOver("the erase question");
+    g.click("Yes");
+    ASSERT_EQ(erased.text, kErased);
+    EXPECT_GT(noticeInk(g, "ResetText"), 400) << "the erase message over the settings";
+  }
+}
 
 TEST(Screens, ATrackChangeFadesTheNewTrackInFromBlack) {
   struct Case {
@@ -20,14 +73,14 @@ TEST(Screens, ATrackChangeFadesTheNewTrackInFromBlack) {
   };
   for (const Case& c : {Case{"LumoraScene", "Map2", "LumoraScene2"}, Case{"LumoraScene2", "Map1", "LumoraScene"}}) {
     SCOPED_TRACE(c.from);
-    // Low graphics: the fade is the same, and the frames come quicker.
-    GameWindow g(c.from, {{"SecondMapUnlocked", 1}, {"isHighSave", 1}});
+    // Low graphics in a small window: the fade is the same, and the frames come quicker.
+    GameWindow g(c.from, {{"SecondMapUnlocked", 1}, {"isHighSave", 1}}, {640, 360});
     g.click("OpenMaps");
     g.click(c.choice);
     std::vector<double> light;
     g.onFrame = [&](const Image& img) { light.push_back(brightness(img)); };
     g.click("Confirm");
-    g.frames(90);  // the load 0.3 s after the press, the fade-in 1 s after it, and a little more
+    g.frames(85);  // the load 0.3 s after the press, the fade-in 1 s after it, and a little more
     g.onFrame = nullptr;
     ASSERT_EQ(g.w.world->sceneName(), c.to);
 

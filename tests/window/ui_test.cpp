@@ -1,6 +1,7 @@
 // The UI painted over the scene in a real window, drawn off screen: a button with its label at
 // its place, clicked by the input script's pointer, a slider dragged, and the buttons that must
-// not answer (not interactable, hidden), a drawn icon, and the cross-fade over all of it.
+// not answer (not interactable, hidden), a drawn icon, the cross-fade over all of it, and what
+// takes the pointer where an open menu, what lies under it and the notices over it meet.
 // Screenshots are checked loosely: software rendering.
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -17,6 +18,8 @@
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/Ui.h"
 #include "platform/sdl/Window.h"
+#include "GameWindow.h"
+#include "support/Spy.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
@@ -193,6 +196,35 @@ TEST(UiPaused, TheOverlayDimsTheGameAndSaysSo) {
     for (int x = 440; x < 840; ++x) ink += grey(paused, x, y) > 240;
   }
   EXPECT_GT(ink, 2000) << "\"Paused\" is written in the middle";
+}
+
+
+TEST(UiLayers, TheOpenMenuAndTheNoticesOverItTakeThePointerAsTheyAreSeen) {
+  // A button under the menu, and the menu's own button right over it with a notice's words over
+  // that; lower down, a notice that is a button over another of the menu's buttons.
+  GameWindow g(registerSpy, R"({"objects": [
+    {"name": "UnderHit", "components": [{"type": "Spy"}]}, {"name": "MenuHit", "components": [{"type": "Spy"}]},
+    {"name": "SecondHit", "components": [{"type": "Spy"}]}, {"name": "NoticeHit", "components": [{"type": "Spy"}]},
+    {"name": "Camera", "components": [{"type": "Camera"}]},
+    {"name": "Under", "components": [{"type": "UiRect", "size": [400, 200, 0]},
+                                     {"type": "Button", "onClick": [{"target": "UnderHit", "call": "Spy.ping"}]}]},
+    {"name": "Menu", "components": [{"type": "UiRect", "size": [1200, 800, 0]}], "children": [
+      {"name": "MenuButton", "components": [{"type": "UiRect", "size": [400, 200, 0]},
+                                            {"type": "Button", "onClick": [{"target": "MenuHit", "call": "Spy.ping"}]}]},
+      {"name": "Second", "components": [{"type": "UiRect", "offset": [0, -300, 0], "size": [400, 150, 0]},
+                                        {"type": "Button", "onClick": [{"target": "SecondHit", "call": "Spy.ping"}]}]}]},
+    {"name": "Words", "components": [{"type": "UiRect", "size": [600, 100, 0], "notice": true},
+                                     {"type": "Text", "text": "A notice"}]},
+    {"name": "NoticeButton", "components": [{"type": "UiRect", "offset": [0, -300, 0], "size": [300, 100, 0], "notice": true},
+                                            {"type": "Button", "onClick": [{"target": "NoticeHit", "call": "Spy.ping"}]}]}
+  ]})");
+  auto calls = [&](const char* hit) { return g.w.component<Spy>(hit).calls; };
+  g.click("MenuButton");
+  EXPECT_EQ(calls("MenuHit"), 1) << "neither the button under the menu nor the notice's words get in the way";
+  EXPECT_EQ(calls("UnderHit"), 0);
+  g.click("NoticeButton");
+  EXPECT_EQ(calls("NoticeHit"), 1) << "a notice that is a button takes the pointer over the menu";
+  EXPECT_EQ(calls("SecondHit"), 0);
 }
 
 }  // namespace

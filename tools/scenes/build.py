@@ -44,16 +44,18 @@ def call(target, operation):
 
 # ---- UI (positions on the 1920 x 1080 reference layout, y up from the anchor) ----
 
-def rect(anchor, offset, size):
-    return comp("UiRect", anchor=[anchor[0], anchor[1], 0], offset=[offset[0], offset[1], 0], size=[size[0], size[1], 0])
+def rect(anchor, offset, size, notice=False):
+    """Where a UI object stands; a `notice` is painted above every open menu."""
+    return comp("UiRect", anchor=[anchor[0], anchor[1], 0], offset=[offset[0], offset[1], 0], size=[size[0], size[1], 0],
+                notice=True if notice else None)
 
 
 def text(words, size=24, color=None):
     return comp("Text", text=words, fontSize=size, color=color)
 
 
-def label(name, words, anchor, offset, size, font=24, color=None, shown=True):
-    return obj(name, text(words, font, color), rect(anchor, offset, size), shown=shown)
+def label(name, words, anchor, offset, size, font=24, color=None, shown=True, notice=False):
+    return obj(name, text(words, font, color), rect(anchor, offset, size, notice), shown=shown)
 
 
 def button(name, words, anchor, offset, size, click=None, press=None, release=None, font=26, extra=(), children=(),

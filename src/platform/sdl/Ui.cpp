@@ -176,6 +176,12 @@ void Ui::paintUnsavedNotice(int width, int height) {
 
 namespace {
 
+/// A notice: painted above every open panel, and never faded or blocked by one.
+bool isNotice(const GameObject& o) {
+  const auto* rect = o.get<UiRect>();
+  return rect && rect->notice;
+}
+
 /// A panel: a laid-out object that is no widget itself, only the frame of its parts.
 bool isPanel(const GameObject& o) {
   return o.get<UiRect>() && !o.get<Button>() && !o.get<Slider>() && !o.get<Text>() && !o.get<Picture>();
@@ -198,103 +204,135 @@ bool isPartOf(const GameObject* o, const GameObject* panel) {
   return false;
 }
 
+/// Whether `text` has anything to read: a label cleared to " " stands empty.
+bool blank(const std::string& text) { return text.find_first_not_of(" \t\n") == std::string::npos; }
+
+// What is laid out is painted in three layers, bottom up: the screen under the newest open panel,
+// that panel with its parts, and the notices.
+enum Layer { kScreenLayer, kTopPanelLayer, kNoticeLayer, kLayerCount };
+
 }  // namespace
 
 void Ui::paintObjects(World& world, int width, int height) {
   ImDrawList& dl = *ImGui::GetWindowDrawList();
-  float lineScale = static_cast<float>(height) / kTextReferenceLines;
-  std::vector<GameObject*> objects = world.objects();
-  // The newest shown panel is on top: it gets a backdrop, and only its own parts take the pointer,
-  // so the controls under an open menu cannot be pressed through it.
+  std::vector<GameObject*> objects;
+  for (GameObject* o : world.objects()) {
+    if (o->shown() && !o->destroyed() && o->get<UiRect>()) objects.push_back(o);
+  }
+  // The newest shown panel is on top: it gets a backdrop, and only its own parts and the notices
+  // take the pointer, so the controls under an open menu cannot be pressed through it.
   const GameObject* topPanel = nullptr;
   for (GameObject* o : objects) {
-    if (o->shown() && !o->destroyed() && isPanel(*o)) topPanel = o;
+    if (isPanel(*o) && !isNotice(*o)) topPanel = o;
   }
-  // The top panel and its parts are painted last, over whatever was made after them.
-  if (topPanel) std::stable_partition(objects.begin(), objects.end(), [&](GameObject* o) { return !isPartOf(o, topPanel); });
-  for (GameObject* o : objects) {
-    if (!o->shown() || o->destroyed()) continue;
-    auto* rect = o->get<UiRect>();
-    if (!rect) continue;
-    UiBox b = rect->place(width, height);
-    if (b.width <= 0 || b.height <= 0) continue;
-    if (isPanel(*o)) {
-      // Every open panel has a backdrop; the one on top nearly hides what lies under it.
-      ImU32 fill = o == topPanel ? IM_COL32(14, 20, 34, 242) : IM_COL32(14, 20, 34, 215);
-      dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), fill, 14 * b.scale);
-      continue;
+  auto layerOf = [&](const GameObject* o) {
+    return isNotice(*o) ? kNoticeLayer : topPanel && isPartOf(o, topPanel) ? kTopPanelLayer : kScreenLayer;
+  };
+  // The first item under the pointer takes it, so the layers are handed to ImGui top first, each
+  // painted into its own channel: a notice that is a button is pressed where it stands over a
+  // menu, and nothing under the menu gets in the way of the menu's own buttons. A notice that is
+  // only words takes no pointer at all.
+  dl.ChannelsSplit(kLayerCount);
+  for (int layer = kNoticeLayer; layer >= kScreenLayer; --layer) {
+    dl.ChannelsSetCurrent(layer);
+    for (GameObject* o : objects) {
+      if (layerOf(o) == layer) paintObject(world, *o, dl, width, height, topPanel && layer == kScreenLayer);
     }
-    ImGui::PushID(static_cast<int>(o->id().index));
-    ImGui::SetCursorScreenPos(ImVec2(b.left, b.top));
-    ObjectRef ref = o->ref();
-    bool underPanel = topPanel && !isPartOf(o, topPanel);  // shown faded, and out of reach
-    float fade = underPanel ? 0.4f : 1.0f;
-    if (auto* button = o->get<Button>()) {
-      const Text* label = buttonLabel(world, *o);
-      bool enabled = button->interactable && !underPanel;
-      if (!enabled) ImGui::BeginDisabled();
-      ImGui::InvisibleButton("##button", ImVec2(b.width, b.height));
-      bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
-      ImU32 fill = underPanel ? IM_COL32(30, 38, 58, 100)
-                   : !enabled ? IM_COL32(70, 70, 74, 200)
-                   : held     ? IM_COL32(70, 96, 150, 240)
-                   : hovered  ? IM_COL32(52, 70, 110, 235)
-                              : IM_COL32(30, 38, 58, 230);
-      dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), fill, 8 * b.scale);
-      float alpha = enabled ? 1.0f : 0.45f * fade;
-      const Picture* picture = o->get<Picture>();
-      if (picture) {
-        float inset = 0.1f * std::min(b.width, b.height);
-        paintPicture(dl, *picture, UiBox{b.left + inset, b.top + inset, b.width - 2 * inset, b.height - 2 * inset, b.scale}, alpha);
-      }
-      if (label || !picture) {
-        std::string text = label ? label->text : spacedName(o->name());
-        float px = (label ? label->fontSize : kButtonLabelSize) * lineScale;
-        paintText(dl, font_, text, px, colour(label ? label->color : Vec3{1, 1, 1}, alpha), b);
-      }
-      if (enabled) {
-        auto deliver = [&world, ref](void (Button::*what)()) {
-          world.post([ref, what] {
-            GameObject* target = ref.get();
-            if (!target || !target->shown()) return;
-            if (auto* btn = target->get<Button>()) (btn->*what)();
-          });
-        };
-        if (ImGui::IsItemActivated()) deliver(&Button::press);
-        if (ImGui::IsItemDeactivated()) {
-          deliver(&Button::release);
-          if (ImGui::IsItemHovered()) deliver(&Button::click);
-        }
-      }
-      if (!enabled) ImGui::EndDisabled();
-    } else if (auto* slider = o->get<Slider>()) {
-      bool blocked = underPanel;
-      if (blocked) ImGui::BeginDisabled();
-      float v = slider->value;
-      ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / atlasPixels_);
-      ImGui::PushItemWidth(b.width);
-      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * b.scale, std::max(0.0f, (b.height - ImGui::GetFontSize()) / 2)));
-      if (ImGui::SliderFloat("##slider", &v, std::min(slider->minValue, slider->maxValue),
-                             std::max(slider->minValue, slider->maxValue),
-                             std::fabs(slider->maxValue - slider->minValue) >= 10 ? "%.0f" : "%.2f")) {
-        world.post([ref, v] {
+  }
+  dl.ChannelsMerge();
+}
+
+void Ui::paintObject(World& world, GameObject& o, ImDrawList& dl, int width, int height, bool underPanel) {
+  UiBox b = o.get<UiRect>()->place(width, height);
+  if (b.width <= 0 || b.height <= 0) return;
+  if (isPanel(o)) {
+    // Every open panel has a backdrop; the one on top nearly hides what lies under it.
+    ImU32 fill = underPanel ? IM_COL32(14, 20, 34, 215) : IM_COL32(14, 20, 34, 242);
+    dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), fill, 14 * b.scale);
+    return;
+  }
+  const float lineScale = static_cast<float>(height) / kTextReferenceLines;
+  ImGui::PushID(static_cast<int>(o.id().index));
+  ImGui::SetCursorScreenPos(ImVec2(b.left, b.top));
+  ObjectRef ref = o.ref();
+  float fade = underPanel ? 0.4f : 1.0f;  // what lies under an open panel is shown faded, and out of reach
+  if (auto* button = o.get<Button>()) {
+    const Text* label = buttonLabel(world, o);
+    bool enabled = button->interactable && !underPanel;
+    if (!enabled) ImGui::BeginDisabled();
+    ImGui::InvisibleButton("##button", ImVec2(b.width, b.height));
+    bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
+    ImU32 fill = underPanel ? IM_COL32(30, 38, 58, 100)
+                 : !enabled ? IM_COL32(70, 70, 74, 200)
+                 : held     ? IM_COL32(70, 96, 150, 240)
+                 : hovered  ? IM_COL32(52, 70, 110, 235)
+                            : IM_COL32(30, 38, 58, 230);
+    dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), fill, 8 * b.scale);
+    float alpha = enabled ? 1.0f : 0.45f * fade;
+    const Picture* picture = o.get<Picture>();
+    if (picture) {
+      float inset = 0.1f * std::min(b.width, b.height);
+      paintPicture(dl, *picture, UiBox{b.left + inset, b.top + inset, b.width - 2 * inset, b.height - 2 * inset, b.scale}, alpha);
+    }
+    if (label || !picture) {
+      std::string text = label ? label->text : spacedName(o.name());
+      float px = (label ? label->fontSize : kButtonLabelSize) * lineScale;
+      paintText(dl, font_, text, px, colour(label ? label->color : Vec3{1, 1, 1}, alpha), b);
+    }
+    if (enabled) {
+      auto deliver = [&world, ref](void (Button::*what)()) {
+        world.post([ref, what] {
           GameObject* target = ref.get();
           if (!target || !target->shown()) return;
-          if (auto* s = target->get<Slider>()) s->setValue(v);
+          if (auto* btn = target->get<Button>()) (btn->*what)();
         });
+      };
+      if (ImGui::IsItemActivated()) deliver(&Button::press);
+      if (ImGui::IsItemDeactivated()) {
+        deliver(&Button::release);
+        if (ImGui::IsItemHovered()) deliver(&Button::click);
       }
-      ImGui::PopStyleVar();
-      ImGui::PopItemWidth();
-      ImGui::SetWindowFontScale(1);
-      if (blocked) ImGui::EndDisabled();
-    } else if (auto* text = o->get<Text>()) {
-      if (auto* picture = o->get<Picture>()) paintPicture(dl, *picture, b, fade);
-      paintText(dl, font_, text->text, text->fontSize * lineScale, colour(text->color, fade), b);
-    } else if (auto* picture = o->get<Picture>(); picture && !isCrossfade(*o)) {
-      paintPicture(dl, *picture, b, fade);
     }
-    ImGui::PopID();
+    if (!enabled) ImGui::EndDisabled();
+  } else if (auto* slider = o.get<Slider>()) {
+    if (underPanel) ImGui::BeginDisabled();
+    float v = slider->value;
+    ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / atlasPixels_);
+    ImGui::PushItemWidth(b.width);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * b.scale, std::max(0.0f, (b.height - ImGui::GetFontSize()) / 2)));
+    if (ImGui::SliderFloat("##slider", &v, std::min(slider->minValue, slider->maxValue),
+                           std::max(slider->minValue, slider->maxValue),
+                           std::fabs(slider->maxValue - slider->minValue) >= 10 ? "%.0f" : "%.2f")) {
+      world.post([ref, v] {
+        GameObject* target = ref.get();
+        if (!target || !target->shown()) return;
+        if (auto* s = target->get<Slider>()) s->setValue(v);
+      });
+    }
+    ImGui::PopStyleVar();
+    ImGui::PopItemWidth();
+    ImGui::SetWindowFontScale(1);
+    if (underPanel) ImGui::EndDisabled();
+  } else if (auto* text = o.get<Text>()) {
+    float px = text->fontSize * lineScale;
+    if (isNotice(o) && !blank(text->text)) paintNoticeBackdrop(dl, text->text, px, colour(text->color, 0.7f), b);
+    if (auto* picture = o.get<Picture>()) paintPicture(dl, *picture, b, fade);
+    paintText(dl, font_, text->text, px, colour(text->color, fade), b);
+  } else if (auto* picture = o.get<Picture>(); picture && !isCrossfade(o)) {
+    paintPicture(dl, *picture, b, fade);
   }
+  ImGui::PopID();
+}
+
+// A notice may stand over anything: a menu's words, the snow, the road. A dark box fitted round
+// its words, edged in their colour, keeps them readable on all of them and sets them off a menu.
+void Ui::paintNoticeBackdrop(ImDrawList& dl, const std::string& text, float pixels, ImU32 edge, const UiBox& b) {
+  ImVec2 size = font_->CalcTextSizeA(pixels, FLT_MAX, b.width, text.c_str());
+  float w = std::min(b.width, size.x + 1.2f * pixels), h = size.y + 0.5f * pixels;
+  ImVec2 min(b.left + (b.width - w) / 2, b.top + (b.height - h) / 2), max(min.x + w, min.y + h);
+  float rounding = std::min(h / 2, 16 * b.scale);
+  dl.AddRectFilled(min, max, IM_COL32(14, 20, 34, 230), rounding);
+  dl.AddRect(min, max, edge, rounding, 0, std::max(1.0f, 2 * b.scale));
 }
 
 void Ui::paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& b, float alpha) {

@@ -1,8 +1,8 @@
 #pragma once
 // Paints the UI over the drawn scene with Dear ImGui, on the window's OpenGL context: every shown
 // object with a UiRect and a Text, Button, Slider or Picture, at its place, scaled so the 1920 × 1080
-// reference layout fits the frame; the cross-fade picture over all of it; a "Paused" overlay while
-// the loop is paused. The pointer comes
+// reference layout fits the frame; the newest open panel over the rest, the notices over it, the
+// cross-fade picture over all of it; a "Paused" overlay while the loop is paused. The pointer comes
 // from the world's Input (the window's mouse, or an input script), so windowed play and scripted
 // screenshot runs click the same way. Clicks, presses, releases and slider moves are posted to
 // the world (World::post) and reach the game in the next per-frame step.
@@ -25,6 +25,7 @@ struct ImFont;
 
 namespace lumora {
 
+class GameObject;
 class Picture;
 class World;
 
@@ -54,6 +55,9 @@ class Ui {
   /// (Re)bakes the font's glyphs at `pixels` and uploads them.
   void bakeFont(float pixels);
   void paintObjects(World& world, int width, int height);
+  /// Paints one laid-out object; `underPanel`: it lies under the open panel, faded and out of reach.
+  void paintObject(World& world, GameObject& o, ImDrawList& dl, int width, int height, bool underPanel);
+  void paintNoticeBackdrop(ImDrawList& dl, const std::string& text, float pixels, unsigned edge, const UiBox& b);
   void paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& box, float alpha);
   void paintCrossfades(World& world, int width, int height);
   void paintUnsavedNotice(int width, int height);

@@ -21,7 +21,10 @@ UiBox UiRect::place(int width, int height) const {
 }
 
 void UiRect::describe(TypeBuilder<UiRect>& t) {
-  t.field("anchor", &UiRect::anchor).field("offset", &UiRect::offset).field("size", &UiRect::size);
+  t.field("anchor", &UiRect::anchor)
+      .field("offset", &UiRect::offset)
+      .field("size", &UiRect::size)
+      .field("notice", &UiRect::notice);
 }
 
 }  // namespace lumora

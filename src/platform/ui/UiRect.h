@@ -2,7 +2,8 @@
 // Where a UI object stands on the screen, headless: an anchor on the screen plus an offset and a
 // size in pixels of the 1920 × 1080 reference layout. The window scales the reference to fit
 // (the smaller of the two ratios), so the layout keeps its proportions at any size, and anchors
-// stick to the screen's edges. Only objects with a UiRect are drawn; the window reads it.
+// stick to the screen's edges. Only objects with a UiRect are drawn; the window reads it. A notice
+// (a message the player must see whatever is open) is painted above every open menu.
 
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
@@ -24,6 +25,7 @@ class UiRect : public Component {
   Vec3 anchor{0.5f, 0.5f, 0};  ///< x and y 0..1 of the screen, 0,0 at the bottom left
   Vec3 offset{0, 0, 0};        ///< the box's centre from the anchor, x and y in reference pixels
   Vec3 size{200, 60, 0};       ///< width and height in reference pixels
+  bool notice = false;         ///< true: a notice, painted above every open menu on a backdrop of its own
 
   /// Screen pixels per reference pixel on a `width` × `height` screen.
   static float scaleFor(int width, int height);
