@@ -303,17 +303,20 @@ def menus(track):
             ("Back", "Back", "hideResolutions")])])
     settings_screen = panel("SettingsScreen", (1300, 960), [
         label("SettingLogo", "Settings", (0.5, 0.5), (0, 390), (600, 100), font=40),
-        button("GraphicSetting", "Graphics", (0.5, 0.5), (-200, 250), (360, 90), click=[call(S, f"{settings}.Graffat")]),
-        label("GraffaLabel", "high", (0.5, 0.5), (200, 250), (360, 90), font=28, color=GOLD),
-        button("MusicSettingsButton", "Music", (0.5, 0.5), (-200, 140), (360, 90), click=[call(S, f"{settings}.Musat")]),
-        label("MusaLabel", "LUMORA", (0.5, 0.5), (200, 140), (360, 90), font=28, color=GOLD),
-        label("VolumeLabel", "Volume", (0.5, 0.5), (-440, 30), (200, 70), font=26),
+        # The settings component hides and shows its eight controls when a panel takes the screen;
+        # what stands beside a control (its label, the resolution button beside the graphics) is its
+        # child, so that it goes and comes back with it.
+        button("GraphicSetting", "Graphics", (0.5, 0.5), (-200, 250), (360, 90), click=[call(S, f"{settings}.Graffat")],
+               children=[label("GraffaLabel", "high", (0.5, 0.5), (200, 250), (360, 90), font=28, color=GOLD),
+                         button("ResolutionsButton", "Resolution", (0.5, 0.5), (-200, -200), (360, 90),
+                                click=[call(S, f"{settings}.showResolutions")])]),
+        button("MusicSettingsButton", "Music", (0.5, 0.5), (-200, 140), (360, 90), click=[call(S, f"{settings}.Musat")],
+               children=[label("MusaLabel", "LUMORA", (0.5, 0.5), (200, 140), (360, 90), font=28, color=GOLD)]),
         obj("Slider", comp("Slider", minValue=-80, maxValue=0, value=0, onValueChanged=[call(S, f"{settings}.Volyymi")]),
-            rect((0.5, 0.5), (90, 30), (760, 60))),
+            rect((0.5, 0.5), (90, 30), (760, 60)),
+            children=[label("VolumeLabel", "Volume", (0.5, 0.5), (-440, 30), (200, 70), font=26)]),
         button("Savedata", "Erase data", (0.5, 0.5), (-200, -90), (360, 90), click=[call(S, f"{settings}.showResetOptions")]),
         button("CreditsButton", "Credits", (0.5, 0.5), (200, -90), (360, 90), click=[call(S, f"{settings}.showCredits")]),
-        button("ResolutionsButton", "Resolution", (0.5, 0.5), (-200, -200), (360, 90),
-               click=[call(S, f"{settings}.showResolutions")]),
         button("ExitButton", "Quit game", (0.5, 0.5), (200, -200), (360, 90), click=[call(S, f"{settings}.exitGame")]),
         button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")]),
         reset, credits, resolutions])
@@ -409,8 +412,10 @@ def scene(track, scenery):
     objects += [
         obj("SpeedNumber", comp(kind(track, "SpeedSettings"), vaikeustasoTeksti="Canvas/SpeedLabel", buttonSound="Sounds/Click",
                                 buttonSound2="Sounds/Start", touchControls="Canvas/Arrows")),
-        obj("SettingsButton", comp(settings, audioMixer="Mixer", graffaTeksti="Canvas/SettingsScreen/GraffaLabel",
-                                   musaTeksti="Canvas/SettingsScreen/MusaLabel", cameraLow="LUMORA/CameraLow",
+        obj("SettingsButton", comp(settings, audioMixer="Mixer",
+                                   graffaTeksti="Canvas/SettingsScreen/GraphicSetting/GraffaLabel",
+                                   musaTeksti="Canvas/SettingsScreen/MusicSettingsButton/MusaLabel",
+                                   cameraLow="LUMORA/CameraLow",
                                    cameraHigh="LUMORA/CameraHigh", volumeSlider="Canvas/SettingsScreen/Slider",
                                    MusicSettingsButton="Canvas/SettingsScreen/MusicSettingsButton",
                                    ExitButton="Canvas/SettingsScreen/ExitButton", speedNumberi="SpeedNumber",

@@ -1,13 +1,20 @@
-// The settings screen of the track-2 stand-in scene, used as a player would: graphics, music,
-// volume, the credits' gift and a link, then an erase that reloads the first track.
+// The settings screen of the real tracks, used as a player would: graphics, music, volume, the
+// credits' gift and a link, then an erase that reloads the first track; the credits and the
+// resolutions take the whole screen's place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "game/Components.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/Widgets.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 
 namespace lumora::test {
 namespace {
@@ -59,6 +66,45 @@ TEST(SettingsFlow, EraseEmptiesTheStoreAndReloadsTheFirstTrackWithOneMusicObject
   }
   EXPECT_EQ(music, 1);
   EXPECT_EQ(marker, 0) << "the first track was loaded";
+}
+
+TEST(SettingsFlow, ThePanelsTakeTheSettingsControlsAwayWithEverythingBesideThem) {
+  for (const char* track : {"LumoraScene", "LumoraScene2"}) {
+    TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+    w.world->loadSceneNow(track);
+    w.frames(2);
+    auto click = [&](const char* name) {
+      ASSERT_TRUE(w.find(name)) << track << ": " << name;
+      w.find(name).get<Button>()->click();
+      w.frames(1);
+    };
+    // What of the settings screen stands on the screen outside `panel`: the screen's own frame only.
+    auto besidePanel = [&](const GameObject& screen, const GameObject* panel) {
+      std::vector<std::string> names;
+      for (GameObject* o : w.world->objects()) {
+        if (!o->shown() || !o->get<UiRect>() || o == &screen) continue;
+        bool inScreen = false, inPanel = false;
+        for (const GameObject* p = o; p; p = p->parent()) {
+          inScreen = inScreen || p == &screen;
+          inPanel = inPanel || p == panel;
+        }
+        if (inScreen && !inPanel) names.push_back(o->name());
+      }
+      return names;
+    };
+    click("OpenSettings");
+    GameObject& screen = w.object("SettingsScreen");
+    const std::vector<std::string> controls = besidePanel(screen, nullptr);
+    for (const char* part : {"GraffaLabel", "MusaLabel", "VolumeLabel", "ResolutionsButton"}) {
+      EXPECT_NE(std::find(controls.begin(), controls.end(), part), controls.end()) << track << ": " << part;
+    }
+    for (auto [opener, panel] : {std::pair{"CreditsButton", "Credits"}, {"ResolutionsButton", "Resolutions"}}) {
+      click(opener);
+      EXPECT_EQ(besidePanel(screen, &w.object(panel)), std::vector<std::string>{}) << track << ": " << panel;
+      click("Back");
+      EXPECT_EQ(besidePanel(screen, nullptr), controls) << track << ": back from " << panel;
+    }
+  }
 }
 
 }  // namespace
