@@ -84,6 +84,7 @@ class GameObject {
   bool activeSelf_ = true;
   bool destroyQueued_ = false;
   bool persistent_ = false;     ///< meaningful on root objects
+  bool copyTop_ = false;        ///< the top object of a copy of a template
   ObjectId parent_;
   std::vector<ObjectId> children_;
   Transform transform_{*this};

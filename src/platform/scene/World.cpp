@@ -125,6 +125,7 @@ std::vector<GameObject*> World::instantiateBlueprint(const Blueprint& bp, bool a
     o.transform_.localScale = n.scale;
     made[i] = &o;
   }
+  if (asCopy) made.front()->copyTop_ = true;  // a template always has its top object
   if (place) {  // placed before anything wakes, so awake() sees the real placement
     made.front()->transform_.setPosition(place->position);
     made.front()->transform_.setRotation(place->rotation);
@@ -222,6 +223,7 @@ void World::destroy(const ObjectRef& object) {
 }
 
 void World::destroyNow(GameObject& root) {
+  GameObject* parent = root.parent();
   std::vector<GameObject*> parts = subtree(root);
   for (GameObject* o : parts) {
     bool wasShown = o->shown();
@@ -235,7 +237,7 @@ void World::destroyNow(GameObject& root) {
       if (c->awoken_) c->onDestroy();
     }
   }
-  if (GameObject* p = root.parent()) std::erase(p->children_, root.id_);
+  if (parent) std::erase(parent->children_, root.id_);
   for (GameObject* o : parts) {
     for (auto& c : o->components_) c->gone_ = true;
   }
@@ -249,6 +251,9 @@ void World::destroyNow(GameObject& root) {
   // Free the storage last: onDestroy above may still have looked at the other parts. The walk
   // lists still point at these components until purgeGone() runs, before any phase walks them.
   for (GameObject* o : parts) graveyard_.push_back(std::move(slots_[o->id_.index].object));
+  // The top of a template copy that only held its parts goes with the last of them: a taken
+  // pickup whose part destroyed itself leaves no empty copy behind.
+  if (parent && parent->copyTop_ && parent->components_.empty() && parent->children_.empty()) destroyNow(*parent);
 }
 
 void World::purgeGone() {

@@ -84,7 +84,8 @@ class World {
   GameObject& instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
                           GameObject* parent = nullptr);
   GameObject& instantiate(const TemplateRef& tmpl, GameObject* parent = nullptr);
-  /// Queues the object and its parts for destruction at the end of this frame.
+  /// Queues the object and its parts for destruction at the end of this frame. When that
+  /// leaves the top object of a template copy with neither components nor parts, it goes too.
   void destroy(GameObject& object);
   void destroy(const ObjectRef& object);
 

@@ -75,6 +75,46 @@ TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndLeavesNoDanglingHandle) {
   EXPECT_FALSE(car);
 }
 
+TEST(Destroy, TheTopOfACopyWithNothingOfItsOwnGoesWithItsLastPart) {
+  struct Case {
+    const char* what;
+    const char* tmpl;       ///< a template with the parts "a" and "b"; "holder" is the scene's object
+    bool underHolder;       ///< the copy is made under "holder"
+    bool topStays;          ///< once both parts are gone
+  };
+  const char* bare = R"({"name": "box", "children": [{"name": "a"}, {"name": "b"}]})";
+  for (const Case& c : std::vector<Case>{
+           {"a bare top", bare, false, false},
+           {"a bare top under a scene object, which stays", bare, true, false},
+           {"a top with a component of its own",
+            R"({"name": "box", "components": [{"type": "Spy"}], "children": [{"name": "a"}, {"name": "b"}]})", false, true},
+           {"a top with a part of its own left",
+            R"({"name": "box", "children": [{"name": "a"}, {"name": "b"}, {"name": "c"}]})", false, true},
+       }) {
+    TestWorld w(registerSpy);
+    w.load(R"({"objects": [{"name": "holder"}]})");
+    TemplateRef tmpl(w.loader->templateFromText(c.tmpl, "box.json", "box"));
+    ObjectRef top = w.world->instantiate(tmpl, c.underHolder ? &w.object("holder") : nullptr).ref();
+
+    w.world->destroy(*top->child("a"));
+    w.frames(1);
+    EXPECT_TRUE(top) << c.what << ": one part is left";
+    w.world->destroy(*top->child("b"));
+    EXPECT_TRUE(w.find("box(Clone)")) << c.what << ": the top waits for the end of the frame as its part does";
+    w.frames(1);
+    EXPECT_EQ(static_cast<bool>(top), c.topStays) << c.what;
+    EXPECT_EQ(static_cast<bool>(w.find("box(Clone)")), c.topStays) << c.what;
+    EXPECT_TRUE(w.find("holder")) << c.what;
+  }
+
+  // Only copies: a scene's own empty object keeps its place when its last part goes.
+  TestWorld w(registerSpy);
+  w.load(R"({"objects": [{"name": "Roadside", "children": [{"name": "spot"}]}]})");
+  w.world->destroy(w.object("spot"));
+  w.frames(1);
+  EXPECT_TRUE(w.find("Roadside"));
+}
+
 TEST(SceneLoad, ReplacesSceneObjectsAtTheEndOfTheFrameAndKeepsPersistentOnes) {
   TestWorld w(registerSpy);
   w.world->loadSceneNow("First");
