@@ -114,9 +114,11 @@ void ShopMenuT<Track>::start() {
     selectedCar = 1;
     return;
   }
+  // The saved car's press, but for the removal: no car stands before the first frame, and the
+  // settings' start makes the launch's one removal, which plays no puff.
   for (int car = 1; car <= kCarCount; ++car) {
     if (saved == static_cast<float>(car)) {
-      selectCar(car);
+      chooseCar(car);
       return;
     }
   }
@@ -144,14 +146,19 @@ void ShopMenuT<Track>::ShopClose() {
 }
 
 template <class Track>
-void ShopMenuT<Track>::selectCar(int car) {
-  // Car 1 has no rule, so its press always selects; a locked car changes only the info text.
+bool ShopMenuT<Track>::chooseCar(int car) {
+  // Car 1 has no rule, so it is always chosen; a locked car changes only the info text.
   SaveStore& store = world().store();
   show(infoText, infoTextOf(ShopTraits<Track>::info[car - 1], store));
-  if (!carUnlocked<Track>(static_cast<float>(car), store)) return;
-  tuhoaAuto();
+  if (!carUnlocked<Track>(static_cast<float>(car), store)) return false;
   selectedCar = static_cast<float>(car);
   store.writeFloat(ShopTraits<Track>::saveKey, selectedCar);
+  return true;
+}
+
+template <class Track>
+void ShopMenuT<Track>::selectCar(int car) {
+  if (chooseCar(car)) tuhoaAuto();
 }
 
 template <class Track>

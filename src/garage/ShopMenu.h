@@ -2,8 +2,9 @@
 // The car shop of a track: six car buttons, an info text, lock icons and a random line drawn at
 // each opening. Its operations are bound to the shop's buttons; tuhoaAuto is also called by the
 // settings menu's graphics choices to have the car made again. Before the first frame it
-// restores the car saved for the track, as if that car's button had been pressed; the car
-// spawner reads `selectedCar` to know which car to place. Track 1: ShopMenu; track 2: ShopMenu2.
+// restores the car saved for the track, as if that car's button had been pressed but removing
+// nothing (the settings' start makes the one removal of a scene's start); the car spawner reads
+// `selectedCar` to know which car to place. Track 1: ShopMenu; track 2: ShopMenu2.
 //
 // A partner an operation needs (the speed level, the lock icons) ends that operation where it
 // is missing; the screen, the labels and the spawner's puff are only shown and are skipped when
@@ -43,7 +44,9 @@ class ShopMenuT : public Component {
   static void describe(TypeBuilder<ShopMenuT>& t);
 
  private:
-  /// The press of car `car`'s button: its info text, then, if it is unlocked, the selection.
+  /// Car `car`'s info text, then, if it is unlocked, its selection, saved; whether it was.
+  bool chooseCar(int car);
+  /// The press of car `car`'s button: chooseCar, and the car in play removed if it was chosen.
   void selectCar(int car);
 
   ObjectRef auto_;              ///< the car that tuhoaAuto last looked up; nothing reads it

@@ -1,6 +1,6 @@
-// The car shop: the saved car restored through its button's operation, locked cars changing
-// nothing but the info text, the puff on every removal but the first after a load, the opening
-// refused during a run, the random line, and shops whose scene lacks a part.
+// The car shop: the saved car restored as its button would choose it (removing nothing), locked
+// cars changing nothing but the info text, the puff on every removal but the first after a load,
+// the opening refused during a run, the random line, and shops whose scene lacks a part.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -104,7 +104,8 @@ TEST(ShopSelect, EveryRemovalButTheFirstAfterALoadPuffs) {
   };
   for (const Case& c : std::vector<Case>{
            {"nothing saved: the restore removes nothing", {}, {false, true, true}},
-           {"a saved car: the restore was the first removal", {{"carSave", 1}}, {true, true, true}},
+           // No car stands before the first frame: the restore chooses without removing.
+           {"a saved car: its restore removed nothing either", {{"carSave", 1}}, {false, true, true}},
            {"a saved locked car: its restore removed nothing", {{"carSave", 2}}, {false, true, true}},
        }) {
     GarageRig<Track1> r(c.saved);
