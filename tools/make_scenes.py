@@ -411,7 +411,8 @@ def scene(track, scenery):
     prefabs = {f"auto{n}Prefab": f"{k}_car{i + 1}" for i, n in enumerate(track["prefab_numbers"])}
     objects += [
         obj("SpeedNumber", comp(kind(track, "SpeedSettings"), vaikeustasoTeksti="Canvas/SpeedLabel", buttonSound="Sounds/Click",
-                                buttonSound2="Sounds/Start", touchControls="Canvas/Arrows")),
+                                buttonSound2="Sounds/Start", touchControls="Canvas/Arrows",
+                                menuScreens=["Canvas/ShopScreen", "Canvas/MapScreen", "Canvas/SettingsScreen"])),
         obj("SettingsButton", comp(settings, audioMixer="Mixer",
                                    graffaTeksti="Canvas/SettingsScreen/GraphicSetting/GraffaLabel",
                                    musaTeksti="Canvas/SettingsScreen/MusicSettingsButton/MusaLabel",

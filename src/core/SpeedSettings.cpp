@@ -40,8 +40,16 @@ void SpeedSettingsT<Track>::fixedUpdate() {
 }
 
 template <class Track>
+bool SpeedSettingsT<Track>::menuOpen() const {
+  return std::any_of(menuScreens.begin(), menuScreens.end(), [](const ObjectRef& screen) {
+    const GameObject* s = screen.get();
+    return s && s->shown();
+  });
+}
+
+template <class Track>
 void SpeedSettingsT<Track>::playButton() {
-  if (playing) return;
+  if (playing || menuOpen()) return;
   // A car that crashed this frame is still found until the frame ends, but stands ready no more.
   GameObject* car = find("auto(Clone)").get();
   if (!car || car->destroyed()) return;
@@ -78,6 +86,7 @@ void SpeedSettingsT<Track>::describe(TypeBuilder<SpeedSettingsT>& t) {
       .field("vaikeustaso", &SpeedSettingsT::vaikeustaso)
       .field("playing", &SpeedSettingsT::playing)
       .field("touchControls", &SpeedSettingsT::touchControls)
+      .field("menuScreens", &SpeedSettingsT::menuScreens)
       .operation("vaikeusYlös", &SpeedSettingsT::vaikeusYlös)
       .operation("vaikeusAlas", &SpeedSettingsT::vaikeusAlas)
       .operation("playButton", &SpeedSettingsT::playButton);

@@ -1,7 +1,10 @@
 #pragma once
 // The speed level and the start of a run, on the object "SpeedNumber". Its `playing` is the
 // game's master run flag: set here by playButton (play button, Space or Return, while a car
-// stands ready), cleared only by the crash. Track 1: SpeedSettings; track 2: SpeedSettings2.
+// stands ready and no menu screen is open), cleared only by the crash. Track 1: SpeedSettings;
+// track 2: SpeedSettings2.
+
+#include <vector>
 
 #include "core/Track.h"
 #include "platform/audio/AudioSource.h"
@@ -23,9 +26,14 @@ class SpeedSettingsT : public Component {
   float vaikeustaso = 0;          ///< the speed level, 1..4; the saved one replaces it before the first frame
   bool playing = false;           ///< a run is under way
   Ref<touchControlsT<Track>> touchControls;  ///< the touch steering bound to the car at run start
+  /// The menu screens (shop, track menu, settings): while one is shown, no run starts, since a
+  /// choice made there would take the car away in the middle of it.
+  std::vector<ObjectRef> menuScreens;
 
   void vaikeusYlös();
   void vaikeusAlas();
+  /// Starts a run when a car stands ready, none is under way and no menu screen is open; every
+  /// way of starting one (the button, the keys, the steering controls) comes through here.
   void playButton();
 
   void start() override;
@@ -33,6 +41,8 @@ class SpeedSettingsT : public Component {
   static void describe(TypeBuilder<SpeedSettingsT>& t);
 
  private:
+  bool menuOpen() const;
+
   ObjectRef Shake;  ///< the object "LUMORA", which carries the camera shake
 };
 

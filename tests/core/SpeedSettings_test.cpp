@@ -1,5 +1,6 @@
 // The speed level and the run start: the level from the store and its label, the two level
-// buttons, and playButton from the button, Space or Return, with its partners present or not.
+// buttons, and playButton from the button, Space or Return, with its partners present or not and
+// never behind an open menu screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -196,6 +197,45 @@ TEST(RunStart, SpaceOrReturnStartOneRunWithOneSoundHoweverManyStepsSeeThem) {
   w.load(scene());
   w.frames(3);
   EXPECT_FALSE(w.component<SpeedSettings>("SpeedNumber").playing) << "no key, no run";
+}
+
+TEST(RunStart, NothingStartsARunWhileAMenuScreenIsShown) {
+  struct Case {
+    const char* what;
+    bool shopShown, mapsShown, canvasShown;
+    bool startsRun;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"every screen closed", false, false, true, true},
+           {"the shop open", true, false, true, false},
+           {"the second screen open", false, true, true, false},
+           {"a screen open under a hidden canvas is not shown", true, true, false, true},
+       }) {
+    for (bool byKey : {false, true}) {
+      TestWorld w(registerGameComponents);
+      auto shown = [](bool s) { return s ? "true" : "false"; };
+      w.load(std::string(R"js({"objects": [
+        {"name": "SpeedNumber", "components": [{"type": "SpeedSettings", "buttonSound2": "Start",
+                                                "menuScreens": ["Canvas/Shop", "Canvas/Maps"]}]},
+        {"name": "Start", "components": [{"type": "AudioSource"}]},
+        {"name": "LUMORA", "components": [{"type": "shake"}]},
+        {"name": "Canvas", "shown": )js") + shown(c.canvasShown) + R"js(, "children": [
+          {"name": "Shop", "shown": )js" + shown(c.shopShown) + R"js(}, {"name": "Maps", "shown": )js" +
+             shown(c.mapsShown) + R"js(}]},
+        {"name": "auto(Clone)", "components": [{"type": "BasicCar"}]}]})js");
+      w.frames(1);
+      if (byKey) {
+        w.input.pressKey(Key::Space);
+        w.frames(1);
+      } else {
+        call(w, "SpeedNumber", "SpeedSettings", "playButton");
+      }
+      const std::string what = std::string(c.what) + (byKey ? ", Space" : ", the play button");
+      EXPECT_EQ(w.component<SpeedSettings>("SpeedNumber").playing, c.startsRun) << what;
+      EXPECT_EQ(sounds(w, "Start"), c.startsRun ? 1 : 0) << what;
+      EXPECT_EQ(w.component<shake>("LUMORA").shakeOn, c.startsRun ? 1 : 0) << what;
+    }
+  }
 }
 
 TEST(RunStart, SwitchesTheTrackOneShakeAndBindsTheArrowsEndingWhereAPartnerIsMissing) {

@@ -95,5 +95,35 @@ TYPED_TEST(Starting, ALaunchRemovesNoCarWithAPuffAndTheFirstRemovalAfterItPuffs)
   }
 }
 
+// The ways a player may try to start a run, each at 2.2 s.
+const std::vector<std::string> kStarts = {"2.2 click Play\n", "2.2 key Space\n", "2.2 key Return\n"};
+
+TYPED_TEST(Starting, NothingStartsARunBehindAnOpenMenuScreen) {
+  struct Menu {
+    const char* what;
+    const char* open;   ///< from 2 s
+    const char* close;  ///< from 2.5 s
+  };
+  for (const Menu& m : std::vector<Menu>{
+           {"the shop", "2 click OpenShop\n", "2.5 click Close\n"},
+           {"the track menu", "2 click OpenMaps\n", "2.5 click Close\n"},
+           {"the settings", "2 click OpenSettings\n", "2.5 click SettingsBackButton\n"},
+           {"the credits, beside the play button", "2 click OpenSettings\n2.05 click CreditsButton\n",
+            "2.5 click Back\n2.55 click SettingsBackButton\n"},
+       }) {
+    for (const std::string& start : kStarts) {
+      const std::string what = std::string(m.what) + ": " + start;
+      Played<TypeParam> p({}, m.open + start + m.close + "3 key Space\n");
+      p.until(2.45);
+      EXPECT_FALSE(p.playing()) << what;
+      p.until(2.95);
+      ASSERT_FALSE(p.playing()) << what << ": nor once the screen is closed";
+      ASSERT_TRUE(p.car()) << what << ": the car still stands ready";
+      p.until(3.1);
+      EXPECT_TRUE(p.playing()) << what << ": a start with every screen closed";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumora::test
