@@ -322,9 +322,12 @@ def menus(track):
         reset, credits, resolutions])
 
     def arrow(name, side, down, up):
+        # A press steers the car bound at the run's start and, when none is under way, starts one
+        # as Play does; the arrow that started it steers only once pressed again.
         x = 115 if side == "left" else -115
         return button(name, None, (0 if side == "left" else 1, 0), (x, 115), (170, 170),
-                      press=[call("Canvas/Arrows", f"{touch}.{down}")], release=[call("Canvas/Arrows", f"{touch}.{up}")],
+                      press=[call("Canvas/Arrows", f"{touch}.{down}"), call("SpeedNumber", f"{speed}.playButton")],
+                      release=[call("Canvas/Arrows", f"{touch}.{up}")],
                       extra=[picture(icon=side, color=[0.92, 0.95, 1])])
 
     return obj("Canvas", children=[

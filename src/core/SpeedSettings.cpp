@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/touchControls.h"
 #include "effects/shake.h"
@@ -35,8 +36,11 @@ void SpeedSettingsT<Track>::start() {
 template <class Track>
 void SpeedSettingsT<Track>::fixedUpdate() {
   if (Text* label = vaikeustasoTeksti.get()) label->text = numberText(vaikeustaso);
+  // A steering control going down starts a run as Play does; one held since the last run does
+  // not start the next, so a player still steering out of a crash waits for the new car.
   const Input& in = world().input();
-  if (in.keyDown(Key::Space) || in.keyDown(Key::Return)) playButton();
+  constexpr Key starts[] = {Key::Space, Key::Return, Key::Left, Key::Right};
+  if (std::any_of(std::begin(starts), std::end(starts), [&](Key k) { return in.keyDown(k); })) playButton();
 }
 
 template <class Track>

@@ -1,8 +1,10 @@
 #pragma once
 // The speed level and the start of a run, on the object "SpeedNumber". Its `playing` is the
-// game's master run flag: set here by playButton (play button, Space or Return, while a car
-// stands ready and no menu screen is open), cleared only by the crash. Track 1: SpeedSettings;
-// track 2: SpeedSettings2.
+// game's master run flag: set here by playButton (the play button, Space or Return, or a
+// steering control going down: an arrow key, A or D, a controller's stick or d-pad, the
+// on-screen arrows, whose buttons the scene binds to playButton too; all while a car stands
+// ready and no menu screen is open), cleared only by the crash. Track 1: SpeedSettings; track 2:
+// SpeedSettings2.
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The speed level and the run start: the level from the store and its label, the two level
-// buttons, and playButton from the button, Space or Return, with its partners present or not and
-// never behind an open menu screen.
+// buttons, and playButton from the button, Space, Return or a steering press, with its partners
+// present or not and never behind an open menu screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -171,7 +171,7 @@ TEST(RunStart, NeedsAStandingCarAndNoRunUnderWay) {
   }
 }
 
-TEST(RunStart, SpaceOrReturnStartOneRunWithOneSoundHoweverManyStepsSeeThem) {
+TEST(RunStart, SpaceReturnOrASteeringPressStartOneRunWithOneSoundHoweverManyStepsSeeThem) {
   struct Case {
     const char* what;
     std::vector<Key> keys;
@@ -182,6 +182,9 @@ TEST(RunStart, SpaceOrReturnStartOneRunWithOneSoundHoweverManyStepsSeeThem) {
            {"Return", {Key::Return}, 1.0 / 60},
            {"both in one frame", {Key::Space, Key::Return}, 1.0 / 60},
            {"both, seen by three fixed steps", {Key::Space, Key::Return}, 0.05},
+           {"a steering press to the left", {Key::Left}, 1.0 / 60},
+           {"a steering press to the right", {Key::Right}, 1.0 / 60},
+           {"every one at once, seen by three fixed steps", {Key::Space, Key::Return, Key::Left, Key::Right}, 0.05},
        }) {
     TestWorld w(registerGameComponents);
     w.load(scene());

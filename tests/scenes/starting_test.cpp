@@ -1,5 +1,7 @@
 // The start of a launch and of a run on the two real tracks, played in one world through input
-// scripts as a player would: a launch with a saved car, and what may start a run.
+// scripts as a player would: a launch with a saved car; what starts a run (the play button, the
+// keys, the steering controls, the on-screen arrows) and never behind an open menu screen; the
+// arrows steering the car of the run.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,8 +11,11 @@
 #include <vector>
 
 #include "app/ScriptPlayer.h"
+#include "core/BasicCar.h"
 #include "core/SpeedSettings.h"
+#include "effects/shake.h"
 #include "game/Components.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
@@ -48,12 +53,18 @@ class Played {
 
   /// Plays on until `seconds` of the scene have passed.
   void until(double seconds) {
-    while (frame_ * kFrame < seconds - 1e-9) {
-      player_->applyDue(*w.world, frame_ * kFrame);
-      w.frames(1);
-      ++frame_;
-    }
+    while (now() < seconds - 1e-9) step();
   }
+  /// Plays on until `done` holds, for at most `seconds` more; whether it came to hold.
+  template <class Done>
+  bool until(Done done, double seconds) {
+    for (double end = now() + seconds; now() < end;) {
+      step();
+      if (done()) return true;
+    }
+    return false;
+  }
+  double now() const { return frame_ * kFrame; }
   bool playing() const { return w.template component<SpeedSettingsT<Track>>("SpeedNumber").playing; }
   bool car() const { return static_cast<bool>(w.find("auto(Clone)")); }
   /// The spawner's puff: played as a car arrives and as the shop removes one.
@@ -62,6 +73,12 @@ class Played {
   std::string notes() const { return notes_.str(); }
 
  private:
+  void step() {
+    player_->applyDue(*w.world, now());
+    w.frames(1);
+    ++frame_;
+  }
+
   std::ostringstream notes_;
   std::unique_ptr<ScriptPlayer> player_;
   int frame_ = 0;
@@ -95,8 +112,68 @@ TYPED_TEST(Starting, ALaunchRemovesNoCarWithAPuffAndTheFirstRemovalAfterItPuffs)
   }
 }
 
-// The ways a player may try to start a run, each at 2.2 s.
-const std::vector<std::string> kStarts = {"2.2 click Play\n", "2.2 key Space\n", "2.2 key Return\n"};
+// The ways a player may start a run, each at 2.2 s: the play button, the keys, and a steering
+// control going down (Left and Right stand for every one: the arrow keys, A and D, a controller's
+// stick and d-pad), the on-screen arrows among them.
+const std::vector<std::string> kStarts = {"2.2 click Play\n",  "2.2 key Space\n",
+                                          "2.2 key Return\n", "2.2 key Left\n",
+                                          "2.2 key Right\n",  "2.2 press Left\n2.3 release Left\n",
+                                          "2.2 press Right\n2.3 release Right\n"};
+
+TYPED_TEST(Starting, EveryWayStartsARunAsPlayDoesWhileACarStandsReady) {
+  for (const std::string& start : kStarts) {
+    Played<TypeParam> p({}, start + "3 key Space\n3 press Left\n3.1 release Left\n");
+    p.until(2.15);
+    ASSERT_TRUE(p.car()) << start;
+    EXPECT_FALSE(p.playing()) << start;
+    p.until(2.25);
+    EXPECT_TRUE(p.playing()) << start;
+    EXPECT_EQ(p.w.template component<AudioSource>("Start").timesPlayed(), 1) << start;
+    EXPECT_EQ(p.w.template component<shake>("LUMORA").shakeOn, 1) << start;
+    p.until(3.2);
+    EXPECT_EQ(p.w.template component<AudioSource>("Start").timesPlayed(), 1) << start << ": a run under way goes on";
+    EXPECT_EQ(p.notes(), "") << start;
+  }
+}
+
+TYPED_TEST(Starting, NoSteeringPressStartsARunWithoutACarNorDoesAnArrowHeldThroughACrash) {
+  // Pressed before the first car has come, and held: the car arrives, and waits.
+  Played<TypeParam> p({}, "0.5 press Right\n0.5 key Left\n");
+  p.until(3);
+  ASSERT_TRUE(p.car());
+  EXPECT_FALSE(p.playing());
+
+  // Held from the start of a run through its crash (straight on, the car soon leaves the road):
+  // the next car waits for a new press.
+  Played<TypeParam> held({}, "2 press Right\n");
+  held.until(2.1);
+  ASSERT_TRUE(held.playing());
+  ASSERT_TRUE(held.until([&] { return !held.playing(); }, 60)) << "the run ends";
+  held.until(held.now() + 3);
+  ASSERT_TRUE(held.car()) << "the next car stands ready";
+  EXPECT_FALSE(held.playing());
+}
+
+TYPED_TEST(Starting, TheOnScreenArrowsSteerTheCarOfTheRunTheArrowThatStartedItOnceItIsPressedAgain) {
+  Played<TypeParam> p({}, "2 press Right\n2.3 release Right\n2.4 press Right\n2.7 release Right\n"
+                           "2.8 press Left\n3.3 release Left\n");
+  auto car = [&]() -> BasicCarT<TypeParam>& { return p.w.template component<BasicCarT<TypeParam>>("auto(Clone)"); };
+  p.until(2.25);
+  ASSERT_TRUE(p.playing()) << "the right arrow started the run";
+  EXPECT_FALSE(car().oikealle) << "held through the start, it does not steer yet";
+  EXPECT_EQ(car().Steering, 0);
+  p.until(2.65);
+  EXPECT_TRUE(car().oikealle) << "pressed again, it steers";
+  EXPECT_GT(car().Steering, 0);
+  p.until(2.75);
+  EXPECT_FALSE(car().oikealle) << "released";
+  p.until(3.25);
+  EXPECT_TRUE(car().vasemmalle);
+  EXPECT_LT(car().Steering, 0) << "the left arrow steers the other way";
+  p.until(3.35);
+  EXPECT_FALSE(car().vasemmalle);
+  EXPECT_EQ(p.notes(), "");
+}
 
 TYPED_TEST(Starting, NothingStartsARunBehindAnOpenMenuScreen) {
   struct Menu {

@@ -1,10 +1,12 @@
 // Game controllers in a real window (drawn off screen), played by SDL's virtual joysticks: one
 // present when the window opens and one plugged in later, the stick and d-pad steering with the
-// keys, A as Space, Start as pause, and pads pulled out mid-run.
+// keys, each steering control going down as a press of its side, A as Space, Start as pause, and
+// pads pulled out mid-run.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -80,12 +82,14 @@ class Controllers : public ::testing::Test {
     float horizontal;  ///< the axis after a whole second of ramping
     bool space;
     bool pause;
+    bool left, right;  ///< a steering control to that side went down
   };
   /// One poll and one frame of a second, so the axis reaches its target.
   Seen frame(bool withInput = true) {
     WindowEvents ev = window->poll(withInput ? &input : nullptr, display);
     input.beginFrame(1);
-    Seen seen{input.axis("Horizontal"), input.keyDown(Key::Space), ev.pauseKey};
+    Seen seen{input.axis("Horizontal"), input.keyDown(Key::Space), ev.pauseKey, input.keyDown(Key::Left),
+              input.keyDown(Key::Right)};
     input.endFrame();
     return seen;
   }
@@ -139,6 +143,56 @@ TEST_F(Controllers, PadsPresentAndPluggedInLaterSteerWithTheKeys) {
   }
 }
 
+TEST_F(Controllers, EachSteeringControlGoingDownIsOnePressOfItsSide) {
+  pads[1].attach();
+  frame();
+  auto repeat = [](SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = 1;
+    e.key.keysym.sym = k;
+    SDL_PushEvent(&e);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool left, right;  ///< the presses seen in the frame after it
+  };
+  for (const Step& s : std::vector<Step>{
+           {"left arrow down", [] { key(SDLK_LEFT, true); }, true, false},
+           {"held, repeating", [&] { repeat(SDLK_LEFT); }, false, false},
+           {"let go", [] { key(SDLK_LEFT, false); }, false, false},
+           {"A", [] { key(SDLK_a, true); }, true, false},
+           {"D with A held", [] { key(SDLK_d, true); }, false, true},
+           {"both let go",
+            [] {
+              key(SDLK_a, false);
+              key(SDLK_d, false);
+            },
+            false, false},
+           {"right arrow", [] { key(SDLK_RIGHT, true); }, false, true},
+           {"let go", [] { key(SDLK_RIGHT, false); }, false, false},
+           {"d-pad left", [&] { pads[1].button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true); }, true, false},
+           {"still held", [] {}, false, false},
+           {"let go", [&] { pads[1].button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false); }, false, false},
+           {"d-pad right", [&] { pads[1].button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); }, false, true},
+           {"let go", [&] { pads[1].button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false); }, false, false},
+           {"stick inside the dead zone", [&] { pads[0].stick(stickAt(0.15f)); }, false, false},
+           {"stick out of it to the right", [&] { pads[0].stick(stickAt(0.6f)); }, false, true},
+           {"further right", [&] { pads[0].stick(kFullRight); }, false, false},
+           {"across to the left", [&] { pads[0].stick(stickAt(-0.6f)); }, true, false},
+           {"back to the middle", [&] { pads[0].stick(0); }, false, false},
+           {"left again", [&] { pads[0].stick(kFullLeft); }, true, false},
+       }) {
+    s.act();
+    Seen seen = frame();
+    EXPECT_EQ(seen.left, s.left) << s.what;
+    EXPECT_EQ(seen.right, s.right) << s.what;
+    EXPECT_FALSE(seen.space) << s.what << ": steering is not Space";
+  }
+}
+
 TEST_F(Controllers, AIsSpaceAndStartPausesOnEitherPad) {
   pads[1].attach();
   frame();
@@ -167,6 +221,7 @@ TEST_F(Controllers, ScriptedRunsIgnoreThePadsButStillFollowThem) {
   Seen seen = frame(false);
   EXPECT_EQ(seen.horizontal, 0);
   EXPECT_FALSE(seen.space);
+  EXPECT_FALSE(seen.right);
   EXPECT_EQ(window->controllers(), 2);
   pads[1].detach();
   frame(false);

@@ -10,7 +10,7 @@ namespace lumora {
 
 namespace {
 
-constexpr std::array<std::string_view, keyCount> keyNames{"Space", "Return"};
+constexpr std::array<std::string_view, keyCount> keyNames{"Space", "Return", "Left", "Right"};
 
 /// `from` moved toward `to` by at most `step`.
 float moveToward(float from, float to, float step) {

@@ -9,11 +9,14 @@
 
 namespace lumora {
 
-/// Keys the game reads. The window will add more; keyCount must follow the last one.
-enum class Key { Space, Return };
-inline constexpr int keyCount = 2;
+/// Keys the game reads; keyCount must follow the last one. Left and Right go down when a
+/// steering control to that side does (an arrow key, A or D, a controller's d-pad, its stick
+/// pushed past the dead zone): a press, for starting a run. Steering itself is the Horizontal
+/// axis, which they do not move.
+enum class Key { Space, Return, Left, Right };
+inline constexpr int keyCount = 4;
 
-/// The key's name as scripts and messages write it ("Space", "Return").
+/// The key's name as scripts and messages write it ("Space", "Return", "Left", "Right").
 std::string_view keyName(Key key);
 /// The key a name stands for, or nothing when no key has that exact name.
 std::optional<Key> keyFromName(std::string_view name);

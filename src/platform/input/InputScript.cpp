@@ -173,9 +173,9 @@ void parseAction(const LineParser& p, ScriptAction& a) {
 
   if (action == "key") {
     a.kind = Kind::Key;
-    if (p.size() < 3) p.fail("expected a key name (Space or Return) after 'key'");
+    if (p.size() < 3) p.fail("expected a key name (Space, Return, Left or Right) after 'key'");
     auto key = keyFromName(p.field(2));
-    if (!key) p.fail("unknown key '" + std::string(p.field(2)) + "' (expected Space or Return)");
+    if (!key) p.fail("unknown key '" + std::string(p.field(2)) + "' (expected Space, Return, Left or Right)");
     a.key = *key;
     p.expectCount(3);
   } else if (action == "axis") {

@@ -6,7 +6,7 @@
 // lines are ignored; fields are separated by spaces or tabs. A line is at most 4096 bytes of
 // UTF-8 and holds no control characters (NUL, escape...) outside its comment.
 //
-//     0     key Space                  # Space or Return
+//     0     key Space                  # Space, Return, Left or Right
 //     0.5   axis Horizontal -0.75      # the axis targets the value (-1..1) from then on
 //     1     pointer 640 360            # screen pixels, origin bottom-left
 //     1     button 0 down              # button 0 or 1, down or up

@@ -157,6 +157,7 @@ void Window::closeController(int instanceId) {
   if (it == controllers_.end()) return;
   SDL_GameControllerClose(it->second);
   controllers_.erase(it);
+  stickSides_.erase(instanceId);
 }
 
 Window::~Window() {
@@ -201,6 +202,7 @@ WindowEvents Window::poll(Input* input, Display& display) {
         if (unsigned bit = steeringKey(k)) {
           heldKeys_ = down ? heldKeys_ | bit : heldKeys_ & ~bit;
           steeringChanged = true;
+          if (down && !e.key.repeat) input->pressKey(bit & kSteerLeft ? Key::Left : Key::Right);
         }
         if (down && !e.key.repeat && k == SDLK_SPACE) input->pressKey(Key::Space);
         if (down && !e.key.repeat && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) input->pressKey(Key::Return);
@@ -224,9 +226,17 @@ WindowEvents Window::poll(Input* input, Display& display) {
         closeController(e.cdevice.which);  // an instance id
         steeringChanged = true;
         break;
-      case SDL_CONTROLLERAXISMOTION:
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) steeringChanged = true;
+      case SDL_CONTROLLERAXISMOTION: {
+        if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX || !controllers_.count(e.caxis.which)) break;
+        steeringChanged = true;
+        // The stick leaving the dead zone, or crossing to the other side, is a steering press.
+        float push = stickPush(e.caxis.value);
+        int side = push < 0 ? -1 : (push > 0 ? 1 : 0);
+        int& was = stickSides_[e.caxis.which];
+        if (side != 0 && side != was && input) input->pressKey(side < 0 ? Key::Left : Key::Right);
+        was = side;
         break;
+      }
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP: {
         if (!controllers_.count(e.cbutton.which)) break;
@@ -234,7 +244,10 @@ WindowEvents Window::poll(Input* input, Display& display) {
         auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
         if (down && b == SDL_CONTROLLER_BUTTON_START) ev.pauseKey = true;
         if (down && b == SDL_CONTROLLER_BUTTON_A && input) input->pressKey(Key::Space);
-        if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) steeringChanged = true;
+        if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+          steeringChanged = true;
+          if (down && input) input->pressKey(b == SDL_CONTROLLER_BUTTON_DPAD_LEFT ? Key::Left : Key::Right);
+        }
         break;
       }
       default: break;

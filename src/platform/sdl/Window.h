@@ -8,7 +8,9 @@
 //
 // Game controllers: every one present when the window opens and every one plugged in later is
 // opened; one pulled out is closed. The left stick (past a dead zone) and the d-pad steer along
-// with the keys, the strongest push winning; A is Space, Start pauses like P.
+// with the keys, the strongest push winning; A is Space, Start pauses like P. Each steering
+// control going down (a key, a d-pad button, a stick leaving the dead zone) is also a press of
+// the key Left or Right, which starts a run as Space does.
 
 #include <iosfwd>
 #include <map>
@@ -90,6 +92,7 @@ class Window {
   unsigned heldKeys_ = 0;  // steering keys held, a bit per key (Window.cpp)
   bool controllersStarted_ = false;  // SDL's game controller part is up
   std::map<int, _SDL_GameController*> controllers_;  // by joystick instance id
+  std::map<int, int> stickSides_;  // by instance id: where each left stick last pushed, -1, 0 or 1
 };
 
 }  // namespace lumora
