@@ -1,6 +1,16 @@
 #include "support/FaultyDisk.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace lumora::test {
 
@@ -70,5 +80,42 @@ int FaultyDisk::sync(sqlite3_file* file, int flags) {
   if (active->fault_ == Fault::FlushError) return SQLITE_IOERR_FSYNC;
   return realOf(file).xSync(file, flags);
 }
+
+SmallDisk::SmallDisk(std::uint64_t bytes) {
+  std::string name = "/tmp/lumora-disk-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = name;
+  std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+  if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+    whyNot_ = std::string("cannot mount a tmpfs (") + std::strerror(errno) +
+              "); a real full disk needs root with CAP_SYS_ADMIN";
+  }
+}
+
+SmallDisk::~SmallDisk() {
+  if (whyNot_.empty()) umount2(path_.c_str(), MNT_DETACH);
+  rmdir(path_.c_str());
+}
+
+std::uint64_t SmallDisk::freeBytes() const {
+  struct statvfs s {};
+  if (statvfs(path_.c_str(), &s) != 0) throw std::runtime_error("statvfs failed");
+  return static_cast<std::uint64_t>(s.f_bavail) * s.f_frsize;
+}
+
+void SmallDisk::fill(std::uint64_t bytes) {
+  int fd = ::open((path_ / "filling").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot open the filling");
+  const std::vector<char> block(4096, '\x55');
+  for (;;) {
+    std::uint64_t free = freeBytes();
+    if (free <= bytes) break;
+    std::size_t amount = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), free - bytes));
+    if (::write(fd, block.data(), amount) <= 0) break;  // the disk is full
+  }
+  ::close(fd);
+}
+
+void SmallDisk::unfill() { std::filesystem::remove(path_ / "filling"); }
 
 }  // namespace lumora::test

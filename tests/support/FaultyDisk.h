@@ -1,10 +1,15 @@
 #pragma once
-// A disk that fails on demand, for tests of what the saved progress does when the machine lets
-// it down: SQLite's own file layer underneath, with writes or flushes refused while a fault is
+// Disks that let the saved progress down, for tests of what it does then. FaultyDisk fails on
+// demand: SQLite's own file layer underneath, with writes or flushes refused while a fault is
 // set. It is the default SQLite file layer of the process for as long as the object lives, so
-// the code under test opens its database as usual.
+// the code under test opens its database as usual. SmallDisk is a real disk that fills up: a
+// tmpfs of a few megabytes, which only root may mount.
 
 #include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
 
 namespace lumora::test {
 
@@ -42,6 +47,32 @@ class FaultyDisk {
   sqlite3_vfs vfs_;     // real_ with its open() wrapped
   Methods methods_[4];  // the kinds of file seen so far
   Fault fault_ = Fault::None;
+};
+
+/// A tmpfs of its own, mounted on a fresh folder under /tmp while the object lives, that a test
+/// fills to leave as little room as it likes. Every process sees it, so a child program can be
+/// run on it too.
+class SmallDisk {
+ public:
+  explicit SmallDisk(std::uint64_t bytes);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  /// Empty when mounted; else why not (not root, or no right to mount here), for GTEST_SKIP.
+  const std::string& whyNot() const { return whyNot_; }
+  /// The disk's top folder.
+  const std::filesystem::path& path() const { return path_; }
+  /// Bytes still free for files.
+  std::uint64_t freeBytes() const;
+  /// Writes a file of filling until at most `bytes` are free (0: until the disk refuses more).
+  void fill(std::uint64_t bytes = 0);
+  /// Removes the filling.
+  void unfill();
+
+ private:
+  std::filesystem::path path_;  // the mount point
+  std::string whyNot_;          // empty once mounted
 };
 
 }  // namespace lumora::test

@@ -4,8 +4,10 @@
 
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -23,6 +25,15 @@ constexpr const char* kFileName = "progress.db";
 // this long before giving up and retrying on the next write: long enough to ride out a brief
 // lock, short enough not to stall a frame noticeably.
 constexpr int kBusyTimeoutMs = 100;
+
+// The log is copied into the database (checkpointed) once it holds this many pages, 64 KB, and
+// is cut back to kLogLimitBytes whenever it starts over, so that the store needs little room
+// beside itself on a nearly full disk. SQLite's own default lets the log grow to 4 MB.
+constexpr int kCheckpointPages = 16;
+constexpr int kLogLimitBytes = 128 * 1024;
+
+// The longest suffix SQLite puts on the database's name, for the files it keeps beside it.
+constexpr std::string_view kLongestCompanion = "-journal";
 
 constexpr const char* kCreateTable =
     "CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL, value REAL, bits INTEGER NOT NULL)";
@@ -44,6 +55,12 @@ struct Unavailable {
   std::string why;  // SQLite's reason, for the log line
 };
 
+// Why a commit failed, as SQLite says it, and whether for want of room on the disk.
+struct CommitFailure {
+  std::string why;
+  bool outOfSpace = false;
+};
+
 bool isDamage(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -52,6 +69,13 @@ bool isDamage(int rc) {
 bool isTransient(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// True when a failure of SQLite's (rc, with the system's errno of its last failed call) means
+// that no more could be written: the disk or the user's quota is full, or the file has reached
+// the size limit of the process (ulimit -f).
+bool isOutOfSpace(int rc, int systemErrno) {
+  return (rc & 0xff) == SQLITE_FULL || systemErrno == ENOSPC || systemErrno == EDQUOT || systemErrno == EFBIG;
 }
 
 struct StatementFinalizer {
@@ -148,6 +172,8 @@ class SaveStore::Database {
           << (mode.empty() ? std::string("the default journal") : "journal mode " + mode[0]) << "\n";
     }
     query("PRAGMA synchronous=FULL");
+    sqlite3_wal_autocheckpoint(db_.get(), kCheckpointPages);
+    query(("PRAGMA journal_size_limit=" + std::to_string(kLogLimitBytes)).c_str());
     if (!hasTable) query(kCreateTable);
 
     begin_ = prepare("BEGIN IMMEDIATE");
@@ -160,40 +186,52 @@ class SaveStore::Database {
 
   /// Every key a store file holds, read without writing anything, not even SQLite's companion
   /// files: for a game that cannot save, so that it still starts from the player's progress.
-  /// Empty when the file is missing, damaged or unreadable.
+  /// Empty when the file is missing or damaged. Throws StoreError when it cannot be read whole
+  /// (its log or the disk cannot be read): a game playing on from part of the progress would
+  /// later save less over the rest.
+  ///
+  /// The log is read through SQLite's lock-free file layer, which closes its descriptors at
+  /// once and so would drop the POSIX locks of another connection of this process on the file:
+  /// call this only while the process has no other connection open on it.
   static std::unordered_map<std::string, std::uint32_t> readOnly(const std::filesystem::path& file) {
     if (!present(file)) return {};
-    // "immutable" reads the file as it stands and creates nothing beside it, but it overlooks
-    // the write-ahead log, which holds changes when a game was killed; a plain read-only
-    // connection reads the log too.
+    const auto log = withSuffix(file, "-wal");
     std::error_code ec;
-    const bool hasLog = std::filesystem::file_size(withSuffix(file, "-wal"), ec) > 0 && !ec;
-    const std::string immutable = "file:" + uriPath(file) + "?immutable=1";
-    const std::vector<std::string> ways = hasLog ? std::vector{file.string(), immutable} : std::vector{immutable};
-    for (const std::string& name : ways) {
-      try {
-        Database db(name);
-        if (db.checkSchema()) return db.readRows();
-        return {};
-      } catch (const Damaged&) {
-        return {};
-      } catch (const Unavailable&) {
-        // try the next way in
-      } catch (const StoreError&) {
-        // try the next way in
-      }
+    const auto logStatus = std::filesystem::symlink_status(log, ec);
+    const bool noLog = logStatus.type() == std::filesystem::file_type::not_found ||
+                       (std::filesystem::is_regular_file(logStatus) && std::filesystem::file_size(log, ec) == 0 && !ec);
+    if (!noLog && !std::filesystem::is_regular_file(logStatus)) {
+      throw StoreError("cannot read the progress store " + file.string() + " whole: its log " + log.string() +
+                       " is not a file");
     }
-    return {};
+    // "immutable" reads the file as it stands and creates nothing beside it, but overlooks the
+    // log, which holds the changes since the last checkpoint. A read-only connection reads the
+    // log, but needs its index file (-shm) and creates it when missing, which a full disk or a
+    // read-only folder refuses; in exclusive locking mode it keeps the index in memory instead,
+    // which takes SQLite's file layer without locks, since a read-only file cannot be locked
+    // for writing.
+    const std::string name = "file:" + uriPath(file) + (noLog ? "?immutable=1" : "?mode=ro&vfs=unix-none");
+    try {
+      Database db(name, !noLog);
+      if (db.checkSchema()) return db.readRows();
+      return {};
+    } catch (const Damaged&) {
+      return {};
+    } catch (const Unavailable& unavailable) {
+      throw StoreError("cannot read the progress store " + file.string() + " whole: " + unavailable.why);
+    } catch (const StoreError& e) {
+      throw StoreError("cannot read the progress store " + file.string() + " whole: " + e.what());
+    }
   }
 
   /// Every key the file held when opened, with its float pattern; taken once.
   std::unordered_map<std::string, std::uint32_t> takeLoaded() { return std::move(loaded_); }
 
   /// Commits, in one transaction, an erase of every row (when eraseFirst) followed by the given
-  /// keys' values. Returns an empty string on success, else SQLite's reason; on failure nothing
-  /// of it is in the file.
-  std::string commit(bool eraseFirst, const std::set<std::string>& keys,
-                     const std::unordered_map<std::string, std::uint32_t>& values) {
+  /// keys' values. Returns nothing on success, else why not; on failure nothing of it is in
+  /// the file.
+  std::optional<CommitFailure> commit(bool eraseFirst, const std::set<std::string>& keys,
+                                      const std::unordered_map<std::string, std::uint32_t>& values) {
     if (run(begin_.get()) != SQLITE_DONE) return failed();
     if (eraseFirst && run(deleteAll_.get()) != SQLITE_DONE) return failed();
     for (const auto& key : keys) {
@@ -213,7 +251,14 @@ class SaveStore::Database {
       if (rc != SQLITE_DONE) return failed();
     }
     if (run(commit_.get()) != SQLITE_DONE) return failed();
-    return {};
+    return std::nullopt;
+  }
+
+  /// Copies the whole log into the database and cuts it to nothing, giving its room back to
+  /// the disk. False when that cannot be done now (the database itself cannot grow, or another
+  /// program is reading).
+  bool emptyLog() {
+    return sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
   }
 
  private:
@@ -242,23 +287,28 @@ class SaveStore::Database {
   // (reset would otherwise leave the message of whatever runs next).
   int run(sqlite3_stmt* s) {
     int rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) lastError_ = sqlite3_errmsg(db_.get());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      lastError_ = {sqlite3_errmsg(db_.get()), isOutOfSpace(rc, sqlite3_system_errno(db_.get()))};
+    }
     sqlite3_reset(s);
     return rc;
   }
 
   // Ends the failed transaction, if SQLite has not already, and returns why it failed.
-  std::string failed() {
-    std::string why = lastError_.empty() ? std::string("unknown error") : lastError_;
-    lastError_.clear();
+  CommitFailure failed() {
+    CommitFailure why = std::exchange(lastError_, {});
+    if (why.why.empty()) why.why = "unknown error";
     if (sqlite3_get_autocommit(db_.get()) == 0) run(rollback_.get());
-    lastError_.clear();
+    lastError_ = {};
     return why;
   }
 
-  // A read-only connection for readOnly(); name is a path or a file: URI.
-  explicit Database(const std::string& name) : file_(name) {
+  // A read-only connection for readOnly(); name is a file: URI. An exclusive one holds the
+  // log's index in memory rather than in the -shm file, which must be asked for before the
+  // first read.
+  Database(const std::string& name, bool exclusive) : file_(name) {
     connect(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (exclusive) query("PRAGMA locking_mode=EXCLUSIVE");
     auto check = query("PRAGMA quick_check");
     if (check.size() != 1 || check[0] != "ok") throw Damaged{"integrity check failed"};
   }
@@ -299,38 +349,31 @@ class SaveStore::Database {
     return rows;
   }
 
-  // True when the file holds the table this store makes, false when it holds no tables at all
-  // (a new file); throws Damaged for anything else.
+  // True when the file holds the table this store makes, false when it holds nothing at all
+  // (a new file); throws Damaged for anything else. Only the table exactly as the store
+  // creates it passes: a view, trigger, index, constraint or collation added by hand could
+  // refuse every write for ever or change which keys are the same. SQLite's own objects (named
+  // sqlite_*: the key's index, statistics) are its business.
   bool checkSchema() {
-    auto tables = query(
-        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
-    bool hasProgress = false;
-    for (const auto& t : tables) hasProgress = hasProgress || t == "progress";
-    if (!hasProgress) {
-      if (!tables.empty()) throw Damaged{"it holds other tables but no progress table"};
-      return false;
-    }
-    struct Column {
-      std::string name, type;   // as PRAGMA table_info spells them
-      bool notNull, primaryKey;  // declared NOT NULL; part of the primary key
-      bool operator==(const Column&) const = default;
-    };
-    const std::vector<Column> expected = {
-        {"key", "TEXT", true, true}, {"value", "REAL", false, false}, {"bits", "INTEGER", true, false}};
-    std::vector<Column> found;
-    Statement info = prepare("PRAGMA table_info(progress)");
+    Statement schema = prepare(
+        "SELECT type, name, sql FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    bool hasTable = false;
     int rc;
-    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
       auto text = [&](int i) {
-        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), i));
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), i));
         return std::string(t ? t : "");
       };
-      found.push_back({text(1), text(2), sqlite3_column_int(info.get(), 3) != 0,
-                       sqlite3_column_int(info.get(), 5) != 0});
+      const std::string type = text(0), name = text(1);
+      if (type == "table" && name == "progress") {
+        if (text(2) != kCreateTable) throw Damaged{"its progress table is not the one the store makes"};
+        hasTable = true;
+      } else {
+        throw Damaged{"it holds " + std::string(type == "index" ? "an " : "a ") + type + " that the store does not make"};
+      }
     }
     if (rc != SQLITE_DONE) fail(rc, "cannot read");
-    if (found != expected) throw Damaged{"its progress table has other columns"};
-    return true;
+    return hasTable;
   }
 
   std::filesystem::path file_;  // the database file, for messages
@@ -338,7 +381,7 @@ class SaveStore::Database {
   Statement begin_, commit_, rollback_;  // the transaction around each commit()
   Statement upsert_;     // sets one key's value: ?1 key, ?2 value for people (NULL for NaN), ?3 bits
   Statement deleteAll_;  // empties the table, for eraseAll
-  std::string lastError_;  // SQLite's message for the last failed run(), until failed() takes it
+  CommitFailure lastError_;  // why the last failed run() failed, until failed() takes it
   std::unordered_map<std::string, std::uint32_t> loaded_;  // the rows read on opening, until taken
 };
 
@@ -347,11 +390,18 @@ std::filesystem::path SaveStore::databaseFile(const std::filesystem::path& dataD
 }
 
 std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir, std::ostream& log) {
+  auto file = databaseFile(dataDir);
+  // SQLite names the files beside the database in a buffer of its own size, and opens nothing
+  // that would not fit, saying only that it cannot open the file.
+  const std::size_t longest = static_cast<std::size_t>(sqlite3_vfs_find(nullptr)->mxPathname) - kLongestCompanion.size();
+  if (std::size_t length = std::filesystem::absolute(file).string().size(); length > longest) {
+    throw StoreError("the progress store's path " + file.string() + " is too long: " + std::to_string(length) +
+                     " bytes, and SQLite opens at most " + std::to_string(longest) + "; use a data folder nearer the root");
+  }
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) throw StoreError("cannot create the data directory " + dataDir.string() + ": " + ec.message());
 
-  auto file = databaseFile(dataDir);
   std::unique_ptr<Database> db;
   std::unordered_map<std::string, std::uint32_t> values;
   try {
@@ -370,7 +420,9 @@ std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir,
       }
     }
   } catch (const Unavailable& unavailable) {
-    // A full or failing disk at start: play on from what can be read and try again later.
+    // A full or failing disk at start: play on from what can be read and try again later. What
+    // cannot be read whole is not played on (readOnly throws): the first save would put the
+    // game's totals, counted from less, over the real ones.
     std::unique_ptr<SaveStore> waiting(new SaveStore(nullptr, &log, Database::readOnly(file), file));
     waiting->reportFailure(unavailable.why);
     return waiting;
@@ -392,14 +444,22 @@ SaveStore::SaveStore(std::unique_ptr<Database> db, std::ostream* log,
                      std::unordered_map<std::string, std::uint32_t> values, std::filesystem::path file)
     : db_(std::move(db)), log_(log), file_(std::move(file)), values_(std::move(values)) {}
 
-SaveStore::~SaveStore() {
-  if (file_.empty() || (!erasePending_ && dirtyKeys_.empty())) return;
-  commitPending();
-  if (erasePending_ || !dirtyKeys_.empty()) {
-    *log_ << "lumora: progress store " << file_.string() << " closed with "
-          << dirtyKeys_.size() + (erasePending_ ? 1 : 0) << " unsaved change(s); they are lost\n";
+SaveStore::~SaveStore() { saveBeforeExit(); }
+
+std::size_t SaveStore::saveBeforeExit() {
+  if (file_.empty() || unsavedChanges() == 0) return 0;
+  if (!lossReported_) {
+    commitPending();
+    if (unsavedChanges() > 0) {
+      *log_ << "lumora: progress store " << file_.string() << " closed with " << unsavedChanges()
+            << " unsaved change(s); they are lost\n";
+      lossReported_ = true;
+    }
   }
+  return unsavedChanges();
 }
+
+std::size_t SaveStore::unsavedChanges() const { return dirtyKeys_.size() + (erasePending_ ? 1 : 0); }
 
 float SaveStore::readFloat(const std::string& key) const {
   auto it = values_.find(key);
@@ -410,6 +470,7 @@ void SaveStore::writeFloat(const std::string& key, float value) {
   values_[key] = std::bit_cast<std::uint32_t>(value);
   if (file_.empty()) return;
   dirtyKeys_.insert(key);
+  lossReported_ = false;
   commitPending();
 }
 
@@ -419,6 +480,7 @@ void SaveStore::eraseAll() {
   // Earlier uncommitted writes are erased too, so the erase alone says it all.
   dirtyKeys_.clear();
   erasePending_ = true;
+  lossReported_ = false;
   commitPending();
 }
 
@@ -430,14 +492,17 @@ std::map<std::string, float> SaveStore::entries() const {
 
 void SaveStore::commitPending() {
   if (!db_ && !connect()) return;
-  std::string why = db_->commit(erasePending_, dirtyKeys_, values_);
-  if (why.empty()) {
+  auto failure = db_->commit(erasePending_, dirtyKeys_, values_);
+  // A full disk may still hold the room the log takes: copied into the database, the log
+  // gives it back, and the commit fits.
+  if (failure && failure->outOfSpace && db_->emptyLog()) failure = db_->commit(erasePending_, dirtyKeys_, values_);
+  if (!failure) {
     dirtyKeys_.clear();
     erasePending_ = false;
     failing_ = false;
     return;
   }
-  reportFailure(why);
+  reportFailure(failure->why);
 }
 
 bool SaveStore::connect() {

@@ -24,11 +24,16 @@ namespace lumora {
 /// 32-bit pattern in `bits`, which is what the store reads, and a plain `value` column (NULL for
 /// NaN) only for people looking at the file with the sqlite3 shell.
 ///
-/// When a commit fails (disk full, I/O error, the file locked by another program) the store
-/// says so once on its log stream, keeps the change in memory, where reads see it, and commits
-/// it along with the next write. The same holds when the database cannot be opened for such a
-/// reason at start: the store starts from what it can read and opens it with a later write. A file that is not a usable store when opening is reported,
-/// kept under a new name and replaced by an empty store rather than overwritten.
+/// The write-ahead log beside the database (progress.db-wal, with its index progress.db-shm) is
+/// kept to about 64 KB, and when the disk is full the store copies the log into the database,
+/// which empties it, and tries once more: a nearly full disk that holds the store at all loses
+/// nothing. When a commit still fails (disk full, I/O error, the file locked by another program)
+/// the store says so once on its log stream, keeps the change in memory, where reads see it,
+/// and commits it along with the next write. The same holds when the database cannot be opened
+/// for such a reason at start: the store starts from what it reads (all of it, log included, or
+/// it refuses) and opens the file with a later write. A file that is not a usable store when
+/// opening is reported, kept under a new name and replaced by an empty store rather than
+/// overwritten.
 ///
 /// Not thread-safe: the game calls it from its main thread only. The caller keeps out a second
 /// game with DataDirLock; the store does not lock anything itself.
@@ -36,8 +41,9 @@ class SaveStore {
  public:
   /// Opens (creating as needed) dataDir/progress.db. Problems the store recovers from (a damaged
   /// file moved aside, later failed commits) go to log, one line each beginning "lumora: ";
-  /// log must outlive the store. Throws StoreError when the directory cannot be created or the
-  /// database cannot be opened for writing or set up.
+  /// log must outlive the store. Throws StoreError when the directory cannot be created, its path
+  /// is too long for SQLite, or the database cannot be opened for writing or set up, nor read
+  /// whole while the disk is full.
   static std::unique_ptr<SaveStore> open(const std::filesystem::path& dataDir, std::ostream& log);
 
   /// A store that keeps its values in memory only and forgets them when destroyed, for tests and
@@ -45,8 +51,10 @@ class SaveStore {
   static std::unique_ptr<SaveStore> inMemory();
 
   /// For a game whose data directory cannot be written (read-only, or not there and not
-  /// creatable): a store in memory that starts with what dataDir/progress.db holds, when it can
-  /// be read at all without writing, and empty otherwise. Nothing is ever written.
+  /// creatable): a store in memory that starts with what dataDir/progress.db holds, log
+  /// included, and empty when there is no such file or it is damaged. Nothing is ever written,
+  /// not even beside the file. Throws StoreError when the file seems sound but cannot be read
+  /// whole, so that no game plays on from part of the progress.
   static std::unique_ptr<SaveStore> unsaved(const std::filesystem::path& dataDir);
 
   /// The database file that open() uses for dataDir.
@@ -54,9 +62,13 @@ class SaveStore {
 
   SaveStore(const SaveStore&) = delete;
   SaveStore& operator=(const SaveStore&) = delete;
-  /// Makes a last attempt to commit changes that earlier commits failed to save, and reports
-  /// on the log if some are lost.
+  /// Does what saveBeforeExit() does, if the caller has not.
   ~SaveStore();
+
+  /// For the end of a game: makes a last attempt to commit the changes that earlier commits
+  /// could not save and returns how many still cannot be, which are lost when the store goes;
+  /// the log says so, once. 0 for the memory-only stores, which save nowhere by design.
+  std::size_t saveBeforeExit();
 
   /// The value last written under key, or 0 when there is none.
   float readFloat(const std::string& key) const;
@@ -82,6 +94,8 @@ class SaveStore {
   bool connect();
   /// Says once, for a run of failures, that changes stay in memory for now.
   void reportFailure(const std::string& why);
+  /// Changes kept in memory only: the keys not yet committed, and an eraseAll.
+  std::size_t unsavedChanges() const;
 
   std::unique_ptr<Database> db_;  // the open database; null until it can be opened, and for memory-only stores
   std::ostream* log_;             // where problems are reported; null for memory-only stores
@@ -90,6 +104,7 @@ class SaveStore {
   std::set<std::string> dirtyKeys_;  // keys whose value in values_ is not yet committed
   bool erasePending_ = false;        // an eraseAll not yet committed; goes before dirtyKeys_
   bool failing_ = false;             // the last commit failed and was reported
+  bool lossReported_ = false;        // saveBeforeExit said what is lost, and nothing changed since
 };
 
 }  // namespace lumora

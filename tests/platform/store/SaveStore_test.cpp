@@ -229,6 +229,10 @@ TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
 
 TEST_F(SaveStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
   const std::string garbage(10000, '\x5a');
+  // The store's own table, as it makes it.
+  static constexpr const char* kTable =
+      "CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL, value REAL, bits INTEGER NOT NULL)";
+  auto sql = [](std::string statements) { return [statements](const auto& file) { runSql(file, statements); }; };
   struct Case {
     const char* name;
     std::function<void(const std::filesystem::path&)> damage;
@@ -265,16 +269,15 @@ TEST_F(SaveStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
          }
          std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
        }},
-      {"other columns",
-       [](const auto& file) { runSql(file, "CREATE TABLE progress (key TEXT PRIMARY KEY, value REAL)"); }},
-      {"someone else's database",
-       [](const auto& file) { runSql(file, "CREATE TABLE scores (name TEXT)"); }},
-      {"row without a float pattern",
-       [](const auto& file) {
-         runSql(file,
-                "CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL, value REAL, bits INTEGER NOT NULL);"
-                "INSERT INTO progress VALUES ('laps', 3, 'three')");
-       }},
+      {"other columns", sql("CREATE TABLE progress (key TEXT PRIMARY KEY, value REAL)")},
+      {"someone else's database", sql("CREATE TABLE scores (name TEXT)")},
+      {"a view in the table's place", sql("CREATE VIEW progress AS SELECT 'laps' AS key, 1.0 AS value, 1 AS bits")},
+      {"a constraint that refuses every write",
+       sql("CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL, value REAL, bits INTEGER NOT NULL CHECK (bits < 0))")},
+      {"a trigger", sql(std::string(kTable) + "; CREATE TRIGGER no BEFORE INSERT ON progress BEGIN SELECT RAISE(ABORT, 'no'); END")},
+      {"keys that ignore case",
+       sql("CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL COLLATE NOCASE, value REAL, bits INTEGER NOT NULL)")},
+      {"row without a float pattern", sql(std::string(kTable) + "; INSERT INTO progress VALUES ('laps', 3, 'three')")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,6 +431,92 @@ TEST_F(SaveStoreTest, DiskFullAtStartIsReportedOnceAndSavedWhenItRecovers) {
   EXPECT_EQ(lines(log_).size(), 1u) << log_.str();
 }
 
+// Runs `play` on the store of dir in a child process that then ends without closing the store,
+// as a killed game does: what it wrote since the last checkpoint stays in the log.
+void writeAndVanish(const std::filesystem::path& dir, const std::function<void(SaveStore&)>& play) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ostringstream quiet;
+    auto store = SaveStore::open(dir, quiet);
+    play(*store);
+    _exit(quiet.str().empty() ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_GT(std::filesystem::file_size(SaveStore::databaseFile(dir).string() + "-wal"), 0u);
+}
+
+// What a long game writes: after each run the total and the run counter grow, now and then a
+// record falls or something is unlocked under a key of its own.
+void playRuns(SaveStore& store, int runs) {
+  for (int run = 1; run <= runs; ++run) {
+    const float points = static_cast<float>(run % 37 * 11 + 5);
+    store.writeFloat("totalDrived", store.readFloat("totalDrived") + points);
+    store.writeFloat("runs", store.readFloat("runs") + 1);
+    if (points > store.readFloat("best")) store.writeFloat("best", points);
+    if (run % 100 == 0) store.writeFloat("unlocked " + std::to_string(run / 100), 1);
+  }
+}
+
+// A real disk with little room beside the store, the rest taken by other files: the store's log
+// must stay small enough to fit. When the disk fills to the last byte early in a game, while the
+// log is still short, the room the log holds is enough to go on once the log has been copied
+// into the database and emptied, again and again. Either way a long session saves every value
+// and never says it cannot.
+TEST(SaveStoreOnARealDisk, ALongSessionWithLittleRoomLosesNothing) {
+  struct Case {
+    std::uint64_t room;     // bytes left free
+    int runsBeforeFilling;  // of the session, before the disk fills
+  };
+  for (Case c : {Case{200u << 10, 0}, Case{1u << 20, 0}, Case{2u << 20, 0}, Case{0, 2}}) {
+    SCOPED_TRACE(std::to_string(c.room >> 10) + " KB left free after " + std::to_string(c.runsBeforeFilling) + " runs");
+    test::SmallDisk disk(c.room + (1u << 20));
+    if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
+    std::ostringstream log;
+    playRuns(*SaveStore::open(disk.path(), log), 30);  // an earlier game, which leaves no log
+    std::map<std::string, float> played;
+    {
+      auto store = SaveStore::open(disk.path(), log);
+      playRuns(*store, c.runsBeforeFilling);
+      disk.fill(c.room);
+      playRuns(*store, 1500);
+      EXPECT_FALSE(store->failing());
+      played = store->entries();
+    }
+    EXPECT_THAT(log.str(), IsEmpty());
+    EXPECT_EQ(SaveStore::open(disk.path(), log)->entries(), played);
+  }
+}
+
+// A game killed with changes in the log, whose index file (-shm) is then deleted, and a full
+// disk at the next start: the store cannot open the file for writing, but it must read the log
+// all the same, so that what the game adds later goes onto the real totals and not onto what the
+// database held before the log.
+TEST(SaveStoreOnARealDisk, ALogWithoutItsIndexIsReadWholeWhenTheDiskIsFull) {
+  test::SmallDisk disk(1u << 20);
+  if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
+  writeAndVanish(disk.path(), [](SaveStore& store) {
+    for (int run = 1; run <= 75; ++run) store.writeFloat("totalDrived", static_cast<float>(100 * run));
+  });
+  std::filesystem::remove(SaveStore::databaseFile(disk.path()).string() + "-shm");
+  disk.fill();
+
+  std::ostringstream log;
+  auto store = SaveStore::open(disk.path(), log);
+  EXPECT_THAT(log.str(), HasSubstr("cannot save progress"));
+  EXPECT_EQ(store->readFloat("totalDrived"), 7500) << "the log is read";
+  store->writeFloat("totalDrived", store->readFloat("totalDrived") + 50);
+  disk.unfill();
+  store->writeFloat("runs", 1);
+  EXPECT_FALSE(store->failing());
+  store.reset();
+  EXPECT_EQ(lines(log).size(), 1u) << log.str();
+  EXPECT_EQ(SaveStore::open(disk.path(), log)->entries(),
+            (std::map<std::string, float>{{"runs", 1}, {"totalDrived", 7550}}));
+}
+
 // A game that cannot write its data directory starts from the progress it can read there,
 // and neither the file nor the folder changes, whatever it plays.
 TEST_F(SaveStoreTest, UnsavedStoreReadsWhatThereIsAndWritesNothing) {
@@ -456,6 +545,24 @@ TEST_F(SaveStoreTest, UnsavedStoreReadsWhatThereIsAndWritesNothing) {
   }
   EXPECT_EQ(listing(dir_.path()), before);
 
+  // A game was killed and its log's index deleted: the log is read, and nothing made beside it.
+  writeAndVanish(dir_.path(), [](SaveStore& store) { store.writeFloat("best", 12); });
+  std::filesystem::remove(dbFile().string() + "-shm");
+  const auto killed = listing(dir_.path());
+  EXPECT_EQ(SaveStore::unsaved(dir_.path())->readFloat("best"), 12);
+  EXPECT_EQ(listing(dir_.path()), killed);
+  // A log that cannot be read at all: no game plays on from half the progress.
+  std::filesystem::rename(dbFile().string() + "-wal", dir_.path() / "log");
+  std::filesystem::create_directory(dbFile().string() + "-wal");
+  try {
+    SaveStore::unsaved(dir_.path());
+    ADD_FAILURE() << "read a store without its log";
+  } catch (const StoreError& e) {
+    EXPECT_THAT(e.what(), HasSubstr(dbFile().string()));
+  }
+  std::filesystem::remove(dbFile().string() + "-wal");
+  std::filesystem::rename(dir_.path() / "log", dbFile().string() + "-wal");
+
   std::ofstream(dbFile(), std::ios::binary | std::ios::trunc) << "not a database at all";
   EXPECT_THAT(SaveStore::unsaved(dir_.path())->entries(), IsEmpty());
   EXPECT_EQ(readBytes(dbFile()), "not a database at all");
@@ -479,6 +586,31 @@ TEST_F(SaveStoreTest, UnusablePlacesAreErrorsAndNotDamage) {
   EXPECT_TRUE(std::filesystem::is_directory(dbFile()));
   EXPECT_THAT(damagedCopies(dir_.path()), IsEmpty());
   EXPECT_THAT(log_.str(), IsEmpty());
+}
+
+// SQLite opens no file whose full name is longer than its limit; a data folder that deep is
+// named plainly as too long, and one just short enough works.
+TEST_F(SaveStoreTest, ADataFolderTooDeepForSQLiteIsSaidPlainly) {
+  auto folderWithFile = [&](std::size_t fileBytes) {
+    std::filesystem::path dir = dir_.path() / std::to_string(fileBytes);
+    const std::size_t tail = std::string("/progress.db").size();
+    while (dir.string().size() + tail < fileBytes) {
+      dir /= std::string(std::min<std::size_t>(100, fileBytes - tail - dir.string().size() - 1), 'd');
+    }
+    EXPECT_EQ(SaveStore::databaseFile(dir).string().size(), fileBytes);
+    return dir;
+  };
+  const std::size_t longest = static_cast<std::size_t>(sqlite3_vfs_find(nullptr)->mxPathname) - 8;
+  SaveStore::open(folderWithFile(longest), log_)->writeFloat("laps", 1);
+  EXPECT_THAT(log_.str(), IsEmpty());
+  const auto deep = folderWithFile(longest + 1);
+  try {
+    SaveStore::open(deep, log_);
+    ADD_FAILURE() << "opened a store SQLite cannot name";
+  } catch (const StoreError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("too long"));
+    EXPECT_THAT(e.what(), HasSubstr(std::to_string(longest)));
+  }
 }
 
 TEST(InMemorySaveStoreTest, BehavesLikeTheFileStoreWithoutFiles) {
