@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -55,10 +54,10 @@ struct Unavailable {
   std::string why;  // SQLite's reason, for the log line
 };
 
-// Why a commit failed, as SQLite says it, and whether for want of room on the disk.
+// Why a commit failed, as SQLite says it, and whether perhaps for want of room on the disk.
 struct CommitFailure {
   std::string why;
-  bool outOfSpace = false;
+  bool outOfRoom = false;
 };
 
 bool isDamage(int rc) {
@@ -71,12 +70,10 @@ bool isTransient(int rc) {
   return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-// True when a failure of SQLite's (rc, with the system's errno of its last failed call) means
-// that no more could be written: the disk or the user's quota is full, or the file has reached
-// the size limit of the process (ulimit -f).
-bool isOutOfSpace(int rc, int systemErrno) {
-  return (rc & 0xff) == SQLITE_FULL || systemErrno == ENOSPC || systemErrno == EDQUOT || systemErrno == EFBIG;
-}
+// True when a failure of SQLite's (an extended result code) may be for want of room: a full
+// disk, or a write refused for another reason, which is how SQLite reports a full quota and a
+// file grown to the size limit of the process (ulimit -f).
+bool mayBeOutOfRoom(int rc) { return (rc & 0xff) == SQLITE_FULL || rc == SQLITE_IOERR_WRITE; }
 
 struct StatementFinalizer {
   void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -288,7 +285,7 @@ class SaveStore::Database {
   int run(sqlite3_stmt* s) {
     int rc = sqlite3_step(s);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-      lastError_ = {sqlite3_errmsg(db_.get()), isOutOfSpace(rc, sqlite3_system_errno(db_.get()))};
+      lastError_ = {sqlite3_errmsg(db_.get()), mayBeOutOfRoom(rc)};
     }
     sqlite3_reset(s);
     return rc;
@@ -495,7 +492,7 @@ void SaveStore::commitPending() {
   auto failure = db_->commit(erasePending_, dirtyKeys_, values_);
   // A full disk may still hold the room the log takes: copied into the database, the log
   // gives it back, and the commit fits.
-  if (failure && failure->outOfSpace && db_->emptyLog()) failure = db_->commit(erasePending_, dirtyKeys_, values_);
+  if (failure && failure->outOfRoom && db_->emptyLog()) failure = db_->commit(erasePending_, dirtyKeys_, values_);
   if (!failure) {
     dirtyKeys_.clear();
     erasePending_ = false;
