@@ -90,7 +90,7 @@ TEST(Program, PlaysOnWithoutSavingWhereItCannotWrite) {
     EXPECT_EQ(store["ennatys1"], 1234) << "the progress that is there is played with";
     EXPECT_EQ(store["isHighSave"], 0) << "and the game's writes are kept in memory";
     EXPECT_EQ(std::filesystem::last_write_time(data / "progress.db"), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), {}), 2) << "only progress.db and lumora.lock";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), {}), 1) << "only progress.db";
   }
 
   ProcessResult r = runLumora({"--headless", "--seconds", "1", "--dump-store", "--data-dir", "/proc/no/such/folder"});

@@ -3,12 +3,19 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -20,7 +27,12 @@ namespace lumora {
 namespace {
 
 constexpr const char* kAppDir = "lumora";
-constexpr const char* kLockFileName = "lumora.lock";
+
+// How often a holder that may wait asks for the lock again.
+constexpr std::chrono::milliseconds kRetryInterval{10};
+
+// Longest command line shown for a lock's holder.
+constexpr std::size_t kMaxShownCommandLine = 120;
 
 std::filesystem::path absoluteFromEnv(const char* name) {
   const char* value = std::getenv(name);
@@ -44,6 +56,20 @@ std::filesystem::path homeFromPasswd() {
   return p.is_absolute() ? p : std::filesystem::path{};
 }
 
+// A process's command line as one line of plain text: its arguments separated by spaces, each
+// byte that is not printable ASCII shown as '?', so that it cannot drive the terminal.
+std::string commandLine(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(in)), {});
+  while (!raw.empty() && raw.back() == '\0') raw.pop_back();
+  std::string shown;
+  for (char c : raw.substr(0, kMaxShownCommandLine)) {
+    shown += c == '\0' ? ' ' : (c >= 0x20 && c < 0x7f) ? c : '?';
+  }
+  if (raw.size() > kMaxShownCommandLine) shown += "...";
+  return shown.empty() ? "command line unknown" : shown;
+}
+
 }  // namespace
 
 std::filesystem::path defaultDataDir() {
@@ -54,39 +80,61 @@ std::filesystem::path defaultDataDir() {
   return home / ".local" / "share" / kAppDir;
 }
 
-std::optional<DataDirLock> DataDirLock::tryAcquire(const std::filesystem::path& dataDir) {
+std::optional<DataDirLock> DataDirLock::tryAcquire(const std::filesystem::path& dataDir,
+                                                   std::chrono::milliseconds patience) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) throw StoreError("cannot create the data directory " + dataDir.string() + ": " + ec.message());
 
-  auto file = dataDir / kLockFileName;
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  int fd = ::open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    throw StoreError("cannot open the lock file " + file.string() + ": " + std::strerror(errno));
+    throw StoreError("cannot open the data directory " + dataDir.string() + ": " + std::strerror(errno));
   }
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
+  const auto giveUp = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return DataDirLock(fd, dataDir);
     int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) return std::nullopt;
-    throw StoreError("cannot lock " + file.string() + ": " + std::strerror(err));
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) {
+      ::close(fd);
+      if (err == EWOULDBLOCK) return std::nullopt;
+      throw StoreError("cannot lock the data directory " + dataDir.string() + ": " + std::strerror(err));
+    }
+    std::this_thread::sleep_for(kRetryInterval);
   }
-  return DataDirLock(fd, std::move(file));
 }
 
-DataDirLock::DataDirLock(int fd, std::filesystem::path file) : fd_(fd), file_(std::move(file)) {}
+std::string DataDirLock::holder(const std::filesystem::path& dataDir) {
+  struct stat dir {};
+  if (::stat(dataDir.c_str(), &dir) != 0) return {};
+  // Each line: "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10954220 0 EOF", the device in hex and the
+  // inode in decimal; a waiting lock has "->" after the number and is skipped.
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, where;
+    long pid = 0;
+    if (!(fields >> number >> kind >> mode >> access >> pid >> where) || kind != "FLOCK") continue;
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) continue;
+    if (major == ::major(dir.st_dev) && minor == ::minor(dir.st_dev) && inode == dir.st_ino) {
+      return "process " + std::to_string(pid) + " (" + commandLine(pid) + ")";
+    }
+  }
+  return {};
+}
+
+DataDirLock::DataDirLock(int fd, std::filesystem::path dir) : fd_(fd), dir_(std::move(dir)) {}
 
 DataDirLock::DataDirLock(DataDirLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), file_(std::move(other.file_)) {}
+    : fd_(std::exchange(other.fd_, -1)), dir_(std::move(other.dir_)) {}
 
 DataDirLock& DataDirLock::operator=(DataDirLock&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
-    file_ = std::move(other.file_);
+    dir_ = std::move(other.dir_);
   }
   return *this;
 }
