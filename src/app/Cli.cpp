@@ -1,5 +1,6 @@
 #include "app/Cli.h"
 
+#include <chrono>
 #include <fstream>
 #include <ostream>
 #include <random>
@@ -15,6 +16,7 @@
 #include "platform/random/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/scene/DataFile.h"
 #include "platform/scene/World.h"
 #include "platform/sdl/Window.h"
 #include "platform/store/DataDir.h"
@@ -77,11 +79,16 @@ fs::path assetsWithStartScene(const Options& o) {
   return assets;
 }
 
-DataDirLock lockDataDir(const fs::path& dir) {
-  auto lock = DataDirLock::tryAcquire(dir);
+/// How long a store command waits for another holder of the data folder, such as another store
+/// command a script started at the same time; a game never waits.
+constexpr std::chrono::seconds kStoreCommandPatience{5};
+
+DataDirLock lockDataDir(const fs::path& dir, std::chrono::milliseconds patience = {}) {
+  auto lock = DataDirLock::tryAcquire(dir, patience);
   if (!lock) {
-    throw Failure{1, "another Lumora is already running on " + dir.string() +
-                         "; close it first (two games on one save would lose each other's progress)"};
+    std::string holder = DataDirLock::holder(dir);
+    throw Failure{1, "another Lumora" + (holder.empty() ? "" : ", " + holder + ",") + " is already running on " +
+                         dir.string() + "; close it first (two games on one save would lose each other's progress)"};
   }
   return std::move(*lock);
 }
@@ -93,19 +100,25 @@ struct Saves {
 };
 
 /// A game that cannot save (a read-only data directory, or one that cannot be made) still plays,
-/// from the progress it can read, and says once that nothing it wins will be kept.
+/// from the progress it can read, and says once that nothing it wins will be kept; progress it
+/// cannot read whole ends it with StoreError.
 Saves openSaves(const fs::path& dir, std::ostream& err) {
   Saves saves;
   try {
     saves.lock = lockDataDir(dir);
     saves.store = SaveStore::open(dir, err);
   } catch (const StoreError& e) {
-    err << "lumora: cannot save progress (" << e.what() << "); playing on, but what is won now is lost when the game ends\n";
     saves.lock.reset();
-    saves.store = SaveStore::unsaved(dir);
+    saves.store = SaveStore::unsaved(dir);  // throws when the progress there cannot be read whole
+    err << "lumora: cannot save progress (" << e.what() << "); playing on, but what is won now is lost when the game ends\n";
   }
   return saves;
 }
+
+/// The exit status of a game or store command that has done its work: 1 when changes it made
+/// cannot be saved (the store has said why, and how many), else 0. A game that could not save
+/// from the start has said so then, and ends with 0.
+int endStatus(SaveStore& store) { return store.saveBeforeExit() > 0 ? 1 : 0; }
 
 // ---- Modes --------------------------------------------------------------------------------
 
@@ -189,7 +202,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
   }
   if (o.dumpStore) out << storeJson(s.saves.store->entries()).dump(2) << "\n";
   if (o.dumpScene) out << sceneJson(world).dump(2) << "\n";
-  return 0;
+  return endStatus(*s.saves.store);
 }
 
 int runWindow(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
@@ -205,19 +218,33 @@ int runWindow(const Options& o, std::ostream& err, const std::function<void(Regi
   } catch (const WindowError& e) {
     throw Failure{1, e.what()};
   }
-  return 0;
+  return endStatus(*s.saves.store);
 }
 
 int runStore(const Options& o, std::ostream& out, std::ostream& err) {
   const std::string& verb = o.storeArgs[0];
-  // A bad value is bad usage: refused before anything is opened.
+  // A bad key or value is bad usage: refused before anything is opened. Keys are text, as
+  // everything that lists them (JSON) needs.
+  if ((verb == "set" || verb == "get") && !isUtf8(o.storeArgs[1])) {
+    throw Failure{2, "store " + verb + ": the key \"" + printable(o.storeArgs[1]) + "\" is not UTF-8 text"};
+  }
   std::optional<float> value = verb == "set" ? parseFloatText(o.storeArgs[2]) : std::nullopt;
   if (verb == "set" && !value) throw Failure{2, "store set: '" + o.storeArgs[2] + "' is not a number"};
   fs::path data = dataDir(o);
-  // Even a read takes the lock: opening the store may set a damaged file aside, which must
-  // never happen under a running game.
-  DataDirLock lock = lockDataDir(data);
-  std::unique_ptr<SaveStore> store = SaveStore::open(data, err);
+  const bool onlyReads = verb == "list" || verb == "get";
+  std::optional<DataDirLock> lock;
+  std::unique_ptr<SaveStore> store;
+  try {
+    // Even a read takes the lock: opening the store may set a damaged file aside, which must
+    // never happen under a running game.
+    lock = lockDataDir(data, kStoreCommandPatience);
+    store = SaveStore::open(data, err);
+  } catch (const StoreError&) {
+    // Where the store cannot be opened for writing (a read-only folder), a read reads it as
+    // it stands; a change fails.
+    if (!onlyReads) throw;
+    store = SaveStore::unsaved(data);
+  }
   if (verb == "list") {
     out << storeJson(store->entries()).dump(2) << "\n";
   } else if (verb == "get") {
@@ -227,8 +254,7 @@ int runStore(const Options& o, std::ostream& out, std::ostream& err) {
   } else if (verb == "erase") {
     store->eraseAll();
   }
-  // The store has said on stderr why the change could not be saved.
-  return store->failing() ? 1 : 0;
+  return endStatus(*store);
 }
 
 }  // namespace

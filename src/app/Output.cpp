@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/scene/DataFile.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/World.h"
 
@@ -34,7 +35,9 @@ nlohmann::json floatJson(float v) {
 
 nlohmann::json storeJson(const std::map<std::string, float>& entries) {
   auto j = nlohmann::json::object();
-  for (const auto& [key, value] : entries) j[key] = floatJson(value);
+  // A key that is not text (put in the file by hand) cannot be a JSON key as it is: its bytes
+  // are shown as \xNN instead.
+  for (const auto& [key, value] : entries) j[isUtf8(key) ? key : printable(key)] = floatJson(value);
   return j;
 }
 

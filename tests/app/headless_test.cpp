@@ -95,7 +95,8 @@ TEST(Headless, RunsForTheGivenGameTimeAndDumpsTheShownObjects) {
 }
 
 // The disk filling up (or failing) under a running game: the game says so once, plays on with
-// its progress in memory, and what was saved before is still there afterwards.
+// its progress in memory, and what was saved before is still there afterwards. Ending with
+// changes it could not save, it says how many and exits 1.
 TEST(Headless, PlaysOnWhenTheDiskFails) {
   Headless h;
   ASSERT_EQ(h.run({"--seconds", "0.5"}).status, 0);
@@ -105,14 +106,15 @@ TEST(Headless, PlaysOnWhenTheDiskFails) {
     disk.set(FaultyDisk::Fault::Full);
     r = h.run({"--seconds", "1", "--dump-store"});
   }
-  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.json()["frames"], 90) << "the game counts on in memory";
   std::istringstream lines(r.err);
   std::string failure, loss, more;
   std::getline(lines, failure);
   std::getline(lines, loss);
   EXPECT_NE(failure.find("lumora: cannot save progress"), std::string::npos) << r.err;
-  EXPECT_NE(loss.find("lost"), std::string::npos) << r.err;
+  EXPECT_NE(loss.find(" closed with 2 unsaved change(s); they are lost"), std::string::npos)  // frames and axis
+      << r.err;
   EXPECT_FALSE(std::getline(lines, more)) << "one report of the failure, one of the loss at the end: " << r.err;
   auto store = SaveStore::open(h.dir.path() / "data", std::cerr);
   EXPECT_EQ(store->readFloat("frames"), 30) << "the saved progress is as the last good write left it";

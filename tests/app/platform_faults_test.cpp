@@ -1,7 +1,9 @@
 // The real program where the machine gets in its way before the game can start: a second game
 // on the same save, files it is told to write that cannot be written. One line and exit 1, and
 // the saved progress is as it was.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -11,6 +13,9 @@
 
 namespace lumora::test {
 namespace {
+
+using ::testing::EndsWith;
+using ::testing::StartsWith;
 
 std::string storeList(const std::string& data) { return runLumora({"store", "list", "--data-dir", data}).out; }
 
@@ -34,8 +39,10 @@ TEST(PlatformFaults, ASecondGameOnTheSaveIsRefusedAndTheFirstKeepsItsProgress) {
     args.insert(args.end(), {"--data-dir", data});
     ProcessResult r = runLumora(args, offscreen());
     EXPECT_EQ(r.status, 1) << args.front();
-    EXPECT_EQ(r.err, "lumora: another Lumora is already running on " + data +
-                         "; close it first (two games on one save would lose each other's progress)\n");
+    EXPECT_THAT(r.err, StartsWith("lumora: another Lumora, process " + std::to_string(getpid()) + " ("));
+    EXPECT_THAT(r.err, EndsWith("), is already running on " + data +
+                                "; close it first (two games on one save would lose each other's progress)\n"));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   firstGame.reset();
   EXPECT_EQ(storeList(data), saved);

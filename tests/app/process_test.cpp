@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "platform/store/DataDir.h"
+#include "platform/store/SaveStore.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -81,7 +84,7 @@ TEST(Program, PlaysOnWithoutSavingWhereItCannotWrite) {
     RunOptions options;
     options.obeyFilePermissions = true;
     ProcessResult r = runLumora({"--headless", "--seconds", "1", "--dump-store", "--data-dir", data.string()}, options);
-    std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+    if (r.status == -1) std::filesystem::permissions(data, std::filesystem::perms::owner_all);
     if (r.status == -1) GTEST_SKIP() << "running as root and cannot give up root's file access";
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -89,6 +92,17 @@ TEST(Program, PlaysOnWithoutSavingWhereItCannotWrite) {
     auto store = nlohmann::json::parse(r.out);
     EXPECT_EQ(store["ennatys1"], 1234) << "the progress that is there is played with";
     EXPECT_EQ(store["isHighSave"], 0) << "and the game's writes are kept in memory";
+    // The store commands that only read work there too; a change is refused.
+    auto command = [&](std::vector<std::string> args) {
+      args.insert(args.end(), {"--data-dir", data.string()});
+      return runLumora(args, options);
+    };
+    ProcessResult list = command({"store", "list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(nlohmann::json::parse(list.out), nlohmann::json::parse(R"({"ennatys1": 1234})"));
+    EXPECT_EQ(command({"store", "get", "ennatys1"}).out, "1234\n");
+    EXPECT_EQ(command({"store", "set", "ennatys1", "1"}).status, 1);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all);
     EXPECT_EQ(std::filesystem::last_write_time(data / "progress.db"), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), {}), 1) << "only progress.db";
   }
@@ -98,6 +112,49 @@ TEST(Program, PlaysOnWithoutSavingWhereItCannotWrite) {
   EXPECT_NE(r.err.find("lumora: cannot save progress (cannot create the data directory /proc/no/such/folder"),
             std::string::npos) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["isHighSave"], 0);
+}
+
+// Keys are text: one that is not UTF-8 is bad usage, refused before anything is opened, and one
+// that got into the file anyway is still listed, its odd bytes shown as \xNN, by store list and
+// --dump-store alike.
+TEST(Program, RefusesKeysThatAreNotTextAndListsThoseInTheFile) {
+  TempDir dir;
+  const auto data = dir.path() / "data";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"store", "set", "\xff\xfe", "1"}, {"store", "get", "laps\xc0"}}) {
+    std::vector<std::string> withData = args;
+    withData.insert(withData.end(), {"--data-dir", data.string()});
+    ProcessResult r = runLumora(withData);
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_NE(r.err.find("is not UTF-8 text"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(data));
+
+  std::ostringstream log;
+  SaveStore::open(data, log)->writeFloat("\xff\xfe", 1);
+  ProcessResult list = runLumora({"store", "list", "--data-dir", data.string()});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(nlohmann::json::parse(list.out), nlohmann::json::parse(R"({"\\xFF\\xFE": 1})"));
+  ProcessResult dump = runLumora({"--headless", "--seconds", "0.1", "--dump-store", "--data-dir", data.string()});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(nlohmann::json::parse(dump.out)["\\xFF\\xFE"], 1);
+}
+
+// Store commands that a script starts all at once each wait their turn at the data folder.
+TEST(Program, StoreCommandsStartedTogetherEachWaitTheirTurn) {
+  TempDir dir;
+  const std::string data = dir.path().string();
+  constexpr int kCommands = 20;
+  std::vector<ProcessResult> results(kCommands);
+  std::vector<std::thread> commands;
+  for (int i = 0; i < kCommands; ++i) {
+    commands.emplace_back([&, i] {
+      results[i] = runLumora({"store", "set", "key" + std::to_string(i), std::to_string(i), "--data-dir", data});
+    });
+  }
+  for (auto& c : commands) c.join();
+  for (const auto& r : results) EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(runLumora({"store", "list", "--data-dir", data}).out).size(), kCommands);
 }
 
 TEST(Program, RunsTheFirstSceneHeadlessAndAnswersHelpAndVersion) {

@@ -94,6 +94,15 @@ std::optional<Vec3> boundedVector(const json& j, double limit) {
   return Vec3{*x, *y, *z};
 }
 
+bool isUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8Length(text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 std::string printable(std::string_view text) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;

@@ -39,6 +39,9 @@ std::optional<float> finiteFloat(const nlohmann::json& j);
 /// [x, y, z] as a vector when each is a finite number of at most `limit` in size, else nothing.
 std::optional<Vec3> boundedVector(const nlohmann::json& j, double limit);
 
+/// True when text is well-formed UTF-8 (no overlong forms, surrogates or bytes beyond U+10FFFF).
+bool isUtf8(std::string_view text);
+
 /// The text fit for a one-line message: control characters and bytes that are not UTF-8
 /// become \xNN, so a file's contents can neither break the line nor drive the terminal.
 std::string printable(std::string_view text);
