@@ -15,8 +15,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
