@@ -413,24 +413,6 @@ TEST_F(SaveStoreTest, DiskFaultsAreReportedOnceAndLoseNothingSaved) {
   }
 }
 
-TEST_F(SaveStoreTest, DiskFullAtStartIsReportedOnceAndSavedWhenItRecovers) {
-  open()->writeFloat("best", 10);
-  test::FaultyDisk disk;
-  disk.set(test::FaultyDisk::Fault::Full);
-  auto store = open();
-  EXPECT_EQ(lines(log_).size(), 1u) << "said at once: " << log_.str();
-  EXPECT_EQ(store->readFloat("best"), 10) << "the saved progress is read all the same";
-  store->writeFloat("laps", 1);
-  store->writeFloat("laps", 2);
-  ASSERT_EQ(lines(log_).size(), 1u) << log_.str();
-  EXPECT_THAT(lines(log_)[0], HasSubstr("cannot save progress to " + dbFile().string()));
-  disk.set(test::FaultyDisk::Fault::None);
-  store->writeFloat("coins", 5);
-  store.reset();
-  EXPECT_EQ(open()->entries(), (std::map<std::string, float>{{"best", 10}, {"coins", 5}, {"laps", 2}}));
-  EXPECT_EQ(lines(log_).size(), 1u) << log_.str();
-}
-
 // Runs `play` on the store of dir in a child process that then ends without closing the store,
 // as a killed game does: what it wrote since the last checkpoint stays in the log.
 void writeAndVanish(const std::filesystem::path& dir, const std::function<void(SaveStore&)>& play) {
@@ -446,6 +428,37 @@ void writeAndVanish(const std::filesystem::path& dir, const std::function<void(S
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ASSERT_GT(std::filesystem::file_size(SaveStore::databaseFile(dir).string() + "-wal"), 0u);
+}
+
+// The saved progress is read all the same, also when it is still in the log of a game that was
+// killed and the log's index (-shm) is gone, which a full disk does not let SQLite make again.
+TEST_F(SaveStoreTest, DiskFullAtStartIsReportedOnceAndSavedWhenItRecovers) {
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "the last game was killed and its log's index deleted" : "the last game ended");
+    test::TempDir dir;
+    std::ostringstream log;
+    const auto file = SaveStore::databaseFile(dir.path());
+    if (killed) {
+      writeAndVanish(dir.path(), [](SaveStore& store) { store.writeFloat("best", 10); });
+      std::filesystem::remove(file.string() + "-shm");
+    } else {
+      SaveStore::open(dir.path(), log)->writeFloat("best", 10);
+    }
+    test::FaultyDisk disk;
+    disk.set(test::FaultyDisk::Fault::Full);
+    auto store = SaveStore::open(dir.path(), log);
+    EXPECT_EQ(lines(log).size(), 1u) << "said at once: " << log.str();
+    EXPECT_EQ(store->readFloat("best"), 10) << "the saved progress is read all the same";
+    store->writeFloat("laps", 1);
+    store->writeFloat("laps", 2);
+    ASSERT_EQ(lines(log).size(), 1u) << log.str();
+    EXPECT_THAT(lines(log)[0], HasSubstr("cannot save progress to " + file.string()));
+    disk.set(test::FaultyDisk::Fault::None);
+    store->writeFloat("coins", 5);
+    store.reset();
+    EXPECT_EQ(SaveStore::open(dir.path(), log)->entries(), (std::map<std::string, float>{{"best", 10}, {"coins", 5}, {"laps", 2}}));
+    EXPECT_EQ(lines(log).size(), 1u) << log.str();
+  }
 }
 
 // What a long game writes: after each run the total and the run counter grow, now and then a
