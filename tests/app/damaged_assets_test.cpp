@@ -39,6 +39,10 @@ TEST(DamagedAssets, EachDamageIsOneLineNamingTheFileAndStatusOne) {
        "P: BoxCollider.size: expected values of at least 0"},
       {"a template with bytes that are not UTF-8", "templates/pg_snowman.json", "{\"name\": \"\xC0\xAF\"}",
        "not valid JSON: parse error at line 1, column 11: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\\xC0'"},
+      {"a template whose clip leaves the sounds folder", "templates/pg_present_b.json",
+       R"({"name": "P", "components": [{"type": "AudioSource", "clip": "../../../../dev/zero"}]})",
+       "P: AudioSource.clip: expected a file name (letters, digits, spaces, _ - . ( ), not starting with '.') or \"\", "
+       "got \"../../../../dev/zero\""},
       {"a model with a negative size", "models/wall.json", R"({"parts": [{"shape": "box", "size": [1, -1, 1]}]})",
        "part 1: \"size\": expected sizes >= 0", true},
       {"a model of a huge size", "models/wall.json", R"({"parts": [{"shape": "box", "size": [1, 1e38, 1]}]})",

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "support/TempDir.h"
 #include "support/TestWorld.h"
 
 namespace lumora {
@@ -188,6 +193,77 @@ TEST_F(SdlAudioTest, AMissingClipOrSoundfontIsOneWarning) {
   EXPECT_NE(log.str().find("no-such.wav"), std::string::npos);
   EXPECT_EQ(audio.startedClips(), std::vector<std::string>{"click.wav"}) << "effects still play";
   EXPECT_FALSE(audio.musicSounding());
+}
+
+// Clip files as a damaged or hostile assets folder can have them: each is one line, once, and
+// silence, and the game's other clips still play. Files that never end (/dev/zero) or never
+// answer (a pipe) are not read at all.
+TEST_F(SdlAudioTest, ADamagedOrHostileClipFileIsOneLineAndSilence) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path sounds = dir.path() / "sounds", music = dir.path() / "music";
+  fs::create_directories(sounds);
+  fs::create_directories(music);
+  const fs::path real = LUMORA_REAL_ASSETS;
+  fs::copy_file(real / "sounds" / "click.wav", sounds / "click.wav");
+  auto cut = [](const fs::path& from, const fs::path& to, double share) {
+    fs::copy_file(from, to);
+    fs::resize_file(to, static_cast<std::uintmax_t>(static_cast<double>(fs::file_size(to)) * share));
+  };
+
+  fs::create_directory(music / "folder.mid");
+  fs::create_symlink("/dev/zero", music / "zero.mid");
+  fs::create_symlink("/dev/zero", sounds / "zero.wav");
+  ASSERT_EQ(mkfifo((sounds / "pipe.wav").c_str(), 0600), 0);
+  std::ofstream(sounds / "huge.wav").close();
+  fs::resize_file(sounds / "huge.wav", (std::uintmax_t(32) << 20) + 1);  // sparse: no disk used
+  fs::copy_file(real / "music" / "menu.mid", sounds / "tune.wav");
+  fs::copy_file(real / "sounds" / "click.wav", music / "click.mid");
+  cut(real / "music" / "menu.mid", music / "short.mid", 0.5);
+  std::ofstream(music / "empty.mid").close();
+
+  struct Case {
+    const char* clip;
+    std::string why;  // what the line gives in parentheses
+  };
+  const std::string s = sounds.string() + "/", m = music.string() + "/";
+  const std::vector<Case> cases = {
+      {"folder.mid", m + "folder.mid: is a folder, not a file"},
+      {"zero.mid", m + "zero.mid: is not a regular file"},
+      {"zero.wav", s + "zero.wav: is not a regular file"},
+      {"pipe.wav", s + "pipe.wav: is not a regular file"},
+      {"huge.wav", s + "huge.wav: is 33554433 bytes, more than the 33554432 a data file may have"},
+      {"missing.wav", s + "missing.wav: cannot be read (no such file in sounds)"},
+      {"tune.wav", s + "tune.wav: is not a WAV file"},
+      {"click.mid", m + "click.mid: is not a MIDI file"},
+      {"empty.mid", m + "empty.mid: is not a MIDI file"},
+      {"short.mid", m + "short.mid: is cut short"},
+      {"../sounds/click.wav", "\"../sounds/click.wav\" is not a plain file name"},
+  };
+  for (const Case& c : cases) {
+    TestWorld world;
+    world.load(std::string(R"({"objects": [{"name": "Bad", "components": [{"type": "AudioSource", "loop": true}]},
+        {"name": "Good", "components": [{"type": "AudioSource", "clip": "click.wav", "loop": true}]}]})"));
+    // Set from code: the loader refuses such names in files.
+    world.component<AudioSource>("Bad").clip = c.clip;
+    std::ostringstream warnings;
+    SdlAudio audio(dir.path(), warnings, soundFonts());
+    ASSERT_TRUE(audio.hasMusic()) << "no General MIDI soundfont: install timgm6mb-soundfont";
+    for (int i = 0; i < 3; ++i) {
+      world.component<AudioSource>("Bad").play();
+      world.frames(1);
+      audio.sync(*world.world);
+    }
+    world.component<AudioSource>("Good").play();
+    world.frames(1);
+    audio.sync(*world.world);
+    const std::string line = warnings.str();
+    const std::string start = "lumora: cannot play " + std::string(c.clip) + " (" + c.why;
+    EXPECT_EQ(line.rfind(start, 0), 0u) << c.clip << ": " << line;
+    EXPECT_EQ(lines(line), 1) << c.clip << ": " << line;
+    EXPECT_EQ(audio.startedClips(), std::vector<std::string>{"click.wav"}) << c.clip;
+    EXPECT_FALSE(audio.musicSounding()) << c.clip;
+  }
 }
 
 }  // namespace

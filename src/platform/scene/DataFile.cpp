@@ -1,9 +1,14 @@
 #include "platform/scene/DataFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "platform/scene/SceneLoader.h"
 
@@ -41,24 +46,51 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
   return n;
 }
 
-}  // namespace
-
-std::string readDataFile(const fs::path& file, const std::string& missing) {
-  std::error_code ec;
-  fs::file_status status = fs::status(file, ec);
-  if (!fs::exists(status)) throw LoadError({file.string() + ": cannot be read (" + missing + ")"});
-  if (fs::is_directory(status)) throw LoadError({file.string() + ": is a folder, not a file"});
-  if (!fs::is_regular_file(status)) throw LoadError({file.string() + ": is not a regular file"});
-  std::uintmax_t size = fs::file_size(file, ec);
-  if (!ec && size > kMaxDataFileBytes) {
+/// Refuses what is not a plain file, or is one larger than a data file may be (`size` bytes, when
+/// more has been read than the file said it held).
+void refuseUnlessPlainFile(const fs::path& file, const struct stat& st, std::uintmax_t size = 0) {
+  if (S_ISDIR(st.st_mode)) throw LoadError({file.string() + ": is a folder, not a file"});
+  if (!S_ISREG(st.st_mode)) throw LoadError({file.string() + ": is not a regular file"});
+  size = std::max(size, static_cast<std::uintmax_t>(st.st_size));
+  if (size > kMaxDataFileBytes) {
     throw LoadError({file.string() + ": is " + std::to_string(size) + " bytes, more than the " +
                      std::to_string(kMaxDataFileBytes) + " a data file may have"});
   }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || text.str().size() > kMaxDataFileBytes) throw LoadError({file.string() + ": cannot be read"});
-  return std::move(text).str();
+}
+
+}  // namespace
+
+std::string readDataFile(const fs::path& file, const std::string& missing) {
+  // Asked before opening, so that no device or pipe is ever opened (opening some has effects of
+  // its own, and a pipe can stall the open), and asked again of what was opened, so that what is
+  // read is what was checked, and read only up to the limit, however it grows meanwhile.
+  struct stat before {};
+  if (stat(file.c_str(), &before) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) throw LoadError({file.string() + ": cannot be read (" + missing + ")"});
+    throw LoadError({file.string() + ": cannot be read (" + std::strerror(errno) + ")"});
+  }
+  refuseUnlessPlainFile(file, before);
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw LoadError({file.string() + ": cannot be read (" + std::strerror(errno) + ")"});
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0) throw LoadError({file.string() + ": cannot be read (" + std::strerror(errno) + ")"});
+  refuseUnlessPlainFile(file, opened);
+
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(opened.st_size) + 1);
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw LoadError({file.string() + ": cannot be read (" + std::strerror(errno) + ")"});
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > kMaxDataFileBytes) refuseUnlessPlainFile(file, opened, bytes.size());
+  }
 }
 
 json parseDataJson(const std::string& text, const std::string& file) {

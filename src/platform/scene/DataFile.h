@@ -1,8 +1,9 @@
 #pragma once
-// Reading the game's JSON data files (scenes, templates, models) so that no damaged or hostile
-// file can crash or stall the game: what cannot be read, is not a plain file, is too large, is
-// not JSON, holds a number beyond any float or nests too deep is refused with one LoadError
-// naming the file. The nesting is checked while parsing, before anything deep is built, so
+// Reading the game's data files (scenes, templates and models, and the bytes of its sounds and
+// music) so that no damaged or hostile file can crash or stall the game: what cannot be read, is
+// not a plain file (a folder, a pipe, a device such as /dev/zero), is too large, is not JSON,
+// holds a number beyond any float or nests too deep is refused with one LoadError naming the
+// file. The nesting is checked while parsing, before anything deep is built, so
 // neither the parser's tree nor the loaders walking it can run out of stack.
 
 #include <cstdint>
@@ -26,7 +27,8 @@ constexpr std::uintmax_t kMaxDataFileBytes = std::uintmax_t(32) << 20;
 constexpr double kMaxCoordinate = 1e6;
 
 /// The whole file as bytes. Throws LoadError when it is missing (`missing` says what was
-/// looked for, e.g. "no such scene"), is a folder or other non-file, or is too large.
+/// looked for, e.g. "no such scene"), is a folder or other non-file, or is too large; nothing
+/// but a plain file is ever opened, and no more than the limit is read.
 std::string readDataFile(const std::filesystem::path& file, const std::string& missing);
 
 /// Parses JSON text; `file` names it in the message. Throws LoadError for an empty text, bad

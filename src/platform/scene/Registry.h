@@ -62,6 +62,9 @@ struct FieldInfo {
   /// the loader refuses a value outside it.
   double minimum = -HUGE_VAL;
   double maximum = HUGE_VAL;
+  /// For texts: the value names a file of the assets, so it must be a plain name
+  /// (isPlainAssetName) or "" for none; the loader refuses anything else.
+  bool fileName = false;
 };
 
 struct Operation {
@@ -226,6 +229,12 @@ class TypeBuilder {
   TypeBuilder& range(double minimum, double maximum = HUGE_VAL) {
     type_.fields_.back().minimum = minimum;
     type_.fields_.back().maximum = maximum;
+    return *this;
+  }
+
+  /// Marks the text field described last as naming an asset file (see FieldInfo::fileName).
+  TypeBuilder& fileName() {
+    type_.fields_.back().fileName = true;
     return *this;
   }
 

@@ -384,9 +384,17 @@ struct SceneLoader::Parse {
       case FieldKind::Bool:
         if (!v.is_boolean()) return expected("true or false");
         return ParsedValue(v.get<bool>());
-      case FieldKind::Text:
+      case FieldKind::Text: {
         if (!v.is_string()) return expected("a text");
-        return ParsedValue(v.get<std::string>());
+        std::string text = v.get<std::string>();
+        if (info.fileName && !text.empty() && !isPlainAssetName(text)) {
+          std::string shown = text.size() > kMaxNameLength ? text.substr(0, 40) + "..." : text;
+          problem(where, "expected a file name (letters, digits, spaces, _ - . ( ), not starting with '.') or \"\", got \"" +
+                             shown + "\"");
+          return std::nullopt;
+        }
+        return ParsedValue(std::move(text));
+      }
       case FieldKind::Vector: {
         Vec3 out;
         if (!readVector(v, out, where, "value")) return std::nullopt;

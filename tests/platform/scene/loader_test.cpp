@@ -193,6 +193,11 @@ TEST(Loader, RefusesHostileTextsWithOneClearMessage) {
        "inline.json: A: Road.corners: expected values from -1000000 to 1000000"},
       {"a negative road width", withComponent(R"({"type": "Road", "width": -7})"),
        "inline.json: A: Road.width: expected a value from 0 to 1000000"},
+      {"a clip that leaves its folder", withComponent(R"({"type": "AudioSource", "clip": "../../../../dev/zero"})"),
+       "inline.json: A: AudioSource.clip: expected a file name (letters, digits, spaces, _ - . ( ), not starting with '.') "
+       "or \"\", got \"../../../../dev/zero\""},
+      {"a clip named by its whole path", withComponent(R"({"type": "AudioSource", "clip": "/dev/zero"})"),
+       "inline.json: A: AudioSource.clip: expected a file name"},
       {"components that are not a list", R"({"objects": [{"name": "A", "components": {"type": "Spy"}}]})",
        "inline.json: A: \"components\": expected a list, got an object"},
       {"children that are not objects", R"({"objects": [{"name": "A", "children": [3]}]})",

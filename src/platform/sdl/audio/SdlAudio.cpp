@@ -11,7 +11,9 @@
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
 namespace lumora {
@@ -145,15 +147,66 @@ bool SdlAudio::isMusicClip(const std::string& clip) const {
 void SdlAudio::warnMissing(const std::string& clip, const std::string& why) {
   if (reported_[clip]) return;
   reported_[clip] = true;
-  log_ << "lumora: cannot play " << clip << " (" << why << "): it stays silent\n";
+  log_ << "lumora: cannot play " << printable(clip) << " (" << printable(why) << "): it stays silent\n";
+}
+
+std::string SdlAudio::readClip(const char* folder, const std::string& clip) const {
+  if (!isPlainAssetName(clip)) throw LoadError({"\"" + clip + "\" is not a plain file name"});
+  return readDataFile(assets_ / folder / clip, std::string("no such file in ") + folder);
+}
+
+Mix_Chunk* SdlAudio::decodeSound(const std::string& bytes, const std::string& file) {
+  // SDL_mixer would take anything else for music and decode all of it into memory at once.
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+    throw LoadError({file + ": is not a WAV file"});
+  }
+  Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  if (!c) throw LoadError({file + ": " + Mix_GetError()});
+  return c;
+}
+
+Mix_Music* SdlAudio::decodeMusic(const std::string& bytes, const std::string& file) {
+  checkMidi(bytes, file);
+  // Only the MIDI players are asked; they copy what they need, so the bytes may go afterwards.
+  Mix_Music* m = Mix_LoadMUSType_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), MUS_MID, 1);
+  if (!m) throw LoadError({file + ": " + Mix_GetError()});
+  return m;
+}
+
+void SdlAudio::checkMidi(const std::string& bytes, const std::string& file) {
+  auto number = [&](std::size_t at, int size) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < size; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  if (bytes.size() < 14 || bytes.compare(0, 4, "MThd") != 0 || number(4, 4) < 6) {
+    throw LoadError({file + ": is not a MIDI file"});
+  }
+  std::uint32_t format = number(8, 2), announced = number(10, 2);
+  if (format > 2 || announced == 0) throw LoadError({file + ": is not a MIDI file of format 0, 1 or 2 with tracks"});
+  // The chunks after the header, each a type and a length, must fill the file exactly.
+  std::uint32_t tracks = 0;
+  for (std::size_t at = 8 + number(4, 4); at < bytes.size();) {
+    if (bytes.size() - at < 8 || number(at + 4, 4) > bytes.size() - at - 8) {
+      throw LoadError({file + ": is cut short (a chunk at byte " + std::to_string(at) + " runs past its end)"});
+    }
+    tracks += bytes.compare(at, 4, "MTrk") == 0;
+    at += 8 + number(at + 4, 4);
+  }
+  if (tracks != announced) {
+    throw LoadError({file + ": announces " + std::to_string(announced) + " tracks but holds " + std::to_string(tracks)});
+  }
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
   auto it = chunks_.find(clip);
   if (it != chunks_.end()) return it->second;
-  std::filesystem::path path = assets_ / "sounds" / clip;
-  Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-  if (!c) warnMissing(clip, path.string() + ": " + Mix_GetError());
+  Mix_Chunk* c = nullptr;
+  try {
+    c = decodeSound(readClip("sounds", clip), (assets_ / "sounds" / clip).string());
+  } catch (const LoadError& e) {
+    warnMissing(clip, e.what());
+  }
   chunks_[clip] = c;
   return c;
 }
@@ -161,9 +214,12 @@ Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
 Mix_Music* SdlAudio::music(const std::string& clip) {
   auto it = musics_.find(clip);
   if (it != musics_.end()) return it->second;
-  std::filesystem::path path = assets_ / "music" / clip;
-  Mix_Music* m = Mix_LoadMUS(path.c_str());
-  if (!m) warnMissing(clip, path.string() + ": " + Mix_GetError());
+  Mix_Music* m = nullptr;
+  try {
+    m = decodeMusic(readClip("music", clip), (assets_ / "music" / clip).string());
+  } catch (const LoadError& e) {
+    warnMissing(clip, e.what());
+  }
   musics_[clip] = m;
   return m;
 }

@@ -6,7 +6,8 @@
 // stream at a time. The first shown AudioMixer's "volume" scales music and effects alike.
 //
 // Without an audio device, or without a soundfont for the music, the game goes on silent (or
-// without music) after one warning line; a missing clip file is one warning too. When the
+// without music) after one warning line; a clip file that is missing or damaged is one warning
+// too. When the
 // output device goes away (SDL_AUDIODEVICEREMOVED), the mixer is closed and opened again on
 // the default device (at once, then every few seconds until one answers): looping sources that
 // were playing start over, one-shots that were cut off count as finished.
@@ -50,6 +51,22 @@ class SdlAudio {
   /// objects fall silent. Applies the first shown AudioMixer's volumeGain() to everything.
   void sync(World& world);
 
+  // ---- Reading clips ----
+  // Each clip is a plain file name, read whole through the checked reader (a plain file of at
+  // most 32 MB; never a folder, pipe or device) and decoded from memory. A clip that cannot be
+  // read or decoded is one line on the log, once, and stays silent.
+
+  /// A sound effect from the bytes of a WAV file, converted for the open device (the caller
+  /// frees it with Mix_FreeChunk). Throws LoadError naming `file` when it is no WAV file SDL
+  /// can read, or no device is open.
+  static Mix_Chunk* decodeSound(const std::string& bytes, const std::string& file);
+  /// Music from the bytes of a MIDI file (the caller frees it with Mix_FreeMusic). Throws
+  /// LoadError naming `file` when checkMidi refuses it or no MIDI player takes it.
+  static _Mix_Music* decodeMusic(const std::string& bytes, const std::string& file);
+  /// Refuses (LoadError) bytes that are not a whole MIDI file: the header, then chunks that
+  /// fill the file exactly, as many tracks as the header announces.
+  static void checkMidi(const std::string& bytes, const std::string& file);
+
   bool isOpen() const { return open_; }                    ///< an output device is in use
   bool hasMusic() const { return !soundFont_.empty(); }    ///< a soundfont was found for MIDI
   const std::string& soundFont() const { return soundFont_; }
@@ -80,6 +97,7 @@ class SdlAudio {
   void start(const Key& key, Track& track, AudioSource& source, float gain);
   void silence(const Key& key, Track& track);
   bool isMusicClip(const std::string& clip) const;
+  std::string readClip(const char* folder, const std::string& clip) const;
   Mix_Chunk* chunk(const std::string& clip);
   _Mix_Music* music(const std::string& clip);
   void warnMissing(const std::string& clip, const std::string& why);
