@@ -1,6 +1,8 @@
 #include "app/Cli.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <random>
@@ -36,6 +38,16 @@ struct Failure {
   int status;
   std::string message;
 };
+
+/// Prints `text` on standard output at once, so that output the system does not take (a full
+/// disk, /dev/full) is this command's failure, with why, instead of a success.
+void print(std::ostream& out, const std::string& text) {
+  errno = 0;
+  out << text << std::flush;
+  if (out) return;
+  int why = errno;
+  throw Failure{1, "cannot write to standard output" + (why ? " (" + std::string(std::strerror(why)) + ")" : "")};
+}
 
 // ---- Where things live --------------------------------------------------------------------
 
@@ -200,8 +212,8 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
   } catch (const LoadError& e) {
     throw Failure{1, e.what()};
   }
-  if (o.dumpStore) out << storeJson(s.saves.store->entries()).dump(2) << "\n";
-  if (o.dumpScene) out << sceneJson(world).dump(2) << "\n";
+  if (o.dumpStore) print(out, storeJson(s.saves.store->entries()).dump(2) + "\n");
+  if (o.dumpScene) print(out, sceneJson(world).dump(2) + "\n");
   return endStatus(*s.saves.store);
 }
 
@@ -246,9 +258,9 @@ int runStore(const Options& o, std::ostream& out, std::ostream& err) {
     store = SaveStore::unsaved(data);
   }
   if (verb == "list") {
-    out << storeJson(store->entries()).dump(2) << "\n";
+    print(out, storeJson(store->entries()).dump(2) + "\n");
   } else if (verb == "get") {
-    out << floatText(store->readFloat(o.storeArgs[1])) << "\n";
+    print(out, floatText(store->readFloat(o.storeArgs[1])) + "\n");
   } else if (verb == "set") {
     store->writeFloat(o.storeArgs[1], *value);
   } else if (verb == "erase") {
@@ -264,8 +276,8 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     Options o = parseOptions(args);
     switch (o.mode) {
-      case Options::Mode::Help: out << kUsage; return 0;
-      case Options::Mode::Version: out << "lumora " << LUMORA_VERSION << "\n"; return 0;
+      case Options::Mode::Help: print(out, kUsage); return 0;
+      case Options::Mode::Version: print(out, "lumora " LUMORA_VERSION "\n"); return 0;
       case Options::Mode::Store: return runStore(o, out, err);
       case Options::Mode::Headless: return runHeadless(o, out, err, extraComponents);
       case Options::Mode::Window: return runWindow(o, err, extraComponents);

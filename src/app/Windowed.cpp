@@ -39,9 +39,13 @@ std::string cannotWrite(const char* option, const std::filesystem::path& file) {
 
 // Whether `file` can be written, known before the run instead of after it: the file is opened
 // for appending, so an existing one keeps what it holds, and one made only for asking goes again.
+// Only a plain file or a new name will do: a pipe would stall the game here, and a device such as
+// /dev/full is no place for a picture.
 bool writable(const std::filesystem::path& file) {
   std::error_code ec;
-  bool existed = std::filesystem::exists(file, ec);
+  std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
+  bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
   bool ok = std::ofstream(file, std::ios::app).good();
   if (ok && !existed) std::filesystem::remove(file, ec);
   return ok;
@@ -167,8 +171,8 @@ void runWindowed(const WindowedRun& run) {
     captureNext = true;
     drawAll(false);
   }
-  if (!writePng(*run.screenshot, image)) {
-    throw WindowError(cannotWrite("--screenshot", *run.screenshot));
+  if (std::string why = writePng(*run.screenshot, image); !why.empty()) {
+    throw WindowError(cannotWrite("--screenshot", *run.screenshot) + " (" + why + ")");
   }
   finishTimes();
 }

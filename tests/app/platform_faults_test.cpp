@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 
 #include "platform/store/DataDir.h"
 #include "support/Process.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 namespace lumora::test {
@@ -56,7 +60,8 @@ TEST(PlatformFaults, AnUnwritableOutputFileIsRefusedBeforeTheRun) {
   const auto readOnly = dir.path() / "read-only";
   std::filesystem::create_directories(readOnly);
   std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const std::string shot = (dir.path() / "shot.png").string();
+  const std::string shot = (dir.path() / "shot.png").string(), pipe = (dir.path() / "pipe.png").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     std::string refused;  // option and file, as the line names them
@@ -65,6 +70,9 @@ TEST(PlatformFaults, AnUnwritableOutputFileIsRefusedBeforeTheRun) {
       {{"--screenshot", "/no/such/folder/shot.png"}, "--screenshot /no/such/folder/shot.png"},
       {{"--screenshot", dir.path().string()}, "--screenshot " + dir.path().string()},
       {{"--screenshot", (readOnly / "shot.png").string()}, "--screenshot " + (readOnly / "shot.png").string()},
+      // Only a plain file or a new name: a pipe would hold the game up until something reads it.
+      {{"--screenshot", pipe}, "--screenshot " + pipe},
+      {{"--screenshot", "/dev/full"}, "--screenshot /dev/full"},
       {{"--screenshot", shot, "--frame-times", "/no/such/folder/t.txt"}, "--frame-times /no/such/folder/t.txt"},
       {{"--frame-times", (readOnly / "t.txt").string()}, "--frame-times " + (readOnly / "t.txt").string()},
   };
@@ -81,6 +89,53 @@ TEST(PlatformFaults, AnUnwritableOutputFileIsRefusedBeforeTheRun) {
   }
   EXPECT_FALSE(std::filesystem::exists(shot)) << "the file only tried is not left behind";
   EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+}
+
+// A screenshot that does not fit on the disk is a failure, and leaves no part of a picture: not
+// under its name (where an older picture stays as it was), not beside it.
+TEST(PlatformFaults, AScreenshotOntoAFullDiskFailsAndLeavesNothingBehind) {
+  SmallDisk disk(256 << 10);
+  if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+  TempDir data;
+  const auto fresh = disk.path() / "new.png", old = disk.path() / "old.png";
+  std::ofstream(old) << "an older picture";
+  disk.fill();
+  for (const auto& shot : {fresh, old}) {
+    ProcessResult r = runLumora({"--screenshot", shot.string(), "--seconds", "0.1", "--scene", "ProvingGround",
+                                 "--data-dir", data.path().string()},
+                                offscreen());
+    EXPECT_EQ(r.status, 1) << shot;
+    EXPECT_EQ(r.err, "lumora: --screenshot " + shot.string() + ": cannot be written (No space left on device)\n");
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(disk.path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"filler", "old.png"}));
+  std::ifstream in(old);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "an older picture");
+}
+
+// Standard output that takes nothing (a full disk, /dev/full) fails the command with one line,
+// whichever command printed.
+TEST(PlatformFaults, OutputThatCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  const std::string data = dir.path().string();
+  ASSERT_EQ(runLumora({"store", "set", "ennatys1", "1234", "--data-dir", data}).status, 0);
+  RunOptions full;
+  full.stdoutTo = "/dev/full";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"store", "list"},
+           {"store", "get", "ennatys1"},
+           {"--headless", "--scene", "ProvingGround", "--seconds", "0.1", "--dump-store"},
+           {"--headless", "--scene", "ProvingGround", "--seconds", "0.1", "--dump-scene"}}) {
+    std::vector<std::string> withData = args;
+    withData.insert(withData.end(), {"--data-dir", data});
+    ProcessResult r = runLumora(withData, full);
+    EXPECT_EQ(r.status, 1) << args[0] << " " << args[1];
+    EXPECT_EQ(r.err, "lumora: cannot write to standard output (No space left on device)\n") << args[0] << " " << args[1];
+  }
 }
 
 }  // namespace

@@ -80,10 +80,13 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const char* stdoutTo = options.stdoutTo.empty() ? nullptr : options.stdoutTo.c_str();
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    dup2(outPipe[1], 1);
+    int out = stdoutTo ? open(stdoutTo, O_WRONLY | O_CLOEXEC) : outPipe[1];
+    if (out < 0) _exit(127);
+    dup2(out, 1);
     dup2(errPipe[1], 2);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);

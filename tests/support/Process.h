@@ -29,6 +29,9 @@ struct RunOptions {
   /// once it has written its first line on stderr: for windowed runs that are sure to say
   /// something and would otherwise play on.
   bool closeAfterFirstErrorLine = false;
+  /// A file the child writes its standard output to (such as /dev/full) instead of the pipe
+  /// the result's `out` is read from.
+  std::string stdoutTo;
 };
 
 /// Runs LUMORA_BINARY with `args`, with XDG_DATA_HOME pointed at `dataHome` when given.
