@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,33 @@ TEST_F(SdlAudioTest, AMissingClipOrSoundfontIsOneWarning) {
   EXPECT_FALSE(audio.musicSounding());
 }
 
+/// A PCM WAV file of `frames` frames of silence; `claimed` (when not 0) is the length its data
+/// chunk says it has.
+std::string wav(int channels, int rate, int bits, std::uint32_t frames, std::uint32_t claimed = 0) {
+  auto le = [](std::uint32_t v, int size) {
+    std::string out;
+    for (int i = 0; i < size; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+    return out;
+  };
+  std::uint32_t block = static_cast<std::uint32_t>(channels * bits / 8), length = frames * block;
+  std::string body = "WAVEfmt " + le(16, 4) + le(1, 2) + le(channels, 2) + le(rate, 4) + le(rate * block, 4) +
+                     le(block, 2) + le(bits, 2) + "data" + le(claimed ? claimed : length, 4) + std::string(length, '\0');
+  return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+/// A MIDI file of format 0 with one track of these events (each a delta time and its bytes),
+/// closed by an end-of-track event one tick later.
+std::string midi(const std::string& events) {
+  std::string track = events + std::string("\x01\xFF\x2F\x00", 4);
+  auto be = [](std::uint32_t v, int size) {
+    std::string out;
+    for (int i = size - 1; i >= 0; --i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+    return out;
+  };
+  return "MThd" + be(6, 4) + be(0, 2) + be(1, 2) + be(480, 2) + "MTrk" + be(static_cast<std::uint32_t>(track.size()), 4) +
+         track;
+}
+
 // Clip files as a damaged or hostile assets folder can have them: each is one line, once, and
 // silence, and the game's other clips still play. Files that never end (/dev/zero) or never
 // answer (a pipe) are not read at all.
@@ -221,6 +249,15 @@ TEST_F(SdlAudioTest, ADamagedOrHostileClipFileIsOneLineAndSilence) {
   fs::copy_file(real / "sounds" / "click.wav", music / "click.mid");
   cut(real / "music" / "menu.mid", music / "short.mid", 0.5);
   std::ofstream(music / "empty.mid").close();
+  auto write = [](const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; };
+  write(sounds / "claims4GB.wav", wav(1, 44100, 16, 1, 0xFFFFFFF0u));  // SDL would allocate what it claims
+  write(sounds / "at1Hz.wav", wav(1, 1, 16, 4));  // SDL would stretch it 44100 times for the device
+  write(sounds / "anHour.wav", wav(1, 8000, 8, 8000 * 61));
+  // FluidSynth reads a file only as it plays it: a looping one it cannot read, or one that lasts
+  // no time, it would start again and again without end, holding the game up.
+  write(music / "cutNote.mid", midi(std::string("\x00\x90\x3C", 3)));
+  write(music / "noTime.mid", midi(std::string("\x00\x90\x3C\x40", 4)).replace(22, 1, std::string(1, '\0')));
+  write(music / "tempo0.mid", midi(std::string("\x00\xFF\x51\x03\x00\x00\x00\x00\x90\x3C\x40", 11)));
 
   struct Case {
     const char* clip;
@@ -238,6 +275,12 @@ TEST_F(SdlAudioTest, ADamagedOrHostileClipFileIsOneLineAndSilence) {
       {"click.mid", m + "click.mid: is not a MIDI file"},
       {"empty.mid", m + "empty.mid: is not a MIDI file"},
       {"short.mid", m + "short.mid: is cut short"},
+      {"cutNote.mid", m + "cutNote.mid: track 1 at byte 29: an event runs past the end of its track"},
+      {"noTime.mid", m + "noTime.mid: lasts no time"},
+      {"tempo0.mid", m + "tempo0.mid: track 1 at byte 26: a tempo of 0"},
+      {"claims4GB.wav", s + "claims4GB.wav: is cut short (a chunk at byte 36 runs past its end)"},
+      {"at1Hz.wav", s + "at1Hz.wav: has a sample format no sound has (1 channels, 1 Hz, 16 bits, 2 bytes a frame)"},
+      {"anHour.wav", s + "anHour.wav: is longer than the 60 seconds a sound may last"},
       {"../sounds/click.wav", "\"../sounds/click.wav\" is not a plain file name"},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,11 @@
 // The real program playing in a window on a copy of the real assets whose menu music is damaged:
 // one line, and the game plays on silent until it is closed (SIGTERM, as a desktop closes it).
+// Before, the folder crashed the music loader, and the other two held the game up for ever.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -12,20 +15,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DamagedClips, AMusicFileThatIsAFolderOrEndlessIsOneLineAndTheGamePlaysOn) {
+TEST(DamagedClips, AMusicFileThatCrashedOrStalledTheGameIsOneLineAndTheGamePlaysOn) {
   struct Damage {
-    const char* what;
-    const char* link;  // the music file becomes a link to this; nullptr: a folder
-    const char* why;
+    std::string what;
+    std::string link;      // the music file becomes a link to this, or else
+    std::string contents;  // is written with this, or else becomes a folder
+    std::string why;
   };
-  for (const Damage& d : {Damage{"a folder", nullptr, "is a folder, not a file"},
-                          Damage{"a link to /dev/zero", "/dev/zero", "is not a regular file"}}) {
+  // One note at the first tick and nothing after: FluidSynth would start it again without end.
+  const std::string noTime = std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\0\0\0\x0C\0\x90\x3C\x40\0\x80\x3C\0\0\xFF\x2F\0", 34);
+  for (const Damage& d : {Damage{"a folder", "", "", "is a folder, not a file"},
+                          Damage{"a link to /dev/zero", "/dev/zero", "", "is not a regular file"},
+                          Damage{"music that lasts no time", "", noTime, "lasts no time (every event is at its first tick)"}}) {
     TempDir dir;
     const fs::path assets = dir.path() / "assets", menu = assets / "music" / "menu.mid";
     fs::copy(LUMORA_REAL_ASSETS, assets, fs::copy_options::recursive);
     fs::remove(menu);
-    if (d.link) {
+    if (!d.link.empty()) {
       fs::create_symlink(d.link, menu);
+    } else if (!d.contents.empty()) {
+      std::ofstream(menu, std::ios::binary) << d.contents;
     } else {
       fs::create_directory(menu);
     }

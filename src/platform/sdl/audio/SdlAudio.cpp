@@ -14,6 +14,7 @@
 #include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/sdl/audio/ClipCheck.h"
 #include "platform/scene/World.h"
 
 namespace lumora {
@@ -156,10 +157,8 @@ std::string SdlAudio::readClip(const char* folder, const std::string& clip) cons
 }
 
 Mix_Chunk* SdlAudio::decodeSound(const std::string& bytes, const std::string& file) {
-  // SDL_mixer would take anything else for music and decode all of it into memory at once.
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
-    throw LoadError({file + ": is not a WAV file"});
-  }
+  // SDL_mixer would take anything but a WAV file for music and decode all of it at once.
+  checkWav(bytes, file);
   Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (!c) throw LoadError({file + ": " + Mix_GetError()});
   return c;
@@ -171,31 +170,6 @@ Mix_Music* SdlAudio::decodeMusic(const std::string& bytes, const std::string& fi
   Mix_Music* m = Mix_LoadMUSType_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), MUS_MID, 1);
   if (!m) throw LoadError({file + ": " + Mix_GetError()});
   return m;
-}
-
-void SdlAudio::checkMidi(const std::string& bytes, const std::string& file) {
-  auto number = [&](std::size_t at, int size) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < size; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-  };
-  if (bytes.size() < 14 || bytes.compare(0, 4, "MThd") != 0 || number(4, 4) < 6) {
-    throw LoadError({file + ": is not a MIDI file"});
-  }
-  std::uint32_t format = number(8, 2), announced = number(10, 2);
-  if (format > 2 || announced == 0) throw LoadError({file + ": is not a MIDI file of format 0, 1 or 2 with tracks"});
-  // The chunks after the header, each a type and a length, must fill the file exactly.
-  std::uint32_t tracks = 0;
-  for (std::size_t at = 8 + number(4, 4); at < bytes.size();) {
-    if (bytes.size() - at < 8 || number(at + 4, 4) > bytes.size() - at - 8) {
-      throw LoadError({file + ": is cut short (a chunk at byte " + std::to_string(at) + " runs past its end)"});
-    }
-    tracks += bytes.compare(at, 4, "MTrk") == 0;
-    at += 8 + number(at + 4, 4);
-  }
-  if (tracks != announced) {
-    throw LoadError({file + ": announces " + std::to_string(announced) + " tracks but holds " + std::to_string(tracks)});
-  }
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& clip) {

@@ -53,19 +53,16 @@ class SdlAudio {
 
   // ---- Reading clips ----
   // Each clip is a plain file name, read whole through the checked reader (a plain file of at
-  // most 32 MB; never a folder, pipe or device) and decoded from memory. A clip that cannot be
+  // most 32 MB; never a folder, pipe or device), checked (ClipCheck.h) and decoded from memory. A clip that cannot be
   // read or decoded is one line on the log, once, and stays silent.
 
   /// A sound effect from the bytes of a WAV file, converted for the open device (the caller
-  /// frees it with Mix_FreeChunk). Throws LoadError naming `file` when it is no WAV file SDL
-  /// can read, or no device is open.
+  /// frees it with Mix_FreeChunk). Throws LoadError naming `file` when checkWav refuses it, SDL
+  /// cannot read it, or no device is open.
   static Mix_Chunk* decodeSound(const std::string& bytes, const std::string& file);
   /// Music from the bytes of a MIDI file (the caller frees it with Mix_FreeMusic). Throws
   /// LoadError naming `file` when checkMidi refuses it or no MIDI player takes it.
   static _Mix_Music* decodeMusic(const std::string& bytes, const std::string& file);
-  /// Refuses (LoadError) bytes that are not a whole MIDI file: the header, then chunks that
-  /// fill the file exactly, as many tracks as the header announces.
-  static void checkMidi(const std::string& bytes, const std::string& file);
 
   bool isOpen() const { return open_; }                    ///< an output device is in use
   bool hasMusic() const { return !soundFont_.empty(); }    ///< a soundfont was found for MIDI
