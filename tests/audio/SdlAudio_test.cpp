@@ -257,6 +257,7 @@ TEST_F(SdlAudioTest, ADamagedOrHostileClipFileIsOneLineAndSilence) {
   // no time, it would start again and again without end, holding the game up.
   write(music / "cutNote.mid", midi(std::string("\x00\x90\x3C", 3)));
   write(music / "noTime.mid", midi(std::string("\x00\x90\x3C\x40", 4)).replace(22, 1, std::string(1, '\0')));
+  write(music / "escape.mid", midi(std::string("\x00\xF7\x00", 3)));  // found by fuzzing
   write(music / "tempo0.mid", midi(std::string("\x00\xFF\x51\x03\x00\x00\x00\x00\x90\x3C\x40", 11)));
 
   struct Case {
@@ -277,6 +278,7 @@ TEST_F(SdlAudioTest, ADamagedOrHostileClipFileIsOneLineAndSilence) {
       {"short.mid", m + "short.mid: is cut short"},
       {"cutNote.mid", m + "cutNote.mid: track 1 at byte 29: an event runs past the end of its track"},
       {"noTime.mid", m + "noTime.mid: lasts no time"},
+      {"escape.mid", m + "escape.mid: track 1 at byte 24: an event the player cannot read"},
       {"tempo0.mid", m + "tempo0.mid: track 1 at byte 26: a tempo of 0"},
       {"claims4GB.wav", s + "claims4GB.wav: is cut short (a chunk at byte 36 runs past its end)"},
       {"at1Hz.wav", s + "at1Hz.wav: has a sample format no sound has (1 channels, 1 Hz, 16 bits, 2 bytes a frame)"},

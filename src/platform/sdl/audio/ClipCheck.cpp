@@ -37,6 +37,65 @@ void walkChunks(const std::string& bytes, std::size_t at, bool riff, const std::
   }
 }
 
+/// Walks one track's events as FluidSynth's reader does, refusing whatever it would fail on;
+/// returns the tick of the track's last event before its end.
+std::uint32_t midiTrack(const std::string& bytes, std::size_t at, std::size_t end, const std::string& where) {
+  auto fault = [&](const std::string& what) { throw LoadError({where + " at byte " + std::to_string(at) + ": " + what}); };
+  auto byte = [&]() -> unsigned {
+    if (at >= end) fault("an event runs past the end of its track");
+    return static_cast<unsigned char>(bytes[at++]);
+  };
+  auto varlen = [&]() {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      unsigned b = byte();
+      v = v << 7 | (b & 0x7F);
+      if (!(b & 0x80)) return v;
+    }
+    fault("a number longer than four bytes");
+    return v;
+  };
+  std::uint64_t tick = 0, lastEvent = 0;
+  unsigned running = 0;  // the status a data byte continues; 0 after anything but a channel message
+  while (at < end) {
+    tick += varlen();
+    if (tick > kMaxMidiTicks) fault("the track runs longer than " + std::to_string(kMaxMidiTicks) + " ticks");
+    if (at >= end) fault("an event runs past the end of its track");
+    unsigned status = static_cast<unsigned char>(bytes[at]) >= 0x80 ? byte() : running;
+    if (status == 0) fault("a data byte with no status before it");
+    if (status < 0xF0) {
+      running = status;
+      int data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+      for (int i = 0; i < data; ++i) {
+        if (byte() >= 0x80) fault("a channel message cut short");
+      }
+      lastEvent = tick;
+      continue;
+    }
+    running = 0;
+    // System exclusive messages (0xF0) and meta events (0xFF) only: the player knows no other,
+    // the escape 0xF7 among them.
+    if (status != 0xF0 && status != 0xFF) fault("an event the player cannot read");
+    unsigned type = status == 0xFF ? byte() : 0;
+    std::uint32_t length = varlen();
+    if (length > end - at) fault("an event runs past the end of its track");
+    // The meta events whose length the player insists on; a tempo of 0 would stop its clock.
+    const std::pair<unsigned, std::uint32_t> sizes[] = {{0x2F, 0}, {0x51, 3}, {0x54, 5}, {0x58, 4}, {0x59, 2}};
+    for (auto [meta, size] : sizes) {
+      if (status == 0xFF && type == meta && length != size) fault("a meta event of the wrong length");
+    }
+    if (status == 0xFF && type == 0x51 && bytes.compare(at, 3, std::string(3, '\0')) == 0) fault("a tempo of 0");
+    at += length;
+    if (status == 0xFF && type == 0x2F) {
+      if (at != end) fault("more follows the end of the track");
+      return static_cast<std::uint32_t>(lastEvent);
+    }
+    lastEvent = tick;
+  }
+  fault("the track has no end");
+  return 0;
+}
+
 }  // namespace
 
 void checkWav(const std::string& bytes, const std::string& file) {
@@ -71,66 +130,6 @@ void checkWav(const std::string& bytes, const std::string& file) {
                      " seconds a sound may last"});
   }
 }
-
-namespace {
-
-/// Walks one track's events as FluidSynth's reader does, refusing whatever it would fail on;
-/// returns the tick of the track's last event before its end.
-std::uint32_t midiTrack(const std::string& bytes, std::size_t at, std::size_t end, const std::string& where) {
-  auto fault = [&](const std::string& what) { throw LoadError({where + " at byte " + std::to_string(at) + ": " + what}); };
-  auto byte = [&]() -> unsigned {
-    if (at >= end) fault("an event runs past the end of its track");
-    return static_cast<unsigned char>(bytes[at++]);
-  };
-  auto varlen = [&]() {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
-      unsigned b = byte();
-      v = v << 7 | (b & 0x7F);
-      if (!(b & 0x80)) return v;
-    }
-    fault("a number longer than four bytes");
-    return v;
-  };
-  std::uint64_t tick = 0, lastEvent = 0;
-  unsigned running = 0;  // the status a data byte continues; 0 after anything but a channel message
-  while (at < end) {
-    tick += varlen();
-    if (tick > kMaxMidiTicks) fault("the track runs longer than " + std::to_string(kMaxMidiTicks) + " ticks");
-    unsigned status = static_cast<unsigned char>(bytes[at]) >= 0x80 ? byte() : running;
-    if (status == 0) fault("a data byte with no status before it");
-    if (status < 0xF0) {
-      running = status;
-      int data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-      for (int i = 0; i < data; ++i) {
-        if (byte() >= 0x80) fault("a channel message cut short");
-      }
-      lastEvent = tick;
-      continue;
-    }
-    running = 0;
-    if (status != 0xF0 && status != 0xF7 && status != 0xFF) fault("an event no MIDI file holds");
-    unsigned type = status == 0xFF ? byte() : 0;
-    std::uint32_t length = varlen();
-    if (length > end - at) fault("an event runs past the end of its track");
-    // The meta events whose length the player insists on; a tempo of 0 would stop its clock.
-    const std::pair<unsigned, std::uint32_t> sizes[] = {{0x2F, 0}, {0x51, 3}, {0x54, 5}, {0x58, 4}, {0x59, 2}};
-    for (auto [meta, size] : sizes) {
-      if (status == 0xFF && type == meta && length != size) fault("a meta event of the wrong length");
-    }
-    if (status == 0xFF && type == 0x51 && bytes.compare(at, 3, std::string(3, '\0')) == 0) fault("a tempo of 0");
-    at += length;
-    if (status == 0xFF && type == 0x2F) {
-      if (at != end) fault("more follows the end of the track");
-      return static_cast<std::uint32_t>(lastEvent);
-    }
-    lastEvent = tick;
-  }
-  fault("the track has no end");
-  return 0;
-}
-
-}  // namespace
 
 void checkMidi(const std::string& bytes, const std::string& file) {
   auto be = [&](std::size_t at, int size) { return number(bytes, at, size, true); };
