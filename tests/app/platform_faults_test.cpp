@@ -100,10 +100,12 @@ TEST(PlatformFaults, AScreenshotOntoAFullDiskFailsAndLeavesNothingBehind) {
   const auto fresh = disk.path() / "new.png", old = disk.path() / "old.png";
   std::ofstream(old) << "an older picture";
   disk.fill();
+  RunOptions window = offscreen();
+  window.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");  // the GL driver keeps a few allocations until exit
   for (const auto& shot : {fresh, old}) {
     ProcessResult r = runLumora({"--screenshot", shot.string(), "--seconds", "0.1", "--scene", "ProvingGround",
                                  "--data-dir", data.path().string()},
-                                offscreen());
+                                window);
     EXPECT_EQ(r.status, 1) << shot;
     EXPECT_EQ(r.err, "lumora: --screenshot " + shot.string() + ": cannot be written (No space left on device)\n");
   }
