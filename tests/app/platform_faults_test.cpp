@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "platform/store/DataDir.h"
+#include "support/FaultyDisk.h"
 #include "support/Process.h"
-#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 namespace lumora::test {
@@ -95,7 +95,7 @@ TEST(PlatformFaults, AnUnwritableOutputFileIsRefusedBeforeTheRun) {
 // under its name (where an older picture stays as it was), not beside it.
 TEST(PlatformFaults, AScreenshotOntoAFullDiskFailsAndLeavesNothingBehind) {
   SmallDisk disk(256 << 10);
-  if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+  if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
   TempDir data;
   const auto fresh = disk.path() / "new.png", old = disk.path() / "old.png";
   std::ofstream(old) << "an older picture";
@@ -112,7 +112,7 @@ TEST(PlatformFaults, AScreenshotOntoAFullDiskFailsAndLeavesNothingBehind) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(disk.path())) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"filler", "old.png"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"filling", "old.png"}));
   std::ifstream in(old);
   std::string kept;
   std::getline(in, kept);
