@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@ namespace {
 // Bullet keeps the low filter bits for itself.
 constexpr int kStaticGroup = 1 << 6;
 constexpr int kTriggerGroup = 1 << 7;
+constexpr std::size_t kNotShown = SIZE_MAX;
 constexpr btScalar kBoxMargin = 0.04f;  // Bullet's usual margin; it rounds box and cylinder edges
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -50,6 +52,7 @@ struct Body {
   std::vector<btScalar> meshVertices;
   std::vector<int> meshIndices;
   bool inWorld = false;
+  std::size_t shownAt = kNotShown;  // its place in the list of shown colliders
 
   bool built = false;         // shape made from builtFrom at builtScale (maybe none)
   ColliderShape builtFrom;
@@ -74,7 +77,10 @@ struct BulletPhysics::Impl {
   btCollisionWorld world{&dispatcher, &broadphase, &config};
 
   std::unordered_map<const Collider*, std::unique_ptr<Body>> bodies;
-  std::vector<Body*> shown;  // by order
+  // The shown colliders by order, once tidied. A scene may show or hide thousands at once, so
+  // hiding only clears a body's place and showing appends; tidyShown() restores the order.
+  std::vector<Body*> shown;
+  bool shownUntidy = false;
   std::uint64_t nextOrder = 1;
 
   struct Touch {
@@ -93,6 +99,8 @@ struct BulletPhysics::Impl {
   std::set<std::string> noted;  // notes already written, so each goes to the log once
 
   btManifoldArray manifolds;  // scratch for touches()
+  std::vector<Body*> joining;  // scratch for joinWorld()
+  std::minstd_rand scramble;   // joinWorld()'s order; a fixed seed, so runs repeat exactly
 
   Impl() { broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs); }
   ~Impl() {
@@ -118,7 +126,30 @@ struct BulletPhysics::Impl {
   void hide(Body& b) {
     leaveWorld(b);
     forgetPairs(b);
-    std::erase(shown, &b);
+    unlist(b);
+  }
+
+  void list(Body& b) {
+    if (b.shownAt != kNotShown) return;
+    b.shownAt = shown.size();
+    shown.push_back(&b);
+    shownUntidy = true;
+  }
+
+  void unlist(Body& b) {
+    if (b.shownAt == kNotShown) return;
+    shown[b.shownAt] = nullptr;
+    b.shownAt = kNotShown;
+    shownUntidy = true;
+  }
+
+  void tidyShown() {
+    if (!shownUntidy) return;
+    std::erase(shown, nullptr);
+    auto byOrder = [](const Body* x, const Body* y) { return x->order < y->order; };
+    if (!std::is_sorted(shown.begin(), shown.end(), byOrder)) std::sort(shown.begin(), shown.end(), byOrder);
+    for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->shownAt = i;
+    shownUntidy = false;
   }
 
   void drop(const Collider* c) {
@@ -280,13 +311,28 @@ struct BulletPhysics::Impl {
       b.placed = true;
       if (b.inWorld) updateBounds(b);
     }
-    if (!b.inWorld) {
-      int group = b.trigger ? kTriggerGroup : kStaticGroup;
-      int mask = b.trigger ? (kTriggerGroup | kStaticGroup) : kTriggerGroup;
-      world.addCollisionObject(b.co.get(), group, mask);
-      b.inWorld = true;
-    }
+    if (!b.inWorld) joining.push_back(&b);
     return true;
+  }
+
+  /// Adds the colliders that join at this step to Bullet's world, in a scrambled order.
+  ///
+  /// Bullet's broadphase keeps its volumes in trees that grow a leaf at a time, each new leaf
+  /// going down to the nearest one, and are never rebalanced as a whole. Volumes that join in
+  /// the order they lie (pickups laid out along a road, one after another) build a chain as
+  /// deep as their count, which every later join, pair query and removal walks: the cost of
+  /// a scene's first steps grew with the square of its triggers. Joined in a random order,
+  /// the trees stay about as deep as the logarithm of their size. Nothing reported depends on
+  /// the order Bullet holds them in (see touches()).
+  void joinWorld() {
+    std::shuffle(joining.begin(), joining.end(), scramble);
+    for (Body* b : joining) {
+      int group = b->trigger ? kTriggerGroup : kStaticGroup;
+      int mask = b->trigger ? (kTriggerGroup | kStaticGroup) : kTriggerGroup;
+      world.addCollisionObject(b->co.get(), group, mask);
+      b->inWorld = true;
+    }
+    joining.clear();
   }
 
   void updateBounds(Body& b) {
@@ -350,9 +396,11 @@ struct BulletPhysics::Impl {
 
   // ---- Touching ----
 
-  bool touches(btBroadphasePair& pair) {
-    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  /// Whether the pair's volumes overlap or meet, asked with the earlier collider first, whichever
+  /// way round Bullet holds the pair, so that the answer cannot depend on its internal order.
+  bool touches(btBroadphasePair& pair, const Body& first, const Body& second) {
+    btCollisionObject* o0 = first.co.get();
+    btCollisionObject* o1 = second.co.get();
     btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
     btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
     if (!pair.m_algorithm) pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
@@ -387,9 +435,9 @@ struct BulletPhysics::Impl {
         Body* other = b0 == g ? b1 : b0;
         if (other->trigger && other->order < g->order) continue;  // the earlier ghost looks at it
         if (other->object == g->object || !layersMeet(*g, *other)) continue;
-        if (!touches(pair)) continue;
         Body* first = g->order < other->order ? g : other;
         Body* second = first == g ? other : g;
+        if (!touches(pair, *first, *second)) continue;
         out.push_back({{first->order, second->order}, first, second});
       }
     }
@@ -398,11 +446,14 @@ struct BulletPhysics::Impl {
 
   void step(World& w, std::vector<TriggerEntry>& entries) {
     refreshLayers(w.log());
+    tidyShown();
     std::vector<Body*> gone;
     for (Body* b : shown) {
       if (!sync(*b)) gone.push_back(b);
     }
     for (Body* b : gone) drop(b->collider);
+    tidyShown();
+    joinWorld();
     world.computeOverlappingPairs();
 
     std::vector<Contact> now;
@@ -439,12 +490,7 @@ void BulletPhysics::colliderShown(Collider& c) {
     slot->object = c.gameObject().id();
     slot->order = impl_->nextOrder++;
   }
-  Body* b = slot.get();
-  auto& shown = impl_->shown;
-  if (std::find(shown.begin(), shown.end(), b) != shown.end()) return;
-  shown.insert(std::lower_bound(shown.begin(), shown.end(), b,
-                                [](const Body* x, const Body* y) { return x->order < y->order; }),
-               b);
+  impl_->list(*slot);
 }
 
 void BulletPhysics::colliderHidden(Collider& c) {
@@ -467,7 +513,7 @@ void BulletPhysics::layersHidden(PhysicsLayers& layers) {
 }
 
 std::size_t BulletPhysics::activeColliders() const {
-  return std::count_if(impl_->shown.begin(), impl_->shown.end(), [](const Body* b) { return b->inWorld; });
+  return std::count_if(impl_->shown.begin(), impl_->shown.end(), [](const Body* b) { return b && b->inWorld; });
 }
 
 }  // namespace lumora

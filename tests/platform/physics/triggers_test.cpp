@@ -42,6 +42,32 @@ TEST(Triggers, ContactsBegunInOneStepComeInTheOrderTheirCollidersJoined) {
   }
 }
 
+TEST(Triggers, ManyContactsKeepTheOrderTheirCollidersFirstJoinedThroughHidingAndShowing) {
+  // Forty walls in a row join at once; every other one is hidden and shown again, the last
+  // first. Then the probe comes down over all of them in one step.
+  std::string walls;
+  for (int i = 0; i < 40; ++i) {
+    walls += R"({"name": "W)" + std::to_string(i) + R"(", "position": [)" + std::to_string(2 * i) +
+             R"(, 0, 0], "components": [{"type": "BoxCollider"}]},)";
+  }
+  Rig rig(R"({"objects": [)" + walls + R"(
+    {"name": "Probe", "position": [39, 10, 0], "components": [{"type": "BoxCollider", "size": [90, 1, 1], "isTrigger": true}]}]})");
+  rig.step();
+  for (int i = 0; i < 40; i += 2) rig.w.object("W" + std::to_string(i)).setActive(false);
+  rig.step();
+  for (int i = 38; i >= 0; i -= 2) rig.w.object("W" + std::to_string(i)).setActive(true);
+  rig.eachStep = [&](int step) {
+    if (step == 3) rig.place("Probe", {39, 0, 0});
+  };
+  rig.step(2);
+  Heard expected;
+  for (int i = 0; i < 40; ++i) {
+    std::string wall = "W" + std::to_string(i);
+    expected.insert(expected.end(), {"3 " + wall + "<-Probe", "3 Probe<-" + wall});
+  }
+  EXPECT_EQ(rig.take(), expected);
+}
+
 TEST(Triggers, HidingTakesAColliderOutAndShowingPutsItBackAsANewContact) {
   Rig rig(R"({"objects": [
     {"name": "Probe", "components": [{"type": "SphereCollider", "isTrigger": true}]},
