@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/math/Quat.h"
@@ -35,6 +36,57 @@ Vec3 absolute(const Vec3& v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.
 btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 
 std::string describeOwner(const Collider& c) { return c.typeName() + " on '" + c.gameObject().name() + "'"; }
+
+/// Bullet's hashed pair cache, except that it knows each volume's partners. Bullet drops a
+/// leaving volume's pairs by scanning every pair in the world, twice; when triggers overlap one
+/// another, hiding or destroying all of them (leaving a scene) cost the square of their count.
+/// Here it visits only the leaving volume's own pairs.
+class PairCache : public btHashedOverlappingPairCache {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+    if (getNumOverlappingPairs() > before) {
+      partners_[a].push_back(b);
+      partners_[b].push_back(a);
+    }
+    return pair;
+  }
+
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) override {
+    if (findPair(a, b)) {
+      forget(a, b);
+      forget(b, a);
+    }
+    return btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
+  }
+
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return;
+    for (btBroadphaseProxy* other : it->second) {
+      if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, dispatcher);
+    }
+  }
+
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return;
+    std::vector<btBroadphaseProxy*> others = std::move(it->second);
+    partners_.erase(it);
+    for (btBroadphaseProxy* other : others) removeOverlappingPair(proxy, other, dispatcher);
+  }
+
+ private:
+  void forget(btBroadphaseProxy* of, btBroadphaseProxy* other) {
+    auto it = partners_.find(of);
+    if (it == partners_.end()) return;
+    std::erase(it->second, other);
+    if (it->second.empty()) partners_.erase(it);
+  }
+
+  std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
+};
 
 }  // namespace
 
@@ -73,7 +125,8 @@ struct BulletPhysics::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btGhostPairCallback ghostPairs;
-  btDbvtBroadphase broadphase;
+  PairCache pairs;
+  btDbvtBroadphase broadphase{&pairs};
   btCollisionWorld world{&dispatcher, &broadphase, &config};
 
   std::unordered_map<const Collider*, std::unique_ptr<Body>> bodies;
@@ -88,6 +141,7 @@ struct BulletPhysics::Impl {
     friend auto operator<=>(const Touch&, const Touch&) = default;
   };
   std::vector<Touch> touching;  // sorted; the pairs that touched at the last step
+  std::unordered_set<std::uint64_t> leftSinceLastStep;  // orders: their pairs in `touching` are forgotten
 
   // The layer table: the union of every shown PhysicsLayers' entries.
   std::vector<Ref<PhysicsLayers>> tables;  // in the order they were shown
@@ -119,13 +173,9 @@ struct BulletPhysics::Impl {
     b.inWorld = false;
   }
 
-  void forgetPairs(const Body& b) {
-    std::erase_if(touching, [&](const Touch& t) { return t.a == b.order || t.b == b.order; });
-  }
-
   void hide(Body& b) {
     leaveWorld(b);
-    forgetPairs(b);
+    leftSinceLastStep.insert(b.order);
     unlist(b);
   }
 
@@ -464,11 +514,15 @@ struct BulletPhysics::Impl {
     for (const Contact& c : now) {
       keys.push_back(c.key);
       while (before != touching.end() && *before < c.key) ++before;
-      if (before != touching.end() && *before == c.key) continue;  // still touching: heard already
+      if (before != touching.end() && *before == c.key && !leftSinceLastStep.contains(c.key.a) &&
+          !leftSinceLastStep.contains(c.key.b)) {
+        continue;  // still touching: heard already
+      }
       entries.push_back({c.first->object, c.second->ref});
       entries.push_back({c.second->object, c.first->ref});
     }
     touching = std::move(keys);
+    leftSinceLastStep.clear();
   }
 };
 
