@@ -6,7 +6,9 @@
 //   BM_TriggersJoin   the first steps after they are shown: every volume joins Bullet's world
 //                     and settles in its tree of resting volumes (two steps later)
 //   BM_TriggersStep   a step once they have joined: every placement copied, the car's pairs
-//   BM_TriggersLeave  hiding them all at once (their holder hidden), as leaving a scene does
+//   BM_TriggersLeave  hiding them all at once (their holder hidden), as leaving a scene does;
+//                     `overlapping:1` lays them 0.8 m apart instead, a row of coins each
+//                     overlapping the next, so that Bullet holds a pair for every one
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,11 +23,11 @@ namespace lumora {
 namespace {
 
 struct Road {
-  explicit Road(int pickups) : count(pickups) {
+  explicit Road(int pickups, float apart = 4) {
     for (int i = 0; i < pickups; ++i) {
       GameObject& o = b.world.createObject("pickup " + std::to_string(i));
       o.setParent(&holder);
-      o.transform().localPosition = {float(i % 3 - 1) * 3, 0, float(i / 3) * 4};
+      o.transform().localPosition = {float(i % 3 - 1) * 3, 0, float(i / 3) * apart};
       o.add<BoxCollider>().isTrigger = true;
     }
     auto& volume = car.add<BoxCollider>();
@@ -45,7 +47,6 @@ struct Road {
 
   void showPickups(bool shown) { holder.setActive(shown); }
 
-  int count;
   BenchWorld b;
   GameObject& holder = b.world.createObject("pickups");
   GameObject& car = b.world.createObject("car");
@@ -86,7 +87,7 @@ void BM_TriggersStep(benchmark::State& state) {
 }
 
 void BM_TriggersLeave(benchmark::State& state) {
-  Road road(int(state.range(0)));
+  Road road(int(state.range(0)), state.range(1) ? 0.8f : 4);
   for (auto _ : state) {
     state.PauseTiming();
     road.showPickups(true);
@@ -97,10 +98,13 @@ void BM_TriggersLeave(benchmark::State& state) {
   perTrigger(state);
 }
 
-#define TRIGGER_COUNTS RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_TriggersJoin)->TRIGGER_COUNTS;
-BENCHMARK(BM_TriggersStep)->TRIGGER_COUNTS;
-BENCHMARK(BM_TriggersLeave)->TRIGGER_COUNTS;
+const std::vector<std::int64_t> kTriggerCounts{100, 1000, 10000, 100000};
+BENCHMARK(BM_TriggersJoin)->ArgsProduct({kTriggerCounts})->ArgName("triggers")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriggersStep)->ArgsProduct({kTriggerCounts})->ArgName("triggers")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriggersLeave)
+    ->ArgsProduct({kTriggerCounts, {0, 1}})
+    ->ArgNames({"triggers", "overlapping"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumora
