@@ -91,6 +91,38 @@ TEST(Triggers, HidingTakesAColliderOutAndShowingPutsItBackAsANewContact) {
   EXPECT_EQ(rig.take(), (Heard{"5 Probe<-Wall", "5 Wall<-Probe"}));
 }
 
+TEST(Triggers, OverlappingTriggersLeaveAndComeBackPairByPair) {
+  // A row of trigger coins, each overlapping only its neighbours.
+  Rig rig(R"({"objects": [
+    {"name": "C0", "position": [0, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]},
+    {"name": "C1", "position": [0.8, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]},
+    {"name": "C2", "position": [1.6, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]},
+    {"name": "C3", "position": [2.4, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]},
+    {"name": "C4", "position": [3.2, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
+  rig.step();
+  EXPECT_EQ(rig.take(), (Heard{"1 C0<-C1", "1 C1<-C0", "1 C1<-C2", "1 C2<-C1", "1 C2<-C3", "1 C3<-C2", "1 C3<-C4",
+                               "1 C4<-C3"}));
+  rig.w.object("C1").setActive(false);
+  rig.w.object("C3").setActive(false);
+  rig.step();
+  EXPECT_EQ(rig.take(), Heard{});
+  rig.w.object("C3").setActive(true);
+  rig.w.object("C1").setActive(true);
+  rig.step();
+  EXPECT_EQ(rig.take(), (Heard{"3 C0<-C1", "3 C1<-C0", "3 C1<-C2", "3 C2<-C1", "3 C2<-C3", "3 C3<-C2", "3 C3<-C4",
+                               "3 C4<-C3"}))
+      << "each coin that came back is heard anew with both neighbours, and only those";
+
+  for (const char* coin : {"C2", "C0", "C4"}) rig.w.world->destroy(rig.w.object(coin));
+  rig.w.frames(1);
+  rig.step(2);
+  EXPECT_EQ(rig.take(), Heard{});
+  EXPECT_EQ(rig.physics().activeColliders(), 2u);
+  rig.place("C3", {0.8f, 0, 0.5f});  // the two left now meet
+  rig.step();
+  EXPECT_EQ(rig.take(), (Heard{"7 C1<-C3", "7 C3<-C1"}));
+}
+
 TEST(Triggers, ADestroyedCollidersObjectLeavesAtTheEndOfItsFrame) {
   Rig rig(R"({"objects": [
     {"name": "Probe", "components": [{"type": "SphereCollider", "isTrigger": true}]},
