@@ -13,7 +13,6 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/math/Quat.h"
@@ -105,6 +104,7 @@ struct Body {
   std::vector<int> meshIndices;
   bool inWorld = false;
   std::size_t shownAt = kNotShown;  // its place in the list of shown colliders
+  std::uint64_t leftAfterStep = 0;  // steps done when it last left: its touches then are forgotten
 
   bool built = false;         // shape made from builtFrom at builtScale (maybe none)
   ColliderShape builtFrom;
@@ -141,7 +141,7 @@ struct BulletPhysics::Impl {
     friend auto operator<=>(const Touch&, const Touch&) = default;
   };
   std::vector<Touch> touching;  // sorted; the pairs that touched at the last step
-  std::unordered_set<std::uint64_t> leftSinceLastStep;  // orders: their pairs in `touching` are forgotten
+  std::uint64_t stepsDone = 0;
 
   // The layer table: the union of every shown PhysicsLayers' entries.
   std::vector<Ref<PhysicsLayers>> tables;  // in the order they were shown
@@ -175,7 +175,7 @@ struct BulletPhysics::Impl {
 
   void hide(Body& b) {
     leaveWorld(b);
-    leftSinceLastStep.insert(b.order);
+    b.leftAfterStep = stepsDone;
     unlist(b);
   }
 
@@ -514,15 +514,13 @@ struct BulletPhysics::Impl {
     for (const Contact& c : now) {
       keys.push_back(c.key);
       while (before != touching.end() && *before < c.key) ++before;
-      if (before != touching.end() && *before == c.key && !leftSinceLastStep.contains(c.key.a) &&
-          !leftSinceLastStep.contains(c.key.b)) {
-        continue;  // still touching: heard already
-      }
+      bool left = c.first->leftAfterStep == stepsDone || c.second->leftAfterStep == stepsDone;
+      if (before != touching.end() && *before == c.key && !left) continue;  // still touching: heard already
       entries.push_back({c.first->object, c.second->ref});
       entries.push_back({c.second->object, c.first->ref});
     }
     touching = std::move(keys);
-    leftSinceLastStep.clear();
+    ++stepsDone;
   }
 };
 
