@@ -4,6 +4,7 @@
 
 #include "garage/ShopMenu.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "progress/UnlockRules.h"
 
@@ -52,13 +53,8 @@ void CarSpawnerT<Track>::spawn(int car) {
   const TemplateRef& prefab = *prefabs[car - 1];
   // A car without a template or a scene without a spawn point makes nothing, but the spawner
   // goes back to idle, so choosing another car in the shop still brings one.
-  GameObject* point = autoSpawnPoint.get();
-  if (!prefab || !point) {
-    Spawning = false;
-    return;
-  }
-  world().instantiate(prefab, point->transform().position(), point->transform().rotation());
   Spawning = false;
+  if (!placeCopyAt(world(), prefab, autoSpawnPoint)) return;
   if (ParticleSystem* puff = SpawnPosaus.get()) puff->play();
 }
 

@@ -4,6 +4,7 @@
 #include "effects/fadeInOut.h"
 #include "garage/lukkoMapScript.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 
@@ -27,13 +28,6 @@ constexpr const char* kMap2Text =
     "The City, time to go shopping! Unlocked by collecting all the cars from the Countryside.";
 constexpr float kLoadDelay = 0.3f;  // seconds from the confirm press to the scene load
 
-void show(const Ref<Text>& label, const char* text) {
-  if (Text* t = label.get()) t->text = text;
-}
-
-void setShown(const ObjectRef& object, bool shown) {
-  if (GameObject* o = object.get()) o->setActive(shown);
-}
 
 }  // namespace
 
@@ -50,18 +44,18 @@ void MapMenuT<Track>::mapShopOpen() {
 template <class Track>
 void MapMenuT<Track>::mapShopClose() {
   setShown(mapShopScreen, false);
-  show(infoText, "Select one!");
+  setText(infoText, "Select one!");
 }
 
 template <class Track>
 void MapMenuT<Track>::SelectMap1() {
   selectedMap = 1;
-  show(infoText, MapMenuTraits<Track>::map1Text);
+  setText(infoText, MapMenuTraits<Track>::map1Text);
 }
 
 template <class Track>
 void MapMenuT<Track>::SelectMap2() {
-  show(infoText, kMap2Text);
+  setText(infoText, kMap2Text);
   // Locked: the choice stays whatever it was.
   if (secondMapUnlocked(world().store())) selectedMap = 2;
 }

@@ -9,6 +9,7 @@
 #include "platform/particles/ParticleSystem.h"
 #include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/NumberText.h"
@@ -96,13 +97,6 @@ std::string infoTextOf(const CarInfo& info, const SaveStore& store) {
   return text;
 }
 
-void show(const Ref<Text>& label, const std::string& text) {
-  if (Text* t = label.get()) t->text = text;
-}
-
-void setShown(const ObjectRef& object, bool shown) {
-  if (GameObject* o = object.get()) o->setActive(shown);
-}
 
 }  // namespace
 
@@ -136,20 +130,20 @@ void ShopMenuT<Track>::ShopOpen() {
   constexpr int lines = static_cast<int>(ShopTraits<Track>::randomLines.size());
   int k = world().random().range(0, lines);
   randomGen = static_cast<float>(k);
-  show(randomText, ShopTraits<Track>::randomLines[k]);
+  setText(randomText, ShopTraits<Track>::randomLines[k]);
 }
 
 template <class Track>
 void ShopMenuT<Track>::ShopClose() {
   setShown(shopScreen, false);
-  show(infoText, "Select one!");
+  setText(infoText, "Select one!");
 }
 
 template <class Track>
 bool ShopMenuT<Track>::chooseCar(int car) {
   // Car 1 has no rule, so it is always chosen; a locked car changes only the info text.
   SaveStore& store = world().store();
-  show(infoText, infoTextOf(ShopTraits<Track>::info[car - 1], store));
+  setText(infoText, infoTextOf(ShopTraits<Track>::info[car - 1], store));
   if (!carUnlocked<Track>(static_cast<float>(car), store)) return false;
   selectedCar = static_cast<float>(car);
   store.writeFloat(ShopTraits<Track>::saveKey, selectedCar);

@@ -1,16 +1,12 @@
 #include "garage/giftScript.h"
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 
 namespace lumora {
 
-namespace {
-void setShown(const ObjectRef& object, bool shown) {
-  if (GameObject* o = object.get()) o->setActive(shown);
-}
-}  // namespace
 
 template <class Track>
 void giftScriptT<Track>::start() {

@@ -35,11 +35,6 @@ int levelIndex(float level) {
   return -1;
 }
 
-/// Labels are only shown: a label the scene did not give is skipped and the step goes on, so a
-/// missing label can never hold up the end of a run.
-void show(const Ref<Text>& label, const std::string& text) {
-  if (Text* t = label.get()) t->text = text;
-}
 
 }  // namespace
 
@@ -59,7 +54,7 @@ void ScoreT<Track>::fixedUpdate() {
   // running still ends below when its car goes.
   if (auto* speed = SpeedNumber.get<SpeedSettingsT<Track>>()) {
     int level = levelIndex(speed->vaikeustaso);
-    if (level >= 0) show(ennatyspisteTeksti, "Highscore   " + numberText(ennatysPisteet[level]));
+    if (level >= 0) setText(ennatyspisteTeksti, "Highscore   " + numberText(ennatysPisteet[level]));
     if (speed->playing && !playing && level >= 0) {
       pisteet = 0;
       playing = true;
@@ -73,8 +68,8 @@ void ScoreT<Track>::fixedUpdate() {
 
   if (auto_) {
     pisteet = pisteet + 1;
-    show(pisteTeksti, "Score " + numberText(pisteet));
-    show(ennatyspisteOnnittelu, " ");
+    setText(pisteTeksti, "Score " + numberText(pisteet));
+    setText(ennatyspisteOnnittelu, " ");
     return;
   }
 
@@ -82,8 +77,8 @@ void ScoreT<Track>::fixedUpdate() {
   if (pisteet > ennatysPisteet[level]) {
     ennatysPisteet[level] = pisteet;
     world().store().writeFloat(ScoreTraits<Track>::recordKeys[level], pisteet);
-    show(ennatyspisteTeksti, "Highscore   " + numberText(pisteet));
-    show(ennatyspisteOnnittelu, "New Highscore!\n" + numberText(pisteet));
+    setText(ennatyspisteTeksti, "Highscore   " + numberText(pisteet));
+    setText(ennatyspisteOnnittelu, "New Highscore!\n" + numberText(pisteet));
   }
   invoke("NotifCheck", 0.5f);
   addToTotalDrived();

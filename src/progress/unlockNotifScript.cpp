@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 #include "progress/UnlockRules.h"
@@ -34,9 +35,6 @@ struct NoticeTraits<Track2> {
   static constexpr const char* mapKey = nullptr;
 };
 
-void setShown(const ObjectRef& panel, bool shown) {
-  if (GameObject* o = panel.get()) o->setActive(shown);
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "core/SpeedSettings.h"
 #include "garage/ShopMenu.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 #include "settings/MusicScript.h"
@@ -26,13 +27,6 @@ constexpr float kReloadDelay = 5;  // seconds from the erase to the reload
 constexpr int kHighQuality = 3;  // indices into the display's quality presets
 constexpr int kLowQuality = 0;
 
-void setShown(const ObjectRef& object, bool shown) {
-  if (GameObject* o = object.get()) o->setActive(shown);
-}
-
-void setLabel(const Ref<Text>& label, const char* text) {
-  if (Text* t = label.get()) t->text = text;
-}
 
 }  // namespace
 
@@ -75,7 +69,7 @@ void SettingsMenuT<Track>::applyGraphics(float level, const char* label, int qua
   const bool high = level == 0;
   isHigh = level;
   world().store().writeFloat(kGraphicsKey, level);
-  setLabel(graffaTeksti, label);
+  setText(graffaTeksti, label);
   setShown(cameraHigh, high);
   setShown(cameraLow, !high);
   setShown(valoHIGH, high);
@@ -128,7 +122,7 @@ template <class Track>
 void SettingsMenuT<Track>::originalMusa2() {
   Setti = 0;
   world().store().writeFloat(kMusicKey, 0);
-  setLabel(musaTeksti, "LUMORA");
+  setText(musaTeksti, "LUMORA");
   // At start: the menu music starts only if it has not started yet in this launch, so a scene
   // load does not restart it.
   if (MusicScript* music = findMusic()) music->menuMusaStartAluksi();
@@ -138,7 +132,7 @@ template <class Track>
 void SettingsMenuT<Track>::originalMusa() {
   Setti = 0;
   world().store().writeFloat(kMusicKey, 0);
-  setLabel(musaTeksti, "LUMORA");
+  setText(musaTeksti, "LUMORA");
   if (MusicScript* music = findMusic()) music->menuMusaStart();
 }
 
@@ -147,14 +141,14 @@ void SettingsMenuT<Track>::alternativeMusa() {
   // The menu music is the same for choices 0 and 1: the music object is left alone.
   Setti = 1;
   world().store().writeFloat(kMusicKey, 1);
-  setLabel(musaTeksti, "Alternative");
+  setText(musaTeksti, "Alternative");
 }
 
 template <class Track>
 void SettingsMenuT<Track>::eiMusa() {
   Setti = 2;
   world().store().writeFloat(kMusicKey, 2);
-  setLabel(musaTeksti, "No music");
+  setText(musaTeksti, "No music");
   if (MusicScript* music = findMusic()) music->musaStop();
 }
 
@@ -229,7 +223,7 @@ template <class Track>
 void SettingsMenuT<Track>::resetYes() {
   world().store().eraseAll();
   setShown(resetDataMenu, false);
-  setLabel(resetText, kResetMessage);
+  setText(resetText, kResetMessage);
   invoke("resetTextDisappear", kReloadDelay);
 }
 

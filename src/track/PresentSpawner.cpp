@@ -2,6 +2,7 @@
 
 #include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 
 namespace lumora {
@@ -19,11 +20,8 @@ void PresentSpawner::update() {
 
 void PresentSpawner::spawnAt(const ObjectRef& pointRef) {
   const TemplateRef* prefab = SpawnlahjaNumber == 0 ? &lahjaPrefab : SpawnlahjaNumber == 1 ? &lahjaPrefab2 : nullptr;
-  GameObject* point = pointRef.get();
   // A missing template or spawn point ends the placement here: the spawner stays scheduled.
-  if (!prefab || !*prefab || !point) return;
-  world().instantiate(*prefab, point->transform().position(), point->transform().rotation());
-  Spawning = false;
+  if (prefab && placeCopyAt(world(), *prefab, pointRef)) Spawning = false;
 }
 
 void PresentSpawner::SpawnLahja1() { spawnAt(SpawnPoint1); }

@@ -2,6 +2,7 @@
 
 #include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 
 namespace lumora {
@@ -18,11 +19,8 @@ void SnowmanSpawner::update() {
 }
 
 void SnowmanSpawner::spawnAt(const ObjectRef& pointRef) {
-  GameObject* point = pointRef.get();
   // A missing template or spawn point ends the placement here: the spawner stays scheduled.
-  if (!UkkoPrefab || !point) return;
-  world().instantiate(UkkoPrefab, point->transform().position(), point->transform().rotation());
-  Spawning = false;
+  if (placeCopyAt(world(), UkkoPrefab, pointRef)) Spawning = false;
 }
 
 void SnowmanSpawner::SpawnUkko1() { spawnAt(SpawnPoint1); }

@@ -2,6 +2,7 @@
 
 #include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 
 namespace lumora {
@@ -17,11 +18,8 @@ void tonttuSpawner::update() {
 }
 
 void tonttuSpawner::spawnAt(const ObjectRef& pointRef) {
-  GameObject* point = pointRef.get();
   // A missing template or spawn point ends the placement here: the spawner stays scheduled.
-  if (!tonttuPrefab || !point) return;
-  world().instantiate(tonttuPrefab, point->transform().position(), point->transform().rotation());
-  Spawning = false;
+  if (placeCopyAt(world(), tonttuPrefab, pointRef)) Spawning = false;
 }
 
 void tonttuSpawner::SpawnTonttu1() { spawnAt(SpawnPoint1); }

@@ -4,6 +4,7 @@
 // reach the game in the frame's per-frame step, as World::post actions.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -20,6 +21,12 @@ class Text : public Component {
 
   static void describe(TypeBuilder<Text>& t);
 };
+
+/// Sets what `label` shows; nothing when there is none, so that a label a scene leaves out
+/// never holds up the step that writes it.
+inline void setText(const Ref<Text>& label, std::string_view text) {
+  if (Text* t = label.get()) t->text = text;
+}
 
 /// A push button: a click calls its onClick bindings; pressing and releasing it (touch and
 /// hold) call onPress and onRelease.
