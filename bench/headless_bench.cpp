@@ -30,6 +30,7 @@
 #include "platform/random/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/scene/ScriptedFrames.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 
@@ -40,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kFrame = 1.0 / 60;  // seconds of game time per headless frame
+constexpr double kFrame = kScriptedFrame;  // seconds of game time per headless frame
 constexpr double kStart = 2;         // game time of the Space that starts the run
 constexpr double kWarmUp = 3;        // seconds played before the clocks start
 constexpr double kMeasured = 20;     // seconds of the run that are clocked

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "app/Windowed.h"
+#include "platform/scene/ScriptedFrames.h"
 
 extern char** environ;
 
@@ -43,6 +44,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using lumora::FrameTimes;
+using lumora::kScriptedFrame;
 
 struct Failure {
   std::string message;
@@ -51,7 +53,6 @@ struct Failure {
 // The settings screen's saved graphics level (src/settings/SettingsMenu.cpp): 0 is high
 // graphics (quality 3), 1 is low (quality 0).
 constexpr const char* kGraphicsKey = "isHighSave";
-constexpr double kGameFrame = 1.0 / 60;  // seconds of game time per screenshot-run frame
 
 struct Kind {
   std::string name;
@@ -229,7 +230,7 @@ void benchmark(const Settings& settings) {
   std::string workTemplate = (fs::temp_directory_path() / "window_bench.XXXXXX").string();
   if (!mkdtemp(workTemplate.data())) throw Failure{"cannot make a work folder in " + fs::temp_directory_path().string()};
   const fs::path work = workTemplate;
-  const long frames = std::lround(settings.seconds / kGameFrame);
+  const long frames = std::lround(settings.seconds / kScriptedFrame);
   const std::string seconds = (std::ostringstream() << settings.seconds).str();
 
   const std::vector<Kind> kinds{

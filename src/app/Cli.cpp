@@ -18,6 +18,7 @@
 #include "platform/random/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/scene/ScriptedFrames.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/World.h"
 #include "platform/sdl/Window.h"
@@ -30,8 +31,6 @@ namespace lumora {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr double kHeadlessFrame = 1.0 / 60;  // seconds of game time per headless frame
 
 /// A failure after the options were understood; `status` is the exit status to end with.
 struct Failure {
@@ -201,14 +200,11 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
   if (o.autopilot) autopilot.emplace(o.reaction);
   try {
     world.loadSceneNow(o.scene);
-    for (std::uint64_t frame = 0;; ++frame) {
-      double start = static_cast<double>(frame) * kHeadlessFrame;
-      if (start >= o.seconds - 1e-9) break;
-      if (!s.player.applyDue(world, start)) break;
+    playScriptedFrames(world, o.seconds, [&](double start, bool) {
+      if (!s.player.applyDue(world, start)) return false;
       if (autopilot) autopilot->steer(world, start);
-      world.frame(kHeadlessFrame);
-      if (world.application().quitRequested()) break;
-    }
+      return true;
+    });
   } catch (const LoadError& e) {
     throw Failure{1, e.what()};
   }

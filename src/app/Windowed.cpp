@@ -11,6 +11,7 @@
 
 #include "app/Autopilot.h"
 #include "app/ScriptPlayer.h"
+#include "platform/scene/ScriptedFrames.h"
 #include "platform/scene/World.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/Screenshot.h"
@@ -22,7 +23,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kScriptedFrame = 1.0 / 60;  // seconds of game time per screenshot frame
 constexpr double kLimitedFrame = 1.0 / 60;  // real seconds per frame without vsync
 
 // Records a presented frame in the --frame-times file, once the GL work is done rather than
@@ -95,22 +95,23 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
 
 void screenshotLoop(const WindowedRun& run, Window& window, bool& captureNext, FrameTimes* times) {
   World& world = run.world;
-  for (std::uint64_t frame = 0;; ++frame) {
-    double workStart = FrameTimes::now();
-    double start = static_cast<double>(frame) * kScriptedFrame;
-    if (start >= run.seconds - 1e-9) break;
+  double workStart = 0;
+  auto before = [&](double start, bool last) {
+    workStart = FrameTimes::now();
     if (window.poll(nullptr, world.display()).quit) {
       throw WindowError("interrupted before " + std::to_string(run.seconds) + " s of game time; no screenshot written");
     }
-    if (!run.player.applyDue(world, start)) break;
+    if (!run.player.applyDue(world, start)) return false;
     if (run.autopilot) run.autopilot->steer(world, start);
-    captureNext = static_cast<double>(frame + 1) * kScriptedFrame >= run.seconds - 1e-9;
-    world.frame(kScriptedFrame);
-    if (world.application().quitRequested()) break;
+    captureNext = last;
+    return true;
+  };
+  auto after = [&] {
     window.apply(world.display());
     window.swap();
     recordFrame(times, workStart);
-  }
+  };
+  playScriptedFrames(world, run.seconds, before, after);
   captureNext = false;
 }
 

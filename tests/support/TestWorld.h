@@ -17,12 +17,13 @@
 #include "platform/random/Random.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/scene/ScriptedFrames.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 
 namespace lumora::test {
 
-inline constexpr double kFrame = 1.0 / 60;  ///< seconds per headless frame
+inline constexpr double kFrame = kScriptedFrame;  ///< seconds per headless frame
 
 class TestWorld {
  public:
