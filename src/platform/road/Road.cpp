@@ -20,20 +20,6 @@ constexpr float kLineWidth = 0.3f;
 constexpr float kKerbWidth = 0.7f;
 constexpr float kDashLength = 2.5f, kDashGap = 2.5f, kDashWidth = 0.25f;
 
-struct Edges {
-  std::vector<Vec3> left, right;  // seen in the driving direction
-};
-
-Edges edgesOf(const RoadPath& path, float halfWidth) {
-  Edges e;
-  for (const RoadSample& s : path.samples()) {
-    Vec3 r = RoadPath::rightOf(s.tangent);
-    e.left.push_back(s.position - r * halfWidth);
-    e.right.push_back(s.position + r * halfWidth);
-  }
-  return e;
-}
-
 void addTriangle(std::vector<MeshVertex>& out, Vec3 a, Vec3 b, Vec3 c, const Vec3& colour) {
   Vec3 n = cross(b - a, c - a);
   float len = n.length();
@@ -63,6 +49,20 @@ void appendMesh(std::vector<Vec3>& vertices, std::vector<std::uint32_t>& indices
 
 }  // namespace
 
+struct Road::Edges {
+  std::vector<Vec3> left, right;  // seen in the driving direction
+};
+
+Road::Edges Road::edgesOf(const RoadPath& path, float halfWidth) {
+  Edges e;
+  for (const RoadSample& s : path.samples()) {
+    Vec3 r = RoadPath::rightOf(s.tangent);
+    e.left.push_back(s.position - r * halfWidth);
+    e.right.push_back(s.position + r * halfWidth);
+  }
+  return e;
+}
+
 void Road::awake() { rebuild(); }
 
 void Road::rebuild() {
@@ -75,54 +75,64 @@ void Road::rebuild() {
   }
   for (const std::string& p : problems) world().log() << "lumora: road " << gameObject().name() << ": " << p << "\n";
   mesh_.clear();
-  // Unique across every road of the run, so a renderer may key its copy by it alone.
-  static std::uint64_t lastRevision = 0;
-  revision_ = ++lastRevision;
+  ++revision_;
   if (path_.empty()) return;
 
   Edges e = edgesOf(path_, half);
-  const std::size_t n = e.left.size();
+  buildSurfaceCollider(e);
+  buildVerge(e);
+  buildDrawMesh(e, half);
+}
 
-  // The surface, as the track's collider.
-  if (auto* own = gameObject().get<MeshCollider>()) {
-    std::vector<Vec3> vertices;
-    std::vector<std::uint32_t> indices;
-    for (std::size_t i = 0; i < n; ++i) {
-      vertices.push_back(e.left[i]);
-      vertices.push_back(e.right[i]);
-      auto a = static_cast<std::uint32_t>(2 * i), b = static_cast<std::uint32_t>(2 * ((i + 1) % n));
-      indices.insert(indices.end(), {a, a + 1, b + 1, a, b + 1, b});
-    }
-    own->setMesh(std::move(vertices), indices);
-  } else {
+/// The surface, as the track's collider.
+void Road::buildSurfaceCollider(const Edges& e) {
+  auto* own = gameObject().get<MeshCollider>();
+  if (!own) {
     world().log() << "lumora: road " << gameObject().name() << " has no MeshCollider: nothing can touch it\n";
+    return;
   }
+  const std::size_t n = e.left.size();
+  std::vector<Vec3> vertices;
+  std::vector<std::uint32_t> indices;
+  for (std::size_t i = 0; i < n; ++i) {
+    vertices.push_back(e.left[i]);
+    vertices.push_back(e.right[i]);
+    auto a = static_cast<std::uint32_t>(2 * i), b = static_cast<std::uint32_t>(2 * ((i + 1) % n));
+    indices.insert(indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+  }
+  own->setMesh(std::move(vertices), indices);
+}
 
-  // The ground beside it: the inside of the loop, and a frame around the outside.
+/// The ground beside the road: the inside of the loop, and a frame around the outside.
+void Road::buildVerge(const Edges& e) {
+  auto* ground = verge.get<MeshCollider>();
+  if (!ground) {
+    if (verge) world().log() << "lumora: road " << gameObject().name() << ": its verge " << verge->name() << " has no MeshCollider\n";
+    return;
+  }
   const std::vector<Vec3>& inner = path_.turning() > 0 ? e.right : e.left;
   const std::vector<Vec3>& outer = path_.turning() > 0 ? e.left : e.right;
-  if (auto* ground = verge.get<MeshCollider>()) {
-    std::vector<Vec3> vertices;
-    std::vector<std::uint32_t> indices;
-    appendMesh(vertices, indices, inner, triangulate(inner));
-    float minX = outer[0].x, maxX = minX, minZ = outer[0].z, maxZ = minZ;
-    for (const Vec3& p : outer) {
-      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
-    }
-    float r = std::max(reach, 1.0f);
-    std::vector<Vec3> frame{{minX - r, 0, minZ - r}, {maxX + r, 0, minZ - r}, {maxX + r, 0, maxZ + r}, {minX - r, 0, maxZ + r}};
-    std::vector<Vec3> points;
-    std::vector<std::uint32_t> outside = triangulateWithHole(frame, outer, points);
-    appendMesh(vertices, indices, points, outside);
-    // A hair above the road: a car's crash volume can then float just over the road, touching
-    // nothing while it stays on it, and still meet the ground the moment it leaves.
-    for (Vec3& v : vertices) v.y = kVergeLift;
-    ground->setMesh(std::move(vertices), indices);
-  } else if (verge) {
-    world().log() << "lumora: road " << gameObject().name() << ": its verge " << verge->name() << " has no MeshCollider\n";
+  std::vector<Vec3> vertices;
+  std::vector<std::uint32_t> indices;
+  appendMesh(vertices, indices, inner, triangulate(inner));
+  float minX = outer[0].x, maxX = minX, minZ = outer[0].z, maxZ = minZ;
+  for (const Vec3& p : outer) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
   }
+  float r = std::max(reach, 1.0f);
+  std::vector<Vec3> frame{{minX - r, 0, minZ - r}, {maxX + r, 0, minZ - r}, {maxX + r, 0, maxZ + r}, {minX - r, 0, maxZ + r}};
+  std::vector<Vec3> points;
+  std::vector<std::uint32_t> outside = triangulateWithHole(frame, outer, points);
+  appendMesh(vertices, indices, points, outside);
+  // A hair above the road: a car's crash volume can then float just over the road, touching
+  // nothing while it stays on it, and still meet the ground the moment it leaves.
+  for (Vec3& v : vertices) v.y = kVergeLift;
+  ground->setMesh(std::move(vertices), indices);
+}
 
-  // What the window draws.
+/// What the window draws: the surface, its edge lines and kerbs, the centre dashes, the banks.
+void Road::buildDrawMesh(const Edges& e, float half) {
+  const std::size_t n = e.left.size();
   for (std::size_t i = 0; i < n; ++i) {
     std::size_t j = (i + 1) % n;
     addQuad(mesh_, lifted(e.left[i], kSurfaceLift), lifted(e.right[i], kSurfaceLift), lifted(e.right[j], kSurfaceLift),

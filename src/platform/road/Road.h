@@ -46,7 +46,7 @@ class Road : public Component {
   const RoadPath& path() const { return path_; }
   /// The triangles the window draws, in the object's frame.
   const std::vector<MeshVertex>& mesh() const { return mesh_; }
-  /// Changes whenever mesh() does; no two roads of a run share one.
+  /// Changes whenever mesh() does: the number of times this road was built.
   std::uint64_t revision() const { return revision_; }
 
   /// Rebuilds everything from the fields (awake does this once).
@@ -55,6 +55,12 @@ class Road : public Component {
   static void describe(TypeBuilder<Road>& t);
 
  private:
+  struct Edges;
+  static Edges edgesOf(const RoadPath& path, float halfWidth);
+  void buildSurfaceCollider(const Edges& e);
+  void buildVerge(const Edges& e);
+  void buildDrawMesh(const Edges& e, float half);
+
   RoadPath path_;
   std::vector<MeshVertex> mesh_;
   std::uint64_t revision_ = 0;

@@ -321,8 +321,11 @@ const Renderer::Mesh& Renderer::mesh(const std::string& name) {
 }
 
 std::string Renderer::roadMesh(const Road& road) {
-  // "#" never starts a model's name, so a road's triangles cannot meet a model file's.
-  std::string key = "#road" + std::to_string(road.revision());
+  // "#" never starts a model's name, so a road's triangles cannot meet a model file's. The
+  // object's handle is never reused, so no two roads, nor two builds of one, share a key.
+  const ObjectId id = road.gameObject().id();
+  std::string key = "#road" + std::to_string(id.index) + "." + std::to_string(id.generation) + "." +
+                    std::to_string(road.revision());
   if (!meshes_.count(key)) meshes_.emplace(key, makeMesh(road.mesh()));
   return key;
 }
