@@ -20,6 +20,7 @@
 #include "platform/ui/Widgets.h"
 #include "progress/unlockNotifScript.h"
 #include "support/TestWorld.h"
+#include "support/TrackRig.h"
 
 namespace lumora::test {
 
@@ -69,9 +70,7 @@ std::string garageScene(const GarageParts& parts) {
         {"name": "Info", "components": [{"type": "Text", "text": "scene info"}]},
         {"name": "Random", "components": [{"type": "Text", "text": "scene random"}]},
         {"name": "Lock2"}, {"name": "Lock3"}, {"name": "Lock4"}, {"name": "Lock5"}, {"name": "Lock6"}]}]}]})";
-  const std::string suffix = Track::number == 1 ? "" : "2";
-  for (std::size_t at = json.find('$'); at != std::string::npos; at = json.find('$', at)) json.replace(at, 1, suffix);
-  return json;
+  return forTrack<Track>(std::move(json));
 }
 
 template <class Track>

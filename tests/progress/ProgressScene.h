@@ -15,20 +15,9 @@
 #include "progress/Score.h"
 #include "progress/unlockNotifScript.h"
 #include "support/TestWorld.h"
+#include "support/TrackRig.h"
 
 namespace lumora::test {
-
-template <class Track>
-inline const std::string kSuffix = Track::number == 1 ? "" : "2";
-
-/// Replaces every "$" of a scene text with the track's suffix ("" or "2").
-template <class Track>
-std::string forTrack(std::string json) {
-  for (std::size_t at = json.find('$'); at != std::string::npos; at = json.find('$', at)) {
-    json.replace(at, 1, kSuffix<Track>);
-  }
-  return json;
-}
 
 inline const std::string kSpeedNumber = R"({"name": "SpeedNumber", "components": [{"type": "SpeedSettings$"}]})";
 inline const std::string kScoreObject = R"({"name": "Score", "components": [{"type": "Score$",

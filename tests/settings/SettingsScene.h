@@ -18,6 +18,7 @@
 #include "platform/ui/Widgets.h"
 #include "settings/SettingsMenu.h"
 #include "support/TestWorld.h"
+#include "support/TrackRig.h"
 
 namespace lumora::test {
 
@@ -119,9 +120,7 @@ std::string settingsScene(const SettingsParts& parts) {
         {"name": "ResetMenu", "shown": false},
         {"name": "Credits", "shown": false},
         {"name": "Resolutions", "shown": false}]}]}]})~";
-  const std::string suffix = Track::number == 1 ? "" : "2";
-  for (std::size_t at = json.find('$'); at != std::string::npos; at = json.find('$', at)) json.replace(at, 1, suffix);
-  return json;
+  return forTrack<Track>(std::move(json));
 }
 
 template <class Track>
