@@ -32,4 +32,6 @@ void Component::startRoutine(Routine routine) {
 
 ObjectRef Component::find(std::string_view name) const { return world().find(name); }
 
+bool Component::walkable(const Component& c, bool shownOnly) { return !c.gone_ && (!shownOnly || c.owner_->shown()); }
+
 }  // namespace lumora

@@ -59,6 +59,10 @@ class Component {
   /// The shown object of that exact name, or none.
   ObjectRef find(std::string_view name) const;
 
+  /// Whether a walk of the world's components visits this one: not destroyed and, for a walk of
+  /// the shown, on a shown object.
+  static bool walkable(const Component& c, bool shownOnly);
+
  private:
   friend class GameObject;
   friend class World;

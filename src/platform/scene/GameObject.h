@@ -3,6 +3,7 @@
 // list of components. Objects are owned by the World and reached through ObjectRef handles;
 // a GameObject& is only valid for the duration of the call that handed it out.
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -80,6 +81,7 @@ class GameObject {
 
   World& world_;
   ObjectId id_;
+  std::uint64_t madeAt_ = 0;    ///< its place among the objects its world has made
   std::string name_;
   bool activeSelf_ = true;
   bool destroyQueued_ = false;

@@ -39,6 +39,7 @@ GameObject& World::newObject(std::string name, GameObject* parent) {
   Slot& slot = slots_[index];
   slot.object = std::make_unique<GameObject>(*this, ObjectId{index, slot.generation}, std::move(name));
   GameObject& o = *slot.object;
+  o.madeAt_ = made_++;
   order_.push_back(&o);
   if (parent) {
     o.parent_ = parent->id_;
@@ -97,6 +98,31 @@ Component* World::firstComponent(const ComponentType& type) const {
     }
   }
   return hidden;
+}
+
+const std::vector<Component*>& World::typedList(std::type_index type, bool (*matches)(const Component&)) const {
+  auto [it, isNew] = typed_.try_emplace(type, TypedList{matches, {}});
+  if (isNew) {  // every component of a live object has joined: a copy's join before any of them runs
+
+    for (GameObject* o : objects()) {
+      for (auto& c : o->components_) {
+        if (matches(*c)) it->second.members.push_back(c.get());
+      }
+    }
+  }
+  return it->second.members;
+}
+
+void World::addToTypedLists(Component& c) {
+  const std::uint64_t at = c.owner_->madeAt_;
+  for (auto& [type, list] : typed_) {
+    if (!list.matches(c)) continue;
+    // Almost always the newest object, so the end; a component added to an older object goes
+    // after that object's others, before the objects made after it.
+    auto place = std::upper_bound(list.members.begin(), list.members.end(), at,
+                                  [](std::uint64_t madeAt, const Component* e) { return madeAt < e->owner_->madeAt_; });
+    list.members.insert(place, &c);
+  }
 }
 
 std::vector<GameObject*> World::subtree(GameObject& root) const {
@@ -170,6 +196,7 @@ GameObject& World::instantiate(const TemplateRef& tmpl, const Vec3& position, co
 // ---- Lifecycle ----------------------------------------------------------------------------
 
 void World::joined(Component& c) {
+  addToTypedLists(c);
   joining_.push_back(&c);
   unstarted_.push_back(&c);
 }
@@ -262,6 +289,7 @@ void World::purgeGone() {
   std::erase_if(walked_, gone);
   std::erase_if(joining_, gone);
   std::erase_if(unstarted_, gone);
+  for (auto& [type, list] : typed_) std::erase_if(list.members, gone);
   std::erase_if(order_, [this](GameObject* o) { return !live(o); });  // before their storage goes
   graveyard_.clear();
   purgeNeeded_ = false;

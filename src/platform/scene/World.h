@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +44,58 @@ class Registry;
 class SaveStore;
 class SceneLoader;
 struct Blueprint;
+
+/// The components of one type that the world keeps listed, seen as T: every live one, or only
+/// those on shown objects. It walks the world's own list, so it copies and casts nothing. Made
+/// objects and added components join the list at once: a walk that may make some sees them or
+/// not, so such walks copy what they need first.
+template <class T>
+class ComponentView {
+ public:
+  class iterator {
+   public:
+    using value_type = T*;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const std::vector<Component*>* list, std::size_t at, bool shownOnly)
+        : list_(list), at_(at), shownOnly_(shownOnly) {
+      skip();
+    }
+    T* operator*() const { return static_cast<T*>((*list_)[at_]); }
+    iterator& operator++() {
+      ++at_;
+      skip();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    // Compared by place alone: the end is reached when the place passes the list's end.
+    bool operator==(const iterator& other) const { return done() == other.done() && (done() || at_ == other.at_); }
+
+   private:
+    bool done() const { return !list_ || at_ >= list_->size(); }
+    void skip() {
+      while (!done() && !Component::walkable(*(*list_)[at_], shownOnly_)) ++at_;
+    }
+    const std::vector<Component*>* list_ = nullptr;
+    std::size_t at_ = 0;
+    bool shownOnly_ = false;
+  };
+
+  ComponentView(const std::vector<Component*>& list, bool shownOnly) : list_(&list), shownOnly_(shownOnly) {}
+  iterator begin() const { return iterator(list_, 0, shownOnly_); }
+  iterator end() const { return iterator(); }
+  bool empty() const { return begin() == end(); }
+  /// The first one, or nullptr.
+  T* front() const { return empty() ? nullptr : *begin(); }
+
+ private:
+  const std::vector<Component*>* list_;
+  bool shownOnly_;
+};
 
 /// The facilities a world hands to its components. All outlive the world.
 struct WorldServices {
@@ -97,6 +150,13 @@ class World {
   std::vector<GameObject*> objects() const;
   /// The first object carrying a component of this type: shown objects first, then hidden.
   Component* firstComponent(const ComponentType& type) const;
+  /// The live components of type T (or derived from it), in the order their objects were made
+  /// and, on one object, in the order they were added. What the back ends walk each frame.
+  template <class T>
+  ComponentView<T> components() const { return ComponentView<T>(listOf<T>(), false); }
+  /// The same, on shown objects only.
+  template <class T>
+  ComponentView<T> shown() const { return ComponentView<T>(listOf<T>(), true); }
 
   // ---- Scenes ----
   /// Loads a scene at once (at start-up). Throws LoadError, leaving the world as it was.
@@ -150,6 +210,18 @@ class World {
   void destroySceneObjects();
   void purgeGone();  // drops destroyed components from the walk lists
 
+  // Lists by type: made for a type the first time it is asked for, kept from then on.
+  struct TypedList {
+    bool (*matches)(const Component&);
+    std::vector<Component*> members;  // in the order of their objects, then of joining
+  };
+  template <class T>
+  const std::vector<Component*>& listOf() const {
+    return typedList(std::type_index(typeid(T)), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+  }
+  const std::vector<Component*>& typedList(std::type_index type, bool (*matches)(const Component&)) const;
+  void addToTypedLists(Component& c);
+
   WorldServices services_;
   Display display_;
   Application application_;
@@ -162,6 +234,8 @@ class World {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<GameObject*> order_;  // live objects (and destroyed ones until the purge), in the order made
+  std::uint64_t made_ = 0;          // objects made so far: the next one's place in that order
+  mutable std::unordered_map<std::type_index, TypedList> typed_;
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }

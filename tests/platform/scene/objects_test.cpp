@@ -2,6 +2,7 @@
 // objects by name and keeps references to them.
 #include <gtest/gtest.h>
 
+#include "platform/physics/Colliders.h"
 #include "platform/ui/Widgets.h"
 #include "support/Spy.h"
 #include "support/TestWorld.h"
@@ -113,6 +114,69 @@ TEST(Destroy, TheTopOfACopyWithNothingOfItsOwnGoesWithItsLastPart) {
   w.world->destroy(w.object("spot"));
   w.frames(1);
   EXPECT_TRUE(w.find("Roadside"));
+}
+
+/// The names of the objects a walk of the world's components visits, one per component.
+template <class T>
+std::vector<std::string> ownerNames(const ComponentView<T>& view) {
+  std::vector<std::string> names;
+  for (T* c : view) names.push_back(c->gameObject().name());
+  return names;
+}
+
+/// The same walk done the long way: every live object in the order made, each of its components.
+template <class T>
+std::vector<std::string> ownerNamesByCast(const World& world, bool shownOnly) {
+  std::vector<std::string> names;
+  for (GameObject* o : world.objects()) {
+    if (shownOnly && !o->shown()) continue;
+    for (auto& c : o->components()) {
+      if (dynamic_cast<T*>(c.get())) names.push_back(o->name());
+    }
+  }
+  return names;
+}
+
+TEST(TypedWalks, KeepTheOrderMadeAndFollowShowingMovingAndDestruction) {
+  TestWorld w(registerSpy);
+  w.load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Spy"}, {"type": "BoxCollider"}]},
+    {"name": "P", "children": [{"name": "C", "components": [{"type": "Spy"}, {"type": "SphereCollider"}]}]},
+    {"name": "H", "shown": false, "components": [{"type": "Spy"}]},
+    {"name": "B"}]})");
+  World& world = *w.world;
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(ownerNames(world.shown<Spy>()), ownerNamesByCast<Spy>(world, true));
+    EXPECT_EQ(ownerNames(world.components<Spy>()), ownerNamesByCast<Spy>(world, false));
+    EXPECT_EQ(ownerNames(world.shown<Collider>()), ownerNamesByCast<Collider>(world, true)) << "derived types count";
+  };
+  check("loaded");  // the lists are made here, from the world as it stands
+  EXPECT_EQ(ownerNames(world.shown<Collider>()), (std::vector<std::string>{"A", "C"}));
+
+  world.instantiate(gift(w));
+  w.object("B").add<Spy>();  // an older object's new component goes before the copy's
+  w.object("A").add<Spy>();  // and after its object's own first one
+  check("added");
+  EXPECT_EQ(ownerNames(world.components<Spy>()), (std::vector<std::string>{"A", "A", "C", "H", "B", "gift(Clone)", "lahja"}));
+
+  w.object("P").setActive(false);
+  w.object("H").setActive(true);
+  check("shown and hidden");
+  EXPECT_EQ(ownerNames(world.shown<Spy>()), (std::vector<std::string>{"A", "A", "H", "B", "gift(Clone)", "lahja"}));
+  w.object("C").setParent(nullptr);  // out from under the hidden P, with no callback
+  check("moved");
+
+  world.destroy(w.object("A"));
+  check("destroy queued");
+  w.frames(1);
+  check("destroyed");
+  EXPECT_EQ(ownerNames(world.components<Spy>()), (std::vector<std::string>{"C", "H", "B", "gift(Clone)", "lahja"}));
+  EXPECT_EQ(world.shown<BoxCollider>().front(), nullptr);
+
+  w.load(R"({"objects": [{"name": "N", "components": [{"type": "Spy"}]}]})");
+  check("next scene");
+  EXPECT_EQ(ownerNames(world.components<Spy>()), std::vector<std::string>{"N"});
 }
 
 TEST(SceneLoad, ReplacesSceneObjectsAtTheEndOfTheFrameAndKeepsPersistentOnes) {
