@@ -19,9 +19,12 @@ Ray Camera::screenPointToRay(Vec2 screenPoint, Vec2 screenSize) const {
 }
 
 Camera* Camera::main(const World& world) {
-  for (GameObject* o : world.objects()) {
-    if (!o->shown()) continue;
-    if (auto* c = o->get<Camera>(); c && c->isMain) return c;
+  // An object's first camera speaks for it: a second one on the same object is not looked at.
+  const GameObject* previous = nullptr;
+  for (Camera* c : world.shown<Camera>()) {
+    if (&c->gameObject() == previous) continue;
+    previous = &c->gameObject();
+    if (c->isMain) return c;
   }
   return nullptr;
 }

@@ -434,10 +434,8 @@ void Renderer::loadTemplateModels(const World& world) {
 }
 
 void Renderer::preload(const World& world, int width, int height) {
-  for (GameObject* o : world.objects()) {
-    for (auto& c : o->components()) {
-      if (auto* m = dynamic_cast<const Model*>(c.get()); m && !m->model.empty()) mesh(m->model);
-    }
+  for (const Model* m : world.components<Model>()) {
+    if (!m->model.empty()) mesh(m->model);
   }
   loadTemplateModels(world);
   draw(world, width, height);
@@ -489,32 +487,22 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
   f.projection = perspective(f.fieldOfView, static_cast<float>(f.width) / static_cast<float>(f.height), f.nearClip, f.farClip);
   f.viewProjection = multiply(f.projection, f.view);
 
-  // The scene's light and fog (the first shown of each), its models by model, its bursts.
-  const Light* light = nullptr;
+  // The scene's light and fog (the first shown of each), its models by model, its bursts; each
+  // kind walked in the order its objects were made, so instances and bursts keep the scene's order.
+  const Light* light = world.shown<Light>().front();
+  f.fog = world.shown<Fog>().front();
   std::map<std::string, std::vector<Instance>> byModel;
-  for (GameObject* o : world.objects()) {
-    if (!o->shown()) continue;
-    for (auto& c : o->components()) {
-      const Component* comp = c.get();
-      if (auto* m = dynamic_cast<const Model*>(comp)) {
-        if (!m->model.empty()) {
-          const Transform& t = o->transform();
-          byModel[m->model].push_back(instanceFor(t.position(), t.rotation(), t.lossyScale(), m->color, m->glow));
-        }
-      } else if (auto* road = dynamic_cast<const Road*>(comp)) {
-        if (!road->mesh().empty()) {
-          const Transform& t = o->transform();
-          byModel[roadMesh(*road)].push_back(instanceFor(t.position(), t.rotation(), t.lossyScale(), {1, 1, 1}, 0));
-        }
-      } else if (auto* l = dynamic_cast<const Light*>(comp)) {
-        if (!light) light = l;
-      } else if (auto* fog = dynamic_cast<const Fog*>(comp)) {
-        if (!f.fog) f.fog = fog;
-      } else if (auto* p = dynamic_cast<const ParticleSystem*>(comp)) {
-        f.bursts.push_back(p);
-      }
-    }
+  for (const Model* m : world.shown<Model>()) {
+    if (m->model.empty()) continue;
+    const Transform& t = m->transform();
+    byModel[m->model].push_back(instanceFor(t.position(), t.rotation(), t.lossyScale(), m->color, m->glow));
   }
+  for (const Road* road : world.shown<Road>()) {
+    if (road->mesh().empty()) continue;
+    const Transform& t = road->transform();
+    byModel[roadMesh(*road)].push_back(instanceFor(t.position(), t.rotation(), t.lossyScale(), {1, 1, 1}, 0));
+  }
+  for (const ParticleSystem* p : world.shown<ParticleSystem>()) f.bursts.push_back(p);
   // A road rebuilt, or gone with its scene, leaves its old triangles behind: let them go.
   std::erase_if(meshes_, [&](const auto& entry) { return entry.first.starts_with("#road") && !byModel.count(entry.first); });
   for (auto& [name, instances] : byModel) {

@@ -215,9 +215,10 @@ enum Layer { kScreenLayer, kTopPanelLayer, kNoticeLayer, kLayerCount };
 
 void Ui::paintObjects(World& world, int width, int height) {
   ImDrawList& dl = *ImGui::GetWindowDrawList();
-  std::vector<GameObject*> objects;
-  for (GameObject* o : world.objects()) {
-    if (o->shown() && !o->destroyed() && o->get<UiRect>()) objects.push_back(o);
+  std::vector<GameObject*> objects;  // in the order made: the later painted over the earlier
+  for (UiRect* rect : world.shown<UiRect>()) {
+    GameObject* o = &rect->gameObject();
+    if (!o->destroyed() && (objects.empty() || objects.back() != o)) objects.push_back(o);
   }
   // The newest shown panel is on top: it gets a backdrop, and only its own parts and the notices
   // take the pointer, so the controls under an open menu cannot be pressed through it.
@@ -362,8 +363,12 @@ void Ui::paintCrossfades(World& world, int width, int height) {
   double now = world.time().now;
   float covered = 0;
   std::vector<FadeStart> shown;
-  for (GameObject* o : world.objects()) {
-    if (!o->shown() || o->destroyed() || !isCrossfade(*o)) continue;
+  const GameObject* previous = nullptr;  // an object's pictures stand next to each other in the walk
+  for (Picture* picture : world.shown<Picture>()) {
+    GameObject* o = &picture->gameObject();
+    if (o == previous) continue;
+    previous = o;
+    if (o->destroyed() || !isCrossfade(*o)) continue;
     // A picture new to the screen (the one of a scene loaded in the middle of a cross-fade) takes
     // over where the screen was, and fades on from there when its triggers come.
     float from = screenFade_;

@@ -262,19 +262,12 @@ void SdlAudio::sync(World& world) {
     bool shown;
   };
   std::vector<Seen> sources;
-  float gain = 1;
-  bool mixerFound = false;
-  for (GameObject* object : world.objects()) {
-    bool shown = object->shown();
-    for (const auto& component : object->components()) {
-      if (auto* s = dynamic_cast<AudioSource*>(component.get())) {
-        sources.push_back({Key{object->id().index, object->id().generation, s}, s, shown});
-      } else if (auto* m = dynamic_cast<AudioMixer*>(component.get()); m && shown && !mixerFound) {
-        gain = m->volumeGain();
-        mixerFound = true;
-      }
-    }
+  for (AudioSource* s : world.components<AudioSource>()) {
+    const GameObject& object = s->gameObject();
+    sources.push_back({Key{object.id().index, object.id().generation, s}, s, object.shown()});
   }
+  const AudioMixer* mixer = world.shown<AudioMixer>().front();
+  const float gain = mixer ? mixer->volumeGain() : 1;
 
   for (auto& [key, track] : tracks_) track.seen = false;
   // First what has ended on its own, so a channel freed here can serve a new start below.
