@@ -1,7 +1,9 @@
 #pragma once
-// A world for benchmarks: the engine's components, Bullet physics, a store in memory, a seeded
-// generator. Nothing is loaded; each benchmark builds what it measures.
+// A world for benchmarks: the engine's components (or the game's, with its assets), Bullet
+// physics, a store in memory, a seeded generator. Nothing is loaded; each benchmark builds what
+// it measures.
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -16,12 +18,14 @@
 namespace lumora {
 
 struct BenchWorld {
-  BenchWorld() {
-    registerEngineComponents(registry);
+  /// The engine's components and no assets, or the types `registerTypes` adds and the assets in `assets`.
+  explicit BenchWorld(void (*registerTypes)(Registry&) = registerEngineComponents, std::filesystem::path assets = ".")
+      : loader(registry, std::move(assets)) {
+    registerTypes(registry);
     world.setPhysics(&physics);
   }
   Registry registry;
-  SceneLoader loader{registry, "."};
+  SceneLoader loader;
   std::unique_ptr<SaveStore> store = SaveStore::inMemory();
   Input input;
   Random random{1};
