@@ -1,5 +1,7 @@
 #include "platform/scene/Registry.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/scene/GameObject.h"
 
 namespace lumora {
@@ -34,11 +36,40 @@ bool Binding::fire(float eventValue) const {
   return true;
 }
 
-nlohmann::json vectorJson(const Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+nlohmann::json FieldInfo::read(const Component& c) const {
+  nlohmann::json out;
+  write(c, out);
+  return out;
+}
 
-nlohmann::json objectJson(const ObjectRef& r) {
-  GameObject* o = r.get();
-  return o ? nlohmann::json(o->name()) : nlohmann::json();
+void writeJson(float v, nlohmann::json& out) { out = v; }
+void writeJson(int v, nlohmann::json& out) { out = v; }
+void writeJson(bool v, nlohmann::json& out) { out = v; }
+void writeJson(const std::string& v, nlohmann::json& out) { out = v; }
+void writeJson(const std::vector<float>& v, nlohmann::json& out) { out = v; }
+void writeJson(const std::vector<std::string>& v, nlohmann::json& out) { out = v; }
+void writeJson(const Vec3& v, nlohmann::json& out) { out = nlohmann::json::array({v.x, v.y, v.z}); }
+
+void writeJson(const ObjectRef& v, nlohmann::json& out) {
+  GameObject* o = v.get();
+  out = o ? nlohmann::json(o->name()) : nlohmann::json();
+}
+
+void writeJson(const TemplateRef& v, nlohmann::json& out) { out = v ? nlohmann::json(v.name()) : nlohmann::json(); }
+
+namespace {
+template <class E>
+void writeList(const std::vector<E>& v, nlohmann::json& out) {
+  out = nlohmann::json::array();
+  for (const E& e : v) writeJson(e, out.emplace_back());
+}
+}  // namespace
+
+void writeJson(const std::vector<Vec3>& v, nlohmann::json& out) { writeList(v, out); }
+void writeJson(const std::vector<ObjectRef>& v, nlohmann::json& out) { writeList(v, out); }
+void writeJson(const std::vector<TemplateRef>& v, nlohmann::json& out) {
+  out = nlohmann::json::array();
+  for (const TemplateRef& t : v) out.push_back(t.name());  // a list keeps its empty entries as names
 }
 
 void FieldTraits<std::vector<Binding>>::assign(std::vector<Binding>& m, const ParsedValue& v, const NodeResolver& r) {
@@ -46,15 +77,16 @@ void FieldTraits<std::vector<Binding>>::assign(std::vector<Binding>& m, const Pa
   for (const BindingSpec& b : std::get<std::vector<BindingSpec>>(v)) m.push_back({r(b.target), b.type, b.operation, b.argument});
 }
 
-nlohmann::json FieldTraits<std::vector<Binding>>::read(const std::vector<Binding>& m) {
-  auto j = nlohmann::json::array();
-  for (const Binding& b : m) {
-    nlohmann::json e{{"target", objectJson(b.target)},
+void writeJson(const std::vector<Binding>& v, nlohmann::json& out) {
+  out = nlohmann::json::array();
+  for (const Binding& b : v) {
+    nlohmann::json target;
+    writeJson(b.target, target);
+    nlohmann::json e{{"target", target},
                      {"call", (b.type ? b.type->name() : std::string("?")) + "." + (b.operation ? b.operation->name : "?")}};
     if (b.argument) e["arg"] = *b.argument;
-    j.push_back(e);
+    out.push_back(e);
   }
-  return j;
 }
 
 ComponentType::ComponentType(std::string name, std::type_index type, std::function<std::unique_ptr<Component>()> make)

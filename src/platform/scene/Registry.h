@@ -13,7 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -57,7 +57,9 @@ struct FieldInfo {
   std::function<bool(const ComponentType&)> accepts;
   std::optional<std::type_index> acceptsType;
   std::function<void(Component&, const ParsedValue&, const NodeResolver&)> assign;
-  std::function<nlohmann::json(const Component&)> read;  ///< for the debug view and dumps
+  std::function<void(const Component&, nlohmann::json&)> write;  ///< the field's value, as read()
+  /// The field's value as JSON, for the debug view and dumps.
+  nlohmann::json read(const Component& c) const;
   /// For numbers, vectors and number lists: the range every number must lie in (inclusive);
   /// the loader refuses a value outside it.
   double minimum = -HUGE_VAL;
@@ -109,7 +111,6 @@ template <class M, FieldKind K>
 struct PlainField {
   static constexpr FieldKind kind = K;
   static void assign(M& m, const ParsedValue& v, const NodeResolver&) { m = std::get<M>(v); }
-  static nlohmann::json read(const M& m) { return m; }
 };
 template <> struct FieldTraits<float> : PlainField<float, FieldKind::Float> {};
 template <> struct FieldTraits<int> : PlainField<int, FieldKind::Int> {};
@@ -118,38 +119,23 @@ template <> struct FieldTraits<std::string> : PlainField<std::string, FieldKind:
 template <> struct FieldTraits<std::vector<float>> : PlainField<std::vector<float>, FieldKind::FloatList> {};
 template <> struct FieldTraits<std::vector<std::string>> : PlainField<std::vector<std::string>, FieldKind::TextList> {};
 
-nlohmann::json vectorJson(const Vec3& v);
-nlohmann::json objectJson(const ObjectRef& r);
-
 template <> struct FieldTraits<Vec3> {
   static constexpr FieldKind kind = FieldKind::Vector;
   static void assign(Vec3& m, const ParsedValue& v, const NodeResolver&) { m = std::get<Vec3>(v); }
-  static nlohmann::json read(const Vec3& m) { return vectorJson(m); }
 };
 template <> struct FieldTraits<std::vector<Vec3>> {
   static constexpr FieldKind kind = FieldKind::VectorList;
   static void assign(std::vector<Vec3>& m, const ParsedValue& v, const NodeResolver&) { m = std::get<std::vector<Vec3>>(v); }
-  static nlohmann::json read(const std::vector<Vec3>& m) {
-    auto j = nlohmann::json::array();
-    for (auto& e : m) j.push_back(vectorJson(e));
-    return j;
-  }
 };
 template <> struct FieldTraits<ObjectRef> {
   static constexpr FieldKind kind = FieldKind::Object;
   static void assign(ObjectRef& m, const ParsedValue& v, const NodeResolver& r) { m = r(std::get<NodeRef>(v)); }
-  static nlohmann::json read(const ObjectRef& m) { return objectJson(m); }
 };
 template <> struct FieldTraits<std::vector<ObjectRef>> {
   static constexpr FieldKind kind = FieldKind::ObjectList;
   static void assign(std::vector<ObjectRef>& m, const ParsedValue& v, const NodeResolver& r) {
     m.clear();
     for (NodeRef n : std::get<std::vector<NodeRef>>(v)) m.push_back(r(n));
-  }
-  static nlohmann::json read(const std::vector<ObjectRef>& m) {
-    auto j = nlohmann::json::array();
-    for (auto& e : m) j.push_back(objectJson(e));
-    return j;
   }
 };
 template <class T> struct FieldTraits<Ref<T>> {
@@ -160,7 +146,6 @@ template <class T> struct FieldTraits<Ref<T>> {
     return o ? Ref<T>(o, o.get<T>()) : Ref<T>();
   }
   static void assign(Ref<T>& m, const ParsedValue& v, const NodeResolver& r) { m = resolve(std::get<NodeRef>(v), r); }
-  static nlohmann::json read(const Ref<T>& m) { return objectJson(m.object()); }
 };
 template <class T> struct FieldTraits<std::vector<Ref<T>>> {
   static constexpr FieldKind kind = FieldKind::ComponentList;
@@ -169,16 +154,10 @@ template <class T> struct FieldTraits<std::vector<Ref<T>>> {
     m.clear();
     for (NodeRef n : std::get<std::vector<NodeRef>>(v)) m.push_back(FieldTraits<Ref<T>>::resolve(n, r));
   }
-  static nlohmann::json read(const std::vector<Ref<T>>& m) {
-    auto j = nlohmann::json::array();
-    for (auto& e : m) j.push_back(objectJson(e.object()));
-    return j;
-  }
 };
 template <> struct FieldTraits<TemplateRef> {
   static constexpr FieldKind kind = FieldKind::Template;
   static void assign(TemplateRef& m, const ParsedValue& v, const NodeResolver&) { m = TemplateRef(std::get<TemplateSpec>(v)); }
-  static nlohmann::json read(const TemplateRef& m) { return m ? nlohmann::json(m.name()) : nlohmann::json(); }
 };
 template <> struct FieldTraits<std::vector<TemplateRef>> {
   static constexpr FieldKind kind = FieldKind::TemplateList;
@@ -186,17 +165,37 @@ template <> struct FieldTraits<std::vector<TemplateRef>> {
     m.clear();
     for (auto& t : std::get<std::vector<TemplateSpec>>(v)) m.emplace_back(t);
   }
-  static nlohmann::json read(const std::vector<TemplateRef>& m) {
-    auto j = nlohmann::json::array();
-    for (auto& e : m) j.push_back(e.name());
-    return j;
-  }
 };
 template <> struct FieldTraits<std::vector<Binding>> {
   static constexpr FieldKind kind = FieldKind::Bindings;
   static void assign(std::vector<Binding>& m, const ParsedValue& v, const NodeResolver& r);
-  static nlohmann::json read(const std::vector<Binding>& m);
 };
+
+// ---- How each member type is written for the debug view and dumps (Registry.cpp) ------------
+
+void writeJson(float v, nlohmann::json& out);
+void writeJson(int v, nlohmann::json& out);
+void writeJson(bool v, nlohmann::json& out);
+void writeJson(const std::string& v, nlohmann::json& out);
+void writeJson(const std::vector<float>& v, nlohmann::json& out);
+void writeJson(const std::vector<std::string>& v, nlohmann::json& out);
+void writeJson(const Vec3& v, nlohmann::json& out);
+void writeJson(const std::vector<Vec3>& v, nlohmann::json& out);
+void writeJson(const ObjectRef& v, nlohmann::json& out);  ///< the object's name, or null
+void writeJson(const std::vector<ObjectRef>& v, nlohmann::json& out);
+void writeJson(const TemplateRef& v, nlohmann::json& out);  ///< the template's name, or null
+void writeJson(const std::vector<TemplateRef>& v, nlohmann::json& out);
+void writeJson(const std::vector<Binding>& v, nlohmann::json& out);
+/// A component reference writes as its object.
+template <class T>
+void writeJson(const Ref<T>& v, nlohmann::json& out) { writeJson(v.object(), out); }
+template <class T>
+void writeJson(const std::vector<Ref<T>>& v, nlohmann::json& out) {
+  std::vector<ObjectRef> objects;
+  objects.reserve(v.size());
+  for (const Ref<T>& r : v) objects.push_back(r.object());
+  writeJson(objects, out);
+}
 
 // ---- Describing a type -----------------------------------------------------------------------
 
@@ -220,7 +219,7 @@ class TypeBuilder {
     f.assign = [member](Component& c, const ParsedValue& v, const NodeResolver& r) {
       Traits::assign(static_cast<T&>(c).*member, v, r);
     };
-    f.read = [member](const Component& c) { return Traits::read(static_cast<const T&>(c).*member); };
+    f.write = [member](const Component& c, nlohmann::json& out) { writeJson(static_cast<const T&>(c).*member, out); };
     type_.fields_.push_back(std::move(f));
     return *this;
   }
