@@ -65,7 +65,7 @@ TEST(DamagedAssets, EachDamageIsOneLineNamingTheFileAndStatusOne) {
     RunOptions options;
     if (d.windowed) {
       args.insert(args.begin(), {"--screenshot", (dir.path() / "shot.png").string()});
-      // The GL driver keeps a few allocations until exit (see tests/window).
+      // The GL driver keeps a few allocations until exit (see tests/platform/sdl).
       options.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     } else {
       args.insert(args.begin(), "--headless");

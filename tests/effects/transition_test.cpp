@@ -18,7 +18,7 @@ namespace {
 
 // Scenes "Old" and "New" (each a "Crossfade" with an animator and a MusicMasterMaster) and "Bare"
 // (the MusicMasterMaster only); the transition template has a transitiontime of 1.
-const std::string kAssets = std::string(LUMORA_TEST_ASSETS) + "/../transition/assets";
+const std::string kAssets = std::string(LUMORA_TEST_ASSETS) + "/../effects/assets-transition";
 
 struct FadeRig {
   TestWorld w{registerGameComponents, kAssets};

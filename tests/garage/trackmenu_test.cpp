@@ -25,7 +25,7 @@ namespace {
 // Scenes "LumoraScene" and "LumoraScene2" (with "Scene2"): the speed level, the track menu with
 // its lock icon on "MapMenu", its hidden screen Canvas/MapScreen (Info, Map2, Lock), a
 // "Crossfade" with an animator, and a MusicMasterMaster making the music and transition objects.
-const std::string kAssets = std::string(LUMORA_TEST_ASSETS) + "/../trackmenu/assets";
+const std::string kAssets = std::string(LUMORA_TEST_ASSETS) + "/../garage/assets-trackmenu";
 
 constexpr const char* kCityText =
     "The City, time to go shopping! Unlocked by collecting all the cars from the Countryside.";

@@ -18,7 +18,7 @@ namespace {
 
 // Scenes "LumoraScene" (track 1) and "LumoraScene2" (track 2, with "Scene2"): the speed level
 // and a MusicMasterMaster with the templates music (three sources) and transition.
-const std::string kAssets = std::string(LUMORA_TEST_ASSETS) + "/../music/assets";
+const std::string kAssets = std::string(LUMORA_TEST_ASSETS) + "/../settings/assets-music";
 
 struct MusicRig {
   TestWorld w{registerGameComponents, kAssets};

@@ -40,7 +40,7 @@ TEST(DamagedClips, AMusicFileThatCrashedOrStalledTheGameIsOneLineAndTheGamePlays
     }
     RunOptions options;
     options.closeAfterFirstErrorLine = true;
-    // The GL driver keeps a few allocations until exit (see tests/window).
+    // The GL driver keeps a few allocations until exit (see tests/platform/sdl).
     options.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     ProcessResult r = runLumora({"--assets", assets.string(), "--data-dir", (dir.path() / "data").string()}, options);
     EXPECT_EQ(r.status, 0) << d.what << ": the game was still playing when it was closed\n" << r.err;
