@@ -91,7 +91,7 @@ TEST(BasicCarMotion, DrivesAlongItsOwnForwardAxisAndBothTurnsAddUpToTheRight) {
 
     Vec3 expected;
     for (int i = 0; i < steps; ++i) {
-      double yaw = i * c.degreesPerStep * M_PI / 180;
+      double yaw = static_cast<float>(i) * c.degreesPerStep * M_PI / 180;
       expected += Vec3{float(std::sin(yaw)), 0, float(std::cos(yaw))} * c.distancePerStep;
     }
     const Transform& t = w.object("auto(Clone)").transform();

@@ -28,7 +28,7 @@ void agree(const std::vector<Case>& cases) {
 
     GarageRig<Track> pressed(c.saved);
     pressed.press("SelectCar" + n);
-    EXPECT_EQ(pressed.shop().selectedCar == c.car, c.unlocked) << what << ": the shop's button";
+    EXPECT_EQ(pressed.shop().selectedCar == static_cast<float>(c.car), c.unlocked) << what << ": the shop's button";
     EXPECT_EQ(pressed.has(saveKey), c.unlocked) << what << ": the saved choice";
     pressed.press("ShopOpen");
     EXPECT_EQ(!pressed.w.object("Lock" + n).activeSelf(), c.unlocked) << what << ": the lock icon";

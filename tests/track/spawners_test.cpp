@@ -96,7 +96,7 @@ std::vector<GameObject*> copiesIn(const TestWorld& w) {
 /// Counts the copies a spawner makes, each once, whether or not it is still there.
 class CopyWatch {
  public:
-  explicit CopyWatch(TestWorld& w) : w(w) {}
+  explicit CopyWatch(TestWorld& world) : w(world) {}
 
   /// Runs frames until new copies appear: how many frames that took (-1 after `limit`).
   /// `eachFrame(n)` runs after the n-th frame.

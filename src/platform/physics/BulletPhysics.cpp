@@ -125,8 +125,8 @@ struct BulletPhysics::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btGhostPairCallback ghostPairs;
-  PairCache pairs;
-  btDbvtBroadphase broadphase{&pairs};
+  PairCache pairCache;
+  btDbvtBroadphase broadphase{&pairCache};
   btCollisionWorld world{&dispatcher, &broadphase, &config};
 
   std::unordered_map<const Collider*, std::unique_ptr<Body>> bodies;

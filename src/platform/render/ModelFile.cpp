@@ -156,7 +156,7 @@ struct PartBuilder {
     const int n = roundSides();
     const float h = 0.5f, r = 0.5f;
     auto ring = [&](int i, float radius, float y) {
-      float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / n;
+      float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
       return Vec3{radius * std::cos(a), y, radius * std::sin(a)};
     };
     // Side normals lean up on a cone: the slope over the height.
@@ -177,8 +177,8 @@ struct PartBuilder {
   void sphere() {
     const int segments = roundSides(), rings = std::max(3, segments / 2);
     auto point = [&](int ring, int seg) {
-      float theta = std::numbers::pi_v<float> * static_cast<float>(ring) / rings;  // from the top
-      float phi = 2 * std::numbers::pi_v<float> * static_cast<float>(seg) / segments;
+      float theta = std::numbers::pi_v<float> * static_cast<float>(ring) / static_cast<float>(rings);  // from the top
+      float phi = 2 * std::numbers::pi_v<float> * static_cast<float>(seg) / static_cast<float>(segments);
       return Vec3{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
     };
     for (int i = 0; i < rings; ++i) {
