@@ -29,7 +29,7 @@ struct AxisSettings {
 };
 
 /// Input is the engine's single input facility. The engine writes it (the headless input
-/// script today, the window's events later) and the game's components read it. It is
+/// script, or the window's events) and the game's components read it. It is
 /// driven entirely by the world's frame loop, never by a wall clock, so a run replays
 /// exactly. The loop brackets each frame:
 ///
