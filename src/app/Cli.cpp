@@ -272,7 +272,7 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     Options o = parseOptions(args);
     switch (o.mode) {
-      case Options::Mode::Help: print(out, kUsage); return 0;
+      case Options::Mode::Help: print(out, usage()); return 0;
       case Options::Mode::Version: print(out, "lumora " LUMORA_VERSION "\n"); return 0;
       case Options::Mode::Store: return runStore(o, out, err);
       case Options::Mode::Headless: return runHeadless(o, out, err, extraComponents);

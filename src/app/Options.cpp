@@ -1,11 +1,15 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace lumora {
 
-const char* const kUsage =
+namespace {
+
+/// The ways to run the program, each with what it does; the flags' own lines follow them in --help.
+const char* const kForms =
     "Usage:\n"
     "  lumora [--data-dir DIR] [--assets DIR]          play in a window\n"
     "  lumora --headless [--data-dir DIR] [--assets DIR] [--scene NAME] [--seed N]\n"
@@ -22,11 +26,30 @@ const char* const kUsage =
     "                                                  frame was shown, then each frame's seconds (bench/README.md)\n"
     "  lumora store list|get KEY|set KEY VALUE|erase [--data-dir DIR]\n"
     "                                                  read or edit the saved progress\n"
-    "  lumora --help | --version\n"
-    "\n"
-    "Saved progress lives in $XDG_DATA_HOME/lumora (default ~/.local/share/lumora).\n";
+    "  lumora --help | --version\n";
 
-namespace {
+const char* const kWhereSavesLive = "Saved progress lives in $XDG_DATA_HOME/lumora (default ~/.local/share/lumora).\n";
+
+/// The options so far, and which flags asked for a mode that is checked once every flag is read.
+struct Parse {
+  Options o;
+  bool reactionGiven = false;
+  std::string headlessFlag;  ///< the last flag given that only goes with --headless, "" for none
+  std::string scriptedFlag;  ///< the last flag given for a scripted run (--headless or --screenshot), "" for none
+};
+
+/// The run a flag only makes sense in; checked once every flag is read.
+enum class Needs { AnyRun, Headless, ScriptedRun };
+
+/// One command-line flag: the parser reads it and --help lists it from the same row.
+struct Flag {
+  const char* name;      ///< "--seed"
+  const char* argument;  ///< the value's name in --help ("N"), "" for a switch that takes none
+  void (*set)(Parse& p, const std::string& flag, const std::string& value);  ///< value is "" for a switch
+  const char* help;      ///< its line in --help
+  Needs needs = Needs::AnyRun;
+  const char* alias = nullptr;  ///< a short spelling, as "-h"
+};
 
 std::uint64_t parseSeed(const std::string& s) {
   std::uint64_t v = 0;
@@ -44,72 +67,128 @@ double parseSeconds(const std::string& s, const std::string& flag) {
   return v;
 }
 
+/// A folder or file name, which may not be empty: `what` is "a folder" or "a file name".
+std::filesystem::path nonEmptyPath(const std::string& s, const std::string& flag, const char* what) {
+  if (s.empty()) throw UsageError(flag + " expects " + what);
+  return s;
+}
+
+const Flag kFlags[] = {
+    {"--headless", "",
+     [](Parse& p, const std::string& flag, const std::string&) {
+       if (p.o.mode == Options::Mode::Store) throw UsageError(flag + " does not go with the store command");
+       p.o.mode = Options::Mode::Headless;
+     },
+     "run without window or sound; every frame is 1/60 s of game time"},
+    {"--screenshot", "FILE",
+     [](Parse& p, const std::string& flag, const std::string& v) { p.o.screenshot = nonEmptyPath(v, flag, "a file name"); },
+     "play in a window and write the last frame to FILE as a PNG"},
+    {"--data-dir", "DIR",
+     [](Parse& p, const std::string& flag, const std::string& v) { p.o.dataDir = nonEmptyPath(v, flag, "a folder"); },
+     "keep saved progress in DIR"},
+    {"--assets", "DIR",
+     [](Parse& p, const std::string& flag, const std::string& v) { p.o.assets = nonEmptyPath(v, flag, "a folder"); },
+     "read scenes, templates, models, music, sounds and pages from DIR"},
+    {"--scene", "NAME", [](Parse& p, const std::string&, const std::string& v) { p.o.scene = v; },
+     "start in scene NAME (default LumoraScene)", Needs::ScriptedRun},
+    {"--seed", "N", [](Parse& p, const std::string&, const std::string& v) { p.o.seed = parseSeed(v); },
+     "seed the game's randomness with N, for a repeatable run"},
+    {"--seconds", "S", [](Parse& p, const std::string& flag, const std::string& v) { p.o.seconds = parseSeconds(v, flag); },
+     "run S seconds of game time (default 60)", Needs::ScriptedRun},
+    {"--input", "FILE", [](Parse& p, const std::string&, const std::string& v) { p.o.input = v; },
+     "play the input script FILE", Needs::ScriptedRun},
+    {"--dump-store", "", [](Parse& p, const std::string&, const std::string&) { p.o.dumpStore = true; },
+     "at the end, print every saved key and value as JSON", Needs::Headless},
+    {"--dump-scene", "", [](Parse& p, const std::string&, const std::string&) { p.o.dumpScene = true; },
+     "at the end, print every shown object as JSON", Needs::Headless},
+    {"--autopilot", "", [](Parse& p, const std::string&, const std::string&) { p.o.autopilot = true; },
+     "let the car steer itself toward the road's middle"},
+    {"--reaction", "S",
+     [](Parse& p, const std::string& flag, const std::string& v) {
+       p.o.reaction = parseSeconds(v, flag);
+       p.reactionGiven = true;
+     },
+     "the autopilot reacts S seconds late (default 0.2)"},
+    {"--frame-times", "FILE",
+     [](Parse& p, const std::string& flag, const std::string& v) { p.o.frameTimes = nonEmptyPath(v, flag, "a file name"); },
+     "write each windowed frame's seconds to FILE, for benchmarks"},
+    {"--help", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Help; },
+     "print this text", Needs::AnyRun, "-h"},
+    {"--version", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Version; },
+     "print the version"},
+};
+
+const Flag* findFlag(const std::string& arg) {
+  for (const Flag& f : kFlags) {
+    if (arg == f.name || (f.alias && arg == f.alias)) return &f;
+  }
+  return nullptr;
+}
+
+/// "-h, --help" or "--seed N": how a flag is written in --help.
+std::string spelling(const Flag& f) {
+  std::string s = f.alias ? std::string(f.alias) + ", " + f.name : f.name;
+  return *f.argument ? s + " " + f.argument : s;
+}
+
+/// The store command's verb and operands, once every argument is read.
+void checkStoreArgs(const std::vector<std::string>& args) {
+  static const std::vector<std::pair<std::string, std::size_t>> verbs{{"list", 1}, {"get", 2}, {"set", 3}, {"erase", 1}};
+  if (args.empty()) throw UsageError("store expects list, get KEY, set KEY VALUE or erase");
+  for (auto& [verb, count] : verbs) {
+    if (args[0] != verb) continue;
+    if (args.size() != count) throw UsageError("store " + verb + " expects " + std::to_string(count - 1) + " operand(s)");
+    return;
+  }
+  throw UsageError("unknown store command '" + args[0] + "'");
+}
+
+/// The flags that only go with some modes, checked once the mode is known.
+void checkModes(const Parse& p) {
+  const Options& o = p.o;
+  if (!p.headlessFlag.empty() && o.mode != Options::Mode::Headless) throw UsageError(p.headlessFlag + " needs --headless");
+  if (o.autopilot && o.mode == Options::Mode::Store) throw UsageError("--autopilot does not go with the store command");
+  if (p.reactionGiven && !o.autopilot) throw UsageError("--reaction sets the autopilot's delay; it needs --autopilot");
+  if (o.screenshot && o.mode != Options::Mode::Window) throw UsageError("--screenshot does not go with --headless or store");
+  if (o.frameTimes && o.mode != Options::Mode::Window) {
+    throw UsageError("--frame-times measures windowed runs; it does not go with --headless or store");
+  }
+  if (!p.scriptedFlag.empty() && o.mode != Options::Mode::Headless && !o.screenshot) {
+    throw UsageError(p.scriptedFlag + " needs --headless or --screenshot");
+  }
+}
+
 }  // namespace
 
+const std::string& usage() {
+  static const std::string text = [] {
+    std::size_t column = 0;
+    for (const Flag& f : kFlags) column = std::max(column, spelling(f).size());
+    std::string s = std::string(kForms) + "\nOptions:\n";
+    for (const Flag& f : kFlags) {
+      std::string left = spelling(f);
+      s += "  " + left + std::string(column - left.size() + 2, ' ') + f.help + "\n";
+    }
+    return s + "\n" + kWhereSavesLive;
+  }();
+  return text;
+}
+
 Options parseOptions(const std::vector<std::string>& args) {
-  Options o;
-  bool reactionGiven = false;
-  bool headlessOnly = false;  // an option that only makes sense with --headless was given
-  std::string headlessFlag;
-  bool scripted = false;      // an option for a scripted run (--headless or --screenshot) was given
-  std::string scriptedFlag;
+  Parse p;
+  Options& o = p.o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(a + " expects a value");
-      return args[++i];
-    };
-    auto onlyHeadless = [&] {
-      headlessOnly = true;
-      headlessFlag = a;
-    };
-    auto onlyScripted = [&] {
-      scripted = true;
-      scriptedFlag = a;
-    };
-    if (a == "--help" || a == "-h") {
-      o.mode = Options::Mode::Help;
-      return o;
-    } else if (a == "--version") {
-      o.mode = Options::Mode::Version;
-      return o;
-    } else if (a == "--headless") {
-      if (o.mode == Options::Mode::Store) throw UsageError("--headless does not go with the store command");
-      o.mode = Options::Mode::Headless;
-    } else if (a == "--data-dir") {
-      o.dataDir = value();
-      if (o.dataDir->empty()) throw UsageError("--data-dir expects a folder");
-    } else if (a == "--assets") {
-      o.assets = value();
-      if (o.assets->empty()) throw UsageError("--assets expects a folder");
-    } else if (a == "--scene") {
-      o.scene = value();
-      onlyScripted();
-    } else if (a == "--seed") {
-      o.seed = parseSeed(value());
-    } else if (a == "--seconds") {
-      o.seconds = parseSeconds(value(), a);
-      onlyScripted();
-    } else if (a == "--input") {
-      o.input = value();
-      onlyScripted();
-    } else if (a == "--screenshot") {
-      o.screenshot = value();
-      if (o.screenshot->empty()) throw UsageError("--screenshot expects a file name");
-    } else if (a == "--frame-times") {
-      o.frameTimes = value();
-      if (o.frameTimes->empty()) throw UsageError("--frame-times expects a file name");
-    } else if (a == "--autopilot") {
-      o.autopilot = true;
-    } else if (a == "--reaction") {
-      o.reaction = parseSeconds(value(), a);
-      reactionGiven = true;
-    } else if (a == "--dump-store") {
-      o.dumpStore = true;
-      onlyHeadless();
-    } else if (a == "--dump-scene") {
-      o.dumpScene = true;
-      onlyHeadless();
+    if (const Flag* flag = findFlag(a)) {
+      std::string value;
+      if (*flag->argument) {
+        if (i + 1 >= args.size()) throw UsageError(a + " expects a value");
+        value = args[++i];
+      }
+      flag->set(p, a, value);
+      if (flag->needs == Needs::Headless) p.headlessFlag = a;
+      if (flag->needs == Needs::ScriptedRun) p.scriptedFlag = a;
+      if (o.mode == Options::Mode::Help || o.mode == Options::Mode::Version) return o;
     } else if (a == "store" && o.mode == Options::Mode::Window && o.storeArgs.empty()) {
       o.mode = Options::Mode::Store;
     } else if (o.mode == Options::Mode::Store && (a.empty() || a[0] != '-' || o.storeArgs.size() == 2)) {
@@ -120,29 +199,8 @@ Options parseOptions(const std::vector<std::string>& args) {
       throw UsageError("unexpected argument '" + a + "'");
     }
   }
-  if (headlessOnly && o.mode != Options::Mode::Headless) throw UsageError(headlessFlag + " needs --headless");
-  if (o.autopilot && o.mode == Options::Mode::Store) throw UsageError("--autopilot does not go with the store command");
-  if (reactionGiven && !o.autopilot) throw UsageError("--reaction sets the autopilot's delay; it needs --autopilot");
-  if (o.screenshot && o.mode != Options::Mode::Window) throw UsageError("--screenshot does not go with --headless or store");
-  if (o.frameTimes && o.mode != Options::Mode::Window) {
-    throw UsageError("--frame-times measures windowed runs; it does not go with --headless or store");
-  }
-  if (scripted && o.mode != Options::Mode::Headless && !o.screenshot) {
-    throw UsageError(scriptedFlag + " needs --headless or --screenshot");
-  }
-  if (o.mode == Options::Mode::Store) {
-    static const std::vector<std::pair<std::string, std::size_t>> verbs{{"list", 1}, {"get", 2}, {"set", 3}, {"erase", 1}};
-    if (o.storeArgs.empty()) throw UsageError("store expects list, get KEY, set KEY VALUE or erase");
-    bool known = false;
-    for (auto& [verb, count] : verbs) {
-      if (o.storeArgs[0] != verb) continue;
-      known = true;
-      if (o.storeArgs.size() != count) {
-        throw UsageError("store " + verb + " expects " + std::to_string(count - 1) + " operand(s)");
-      }
-    }
-    if (!known) throw UsageError("unknown store command '" + o.storeArgs[0] + "'");
-  }
+  checkModes(p);
+  if (o.mode == Options::Mode::Store) checkStoreArgs(o.storeArgs);
   return o;
 }
 

@@ -35,6 +35,8 @@ struct Options {
 };
 
 Options parseOptions(const std::vector<std::string>& args);
-extern const char* const kUsage;
+
+/// The text of --help: the ways to run the program, then one line for each flag parseOptions reads.
+const std::string& usage();
 
 }  // namespace lumora

@@ -167,15 +167,34 @@ TEST(Headless, RefusesBadInputBeforeRunningAnything) {
   }
 }
 
-TEST(CommandLine, UsageErrorsExitWithTwo) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--bogus"}, {"--headless", "--seed", "x"}, {"--headless", "--seconds", "-1"},
-           {"--scene", "LumoraScene"}, {"store"}, {"store", "get"}, {"store", "frob"},
-           {"--headless", "--data-dir"}, {"store", "set", "k", "lots"}, {"--headless", "--reaction", "0.3"},
-           {"--headless", "--autopilot", "--reaction", "-1"}, {"store", "list", "--autopilot"}}) {
+TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhatWasWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the first line of stderr
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--bogus"}, "unknown option '--bogus'"},
+           {{"--headless", "now"}, "unexpected argument 'now'"},
+           {{"--headless", "--seed", "x"}, "--seed expects a whole number >= 0, got 'x'"},
+           {{"--headless", "--seconds", "-1"}, "--seconds expects a number of seconds >= 0, got '-1'"},
+           {{"--scene", "LumoraScene"}, "--scene needs --headless or --screenshot"},
+           {{"--dump-store"}, "--dump-store needs --headless"},
+           {{"store"}, "store expects list, get KEY, set KEY VALUE or erase"},
+           {{"store", "get"}, "store get expects 1 operand(s)"},
+           {{"store", "frob"}, "unknown store command 'frob'"},
+           {{"store", "list", "--headless"}, "--headless does not go with the store command"},
+           {{"--headless", "--data-dir"}, "--data-dir expects a value"},
+           {{"--assets", ""}, "--assets expects a folder"},
+           {{"store", "set", "k", "lots"}, "store set: 'lots' is not a number"},
+           {{"--headless", "--reaction", "0.3"}, "--reaction sets the autopilot's delay; it needs --autopilot"},
+           {{"--headless", "--autopilot", "--reaction", "-1"}, "--reaction expects a number of seconds >= 0, got '-1'"},
+           {{"store", "list", "--autopilot"}, "--autopilot does not go with the store command"},
+           {{"--headless", "--screenshot", "x.png"}, "--screenshot does not go with --headless or store"}}) {
     std::ostringstream out, err;
-    EXPECT_EQ(runCommandLine(args, out, err), 2) << args.front() << " " << (args.size() > 1 ? args[1] : "");
-    EXPECT_FALSE(err.str().empty());
+    std::string args;
+    for (const std::string& a : c.args) args += " " + a;
+    EXPECT_EQ(runCommandLine(c.args, out, err), 2) << args;
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), "lumora: " + c.message) << args;
   }
 }
 

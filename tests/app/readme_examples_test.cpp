@@ -139,6 +139,16 @@ TEST(Readme, TheInputScriptExamplePlaysWithoutAFault) {
   EXPECT_GT(run, 0) << "README.md's \"Input scripts\" shows no example script";
 }
 
+TEST(Readme, TheCommandLineIsWhatHelpPrints) {
+  int shown = 0;
+  for (const CodeBlock& block : codeBlocks(kSourceDir / "README.md")) {
+    if (block.heading != "Command line" || !block.language.empty()) continue;
+    EXPECT_EQ(block.text, runLumora({"--help"}).out) << "README.md line " << block.line;
+    ++shown;
+  }
+  EXPECT_EQ(shown, 1) << "README.md's \"Command line\" shows --help once";
+}
+
 TEST(Readme, TheSetUpScriptsAreThereAndParse) {
   for (const std::string& script : kSetUpScripts) {
     fs::path file = kSourceDir / script;
