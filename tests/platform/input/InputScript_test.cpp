@@ -9,6 +9,7 @@
 
 #include "game/Components.h"
 #include "platform/scene/Registry.h"
+#include "support/CaseNames.h"
 
 namespace lumora {
 
@@ -122,6 +123,14 @@ struct BadLine {
 
 void PrintTo(const BadLine& c, std::ostream* os) { *os << ::testing::PrintToString(c.script); }
 
+/// A row's name: its index and the line at fault ("17_0_axis_Horizontal_1_5").
+std::string nameOf(const ::testing::TestParamInfo<BadLine>& row) {
+  std::istringstream in(row.param.script);
+  std::string line;
+  for (int i = 0; i < row.param.line; ++i) std::getline(in, line);
+  return test::caseName(row.index, line);
+}
+
 class InputScriptRejects : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(InputScriptRejects, TheFirstFaultWithItsLine) {
@@ -198,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"0 call Speed.\xC1\xB6\n", 1, "malformed UTF-8 (byte 0xC1)"},          // overlong 'v'
         BadLine{"0 click \xED\xA0\x80\n", 1, "malformed UTF-8 (byte 0xED)"},          // a surrogate
         BadLine{"0 click \xF4\x90\x80\x80\n", 1, "malformed UTF-8 (byte 0xF4)"},     // past U+10FFFF
-        BadLine{"0 call Speed.vaikeus\xC3\xB6 two\n", 1, "call argument, got 'two'"}));
+        BadLine{"0 call Speed.vaikeus\xC3\xB6 two\n", 1, "call argument, got 'two'"}),
+    nameOf);
 
 }  // namespace
 }  // namespace lumora

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "platform/math/Quat.h"
 #include "platform/render/ModelFile.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/CaseNames.h"
 #include "support/TempDir.h"
 
 namespace lumora::test {
@@ -60,12 +63,19 @@ TEST(ModelFile, DefaultsAreWhiteAtTheOrigin) {
   EXPECT_EQ(buildMesh(m).size(), 36u);
 }
 
-TEST(ModelFile, RefusesBadFilesNamingFileAndPart) {
-  struct Case {
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
+struct BadModel {
+  std::string text;
+  std::string message;  // the whole message starts with this
+  friend void PrintTo(const BadModel& c, std::ostream* os) { *os << ::testing::PrintToString(c.text.substr(0, 80)); }
+};
+
+/// A row's name: its index and the message without the file's name ("3_part_1_size_missing").
+std::string nameOf(const ::testing::TestParamInfo<BadModel>& row) {
+  std::string_view message = row.param.message;
+  return caseName(row.index, message.substr(message.find(": ") + 2));
+}
+
+const std::vector<BadModel> kBadModels = {
       {R"({"parts": [)", "models/m.json: not valid JSON"},
       {R"([1, 2])", "models/m.json: expected an object {\"parts\": [...]}"},
       {R"({"parts": [{"shape": "box", "size": [1, 1, 1]}, {"shape": "pyramid", "size": [1, 1, 1]}]})",
@@ -76,24 +86,25 @@ TEST(ModelFile, RefusesBadFilesNamingFileAndPart) {
       {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "color": [2, 0, 0]}]})", "models/m.json: part 1: \"color\": expected red, green, blue each 0..1"},
       {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "colour": [1, 0, 0]}]})", "models/m.json: part 1: unknown field \"colour\""},
       {R"({"parts": [7]})", "models/m.json: part 1: expected an object"},
-  };
-  for (const Case& c : cases) {
-    std::string got = refusal(c.text);
-    EXPECT_EQ(got.rfind(c.message, 0), 0u) << c.text << "\n  got: " << got;
-  }
+};
+
+class ModelFileBad : public ::testing::TestWithParam<BadModel> {};
+
+TEST_P(ModelFileBad, RefusesBadFilesNamingFileAndPart) {
+  const BadModel& c = GetParam();
+  std::string got = refusal(c.text);
+  EXPECT_EQ(got.rfind(c.message, 0), 0u) << c.text << "\n  got: " << got;
 }
 
-TEST(ModelFile, RefusesHostileFilesWithOneLine) {
+INSTANTIATE_TEST_SUITE_P(ModelFile, ModelFileBad, ::testing::ValuesIn(kBadModels), nameOf);
+
+std::vector<BadModel> hostileModels() {
   auto parts = [](int count, const std::string& part) {
     std::string list;
     for (int i = 0; i < count; ++i) list += (i ? ", " : "") + part;
     return R"({"parts": [)" + list + "]}";
   };
-  struct Case {
-    std::string text;
-    std::string message;  // the whole message starts with this
-  };
-  const Case cases[] = {
+  return {
       {"", "models/m.json: is empty (expected JSON)"},
       {std::string(100000, '[') + std::string(100000, ']'), "models/m.json: lists and objects nest more than 100 levels deep"},
       {R"({"parts": [{"shape": "box", "size": [1e400, 1, 1]}]})", "models/m.json: not valid JSON: number overflow parsing '1e400'"},
@@ -110,13 +121,19 @@ TEST(ModelFile, RefusesHostileFilesWithOneLine) {
       {parts(10001, "{}"), "models/m.json: 10001 parts, more than the 10000 a model may have"},
       {parts(500, "{}"), "models/m.json: part 1: \"shape\": expected one of"},
   };
-  for (const Case& c : cases) {
-    std::string got = refusal(c.text);
-    EXPECT_EQ(got.rfind(c.message, 0), 0u) << c.text.substr(0, 80) << "\n  got: " << got.substr(0, 300);
-    EXPECT_LE(std::count(got.begin(), got.end(), '\n'), 20) << "at most twenty problems and a count of the rest";
-    EXPECT_TRUE(std::none_of(got.begin(), got.end(), [](char ch) { return ch == '\x1B' || ch == '\xC3'; })) << got;
-  }
 }
+
+class ModelFileHostile : public ::testing::TestWithParam<BadModel> {};
+
+TEST_P(ModelFileHostile, RefusesHostileFilesWithOneLine) {
+  const BadModel& c = GetParam();
+  std::string got = refusal(c.text);
+  EXPECT_EQ(got.rfind(c.message, 0), 0u) << c.text.substr(0, 80) << "\n  got: " << got.substr(0, 300);
+  EXPECT_LE(std::count(got.begin(), got.end(), '\n'), 20) << "at most twenty problems and a count of the rest";
+  EXPECT_TRUE(std::none_of(got.begin(), got.end(), [](char ch) { return ch == '\x1B' || ch == '\xC3'; })) << got;
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelFile, ModelFileHostile, ::testing::ValuesIn(hostileModels()), nameOf);
 
 TEST(ModelFile, LoadsOnlyPlainNamesFromTheModelsFolder) {
   TempDir dir;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/ui/Widgets.h"
+#include "support/CaseNames.h"
 #include "support/Spy.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
@@ -69,13 +71,14 @@ TEST(Loader, BuildsEveryKindOfFieldAndResolvesReferencesWithinTheFile) {
   EXPECT_NEAR(fwd.x, 1, 1e-6) << "rotation is Euler degrees: 90 about y faces +x";
 }
 
-TEST(Loader, RefusesABadFileWholeWithEveryProblemLocated) {
-  struct Case {
-    const char* what;
-    const char* scene;
-    std::vector<std::string> expected;  // fragments of the message, each must appear
-  };
-  const std::vector<Case> cases = {
+struct BadFile {
+  const char* what;
+  const char* scene;
+  std::vector<std::string> expected;  // fragments of the message, each must appear
+  friend void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
+};
+
+const std::vector<BadFile> kBadFiles = {
       {"not JSON", R"({"objects": [)", {"inline.json: not valid JSON"}},
       {"no object list", R"({"things": []})", {"inline.json: expected {\"objects\": [...]}"}},
       {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
@@ -103,23 +106,29 @@ TEST(Loader, RefusesABadFileWholeWithEveryProblemLocated) {
        {"\"A\" is ambiguous"}},
       {"several problems at once", R"({"objects": [{"name": "A", "components": [{"type": "Spy", "value": true}, {"type": "Everything", "object": "Z"}]}]})",
        {"Spy.value: expected a number, got a boolean", "Everything.object: no object at \"Z\""}},
-  };
-  for (const Case& c : cases) {
-    TestWorld w(registerTestTypes);
-    w.world->loadSceneNow("First");
-    try {
-      w.load(c.scene);
-      ADD_FAILURE() << c.what << ": the file was accepted";
-    } catch (const LoadError& e) {
-      std::string message = e.what();
-      for (const std::string& fragment : c.expected) {
-        EXPECT_NE(message.find(fragment), std::string::npos) << c.what << ": expected \"" << fragment << "\" in:\n" << message;
-      }
+};
+
+class LoaderBadFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(LoaderBadFile, RefusesABadFileWholeWithEveryProblemLocated) {
+  const BadFile& c = GetParam();
+  TestWorld w(registerTestTypes);
+  w.world->loadSceneNow("First");
+  try {
+    w.load(c.scene);
+    ADD_FAILURE() << c.what << ": the file was accepted";
+  } catch (const LoadError& e) {
+    std::string message = e.what();
+    for (const std::string& fragment : c.expected) {
+      EXPECT_NE(message.find(fragment), std::string::npos) << c.what << ": expected \"" << fragment << "\" in:\n" << message;
     }
-    EXPECT_EQ(w.world->sceneName(), "First") << c.what << ": nothing of a refused file is built";
-    EXPECT_TRUE(w.find("Local")) << c.what;
   }
+  EXPECT_EQ(w.world->sceneName(), "First") << c.what << ": nothing of a refused file is built";
+  EXPECT_TRUE(w.find("Local")) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Loader, LoaderBadFile, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& row) { return caseName(row.param.what); });
 
 /// The message a hostile scene text is refused with, or "(accepted)".
 std::string refusalOf(SceneLoader& loader, const std::string& text) {
@@ -147,13 +156,15 @@ bool fitsOneLine(const std::string& s) {
          s.find('\xFF') == std::string::npos;
 }
 
-TEST(Loader, RefusesHostileTextsWithOneClearMessage) {
-  struct Case {
-    std::string what;
-    std::string scene;
-    std::string expected;  // the whole message starts with this
-    std::size_t lines = 1;
-  };
+struct HostileText {
+  std::string what;
+  std::string scene;
+  std::string expected;  // the whole message starts with this
+  std::size_t lines = 1;
+  friend void PrintTo(const HostileText& c, std::ostream* os) { *os << c.what; }
+};
+
+std::vector<HostileText> hostileTexts() {
   const std::string deepChildren = R"({"objects": [)" + repeated(R"({"name": "a", "children": [)", 100000) +
                                    repeated("]}", 100000) + "]}";
   const std::string manyKeys = [] {
@@ -161,7 +172,7 @@ TEST(Loader, RefusesHostileTextsWithOneClearMessage) {
     for (int i = 0; i < 1000; ++i) keys += ", \"k" + std::to_string(i) + "\": 1";
     return R"({"objects": [{"name": "A")" + keys + "}]}";
   }();
-  const std::vector<Case> cases = {
+  return {
       {"empty text", " \n", "inline.json: is empty (expected JSON)"},
       {"100000 nested lists", repeated("[", 100000) + repeated("]", 100000),
        "inline.json: lists and objects nest more than 100 levels deep"},
@@ -214,17 +225,24 @@ TEST(Loader, RefusesHostileTextsWithOneClearMessage) {
                                      repeated("]}", 20) + "]}",
        "inline.json: " + repeated(std::string(100, 'n') + "/", 10).substr(0, 80) + "...: the object path is longer than 1024 characters"},
   };
+}
+
+class LoaderHostileText : public ::testing::TestWithParam<HostileText> {};
+
+TEST_P(LoaderHostileText, RefusesHostileTextsWithOneClearMessage) {
+  const HostileText& c = GetParam();
   Registry registry;
   registerTestTypes(registry);
   registerEngineComponents(registry);
   SceneLoader loader(registry, LUMORA_TEST_ASSETS);
-  for (const Case& c : cases) {
-    std::string got = refusalOf(loader, c.scene);
-    EXPECT_EQ(got.rfind(c.expected, 0), 0u) << c.what << "\n  got: " << got;
-    EXPECT_EQ(std::count(got.begin(), got.end(), '\n') + 1, static_cast<std::ptrdiff_t>(c.lines)) << c.what << "\n  got: " << got;
-    EXPECT_TRUE(fitsOneLine(got)) << c.what;
-  }
+  std::string got = refusalOf(loader, c.scene);
+  EXPECT_EQ(got.rfind(c.expected, 0), 0u) << c.what << "\n  got: " << got;
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n') + 1, static_cast<std::ptrdiff_t>(c.lines)) << c.what << "\n  got: " << got;
+  EXPECT_TRUE(fitsOneLine(got)) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Loader, LoaderHostileText, ::testing::ValuesIn(hostileTexts()),
+                         [](const auto& row) { return caseName(row.param.what); });
 
 /// A folder of templates for the file cases, each a name and its text.
 class TemplateFiles {
@@ -242,60 +260,76 @@ std::string placing(const std::string& name, const std::string& tmpl, int times 
   return R"({"name": ")" + name + R"(", "children": [)" + children + "]}";
 }
 
-TEST(Loader, RefusesHostileTemplateFilesWithOneClearMessage) {
-  TemplateFiles files;
-  files.write("self", placing("Self", "self"));
-  files.write("ping", placing("Ping", "pong"));
-  files.write("pong", placing("Pong", "ping"));
-  files.write("named", R"({"name": "N", "components": [{"type": "Everything", "tmpl": "named"}]})");
-  files.write("leaf", R"({"name": "Leaf"})");
-  for (int level = 1; level <= 5; ++level) {
-    files.write("ten" + std::to_string(level), placing("T", level == 1 ? "leaf" : "ten" + std::to_string(level - 1), 10));
-  }
-  for (int i = 0; i < 40; ++i) files.write("chain" + std::to_string(i), placing("C", "chain" + std::to_string(i + 1)));
-  files.write("chain40", R"({"name": "End"})");
-  std::filesystem::create_directories(files.dir.path() / "templates" / "folder.json");
-  files.write("empty", "");
-  files.write("broken", R"({"name": "B", "colour": 1})");
-  files.write("mesh", R"({"name": "M", "components": [{"type": "MeshCollider", "vertices": [)" +
-                          repeated("[0, 0, 0], ", 999) + "[0, 0, 0]]}]}");
-  const std::string t = (files.dir.path() / "templates").string() + "/";
+struct HostileTemplate {
+  std::string what;
+  std::string scene;
+  std::string expected;  // the whole message; "templates/" at its start stands for the folder's full path
+  friend void PrintTo(const HostileTemplate& c, std::ostream* os) { *os << c.what; }
+};
 
-  struct Case {
-    std::string what;
-    std::string scene;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+std::vector<HostileTemplate> hostileTemplates() {
+  return {
       {"a template placing itself", R"({"objects": [{"template": "self"}]})",
-       t + "self.json: the template refers back to itself through its own contents"},
+       "templates/self.json: the template refers back to itself through its own contents"},
       {"two templates placing each other", R"({"objects": [{"template": "ping"}]})",
-       t + "ping.json: the template refers back to itself through its own contents"},
+       "templates/ping.json: the template refers back to itself through its own contents"},
       {"a template naming itself in a field", R"({"objects": [{"template": "named"}]})",
-       t + "named.json: the template refers back to itself through its own contents"},
+       "templates/named.json: the template refers back to itself through its own contents"},
       {"templates multiplying to a million objects", R"({"objects": [{"template": "ten5"}]})",
-       t + "ten5.json: T/ten4: the file builds more than 100000 objects"},
+       "templates/ten5.json: T/ten4: the file builds more than 100000 objects"},
       {"forty templates inside each other", R"({"objects": [{"template": "chain0"}]})",
-       t + "chain32.json: templates are placed inside each other more than 32 deep"},
-      {"a template that is a folder", R"({"objects": [{"template": "folder"}]})", t + "folder.json: is a folder, not a file"},
-      {"an empty template", R"({"objects": [{"template": "empty"}]})", t + "empty.json: is empty (expected JSON)"},
-      {"an unknown template", R"({"objects": [{"template": "nowhere"}]})", t + "nowhere.json: cannot be read (no such template?)"},
+       "templates/chain32.json: templates are placed inside each other more than 32 deep"},
+      {"a template that is a folder", R"({"objects": [{"template": "folder"}]})", "templates/folder.json: is a folder, not a file"},
+      {"an empty template", R"({"objects": [{"template": "empty"}]})", "templates/empty.json: is empty (expected JSON)"},
+      {"an unknown template", R"({"objects": [{"template": "nowhere"}]})", "templates/nowhere.json: cannot be read (no such template?)"},
       {"a broken template placed fifty times", R"({"objects": [)" + repeated(R"({"template": "broken"}, )", 49) +
                                                      R"({"template": "broken"}]})",
-       t + "broken.json: B: unknown key \"colour\""},
+       "templates/broken.json: B: unknown key \"colour\""},
       {"a big mesh placed five thousand times", R"({"objects": [)" + repeated(R"({"template": "mesh"}, )", 4999) +
                                                       R"({"template": "mesh"}]})",
        "inline.json: mesh: the templates placed copy more than 4000000 values"},
   };
-  for (const Case& c : cases) {
-    Registry registry;
-    registerTestTypes(registry);
-    registerEngineComponents(registry);
-    SceneLoader loader(registry, files.dir.path());
-    std::string got = refusalOf(loader, c.scene);
-    EXPECT_EQ(got, c.expected) << c.what;
-  }
 }
+
+class LoaderHostileTemplate : public ::testing::TestWithParam<HostileTemplate> {
+ public:
+  static void SetUpTestSuite() {
+    files_ = std::make_unique<TemplateFiles>();
+    files_->write("self", placing("Self", "self"));
+    files_->write("ping", placing("Ping", "pong"));
+    files_->write("pong", placing("Pong", "ping"));
+    files_->write("named", R"({"name": "N", "components": [{"type": "Everything", "tmpl": "named"}]})");
+    files_->write("leaf", R"({"name": "Leaf"})");
+    for (int level = 1; level <= 5; ++level) {
+      files_->write("ten" + std::to_string(level), placing("T", level == 1 ? "leaf" : "ten" + std::to_string(level - 1), 10));
+    }
+    for (int i = 0; i < 40; ++i) files_->write("chain" + std::to_string(i), placing("C", "chain" + std::to_string(i + 1)));
+    files_->write("chain40", R"({"name": "End"})");
+    std::filesystem::create_directories(files_->dir.path() / "templates" / "folder.json");
+    files_->write("empty", "");
+    files_->write("broken", R"({"name": "B", "colour": 1})");
+    files_->write("mesh", R"({"name": "M", "components": [{"type": "MeshCollider", "vertices": [)" +
+                            repeated("[0, 0, 0], ", 999) + "[0, 0, 0]]}]}");
+  }
+  static void TearDownTestSuite() { files_.reset(); }
+
+ protected:
+  static inline std::unique_ptr<TemplateFiles> files_;
+};
+
+TEST_P(LoaderHostileTemplate, RefusesHostileTemplateFilesWithOneClearMessage) {
+  const HostileTemplate& c = GetParam();
+  Registry registry;
+  registerTestTypes(registry);
+  registerEngineComponents(registry);
+  SceneLoader loader(registry, files_->dir.path());
+  std::string got = refusalOf(loader, c.scene);
+  std::string expected = c.expected.starts_with("templates/") ? files_->dir.path().string() + "/" + c.expected : c.expected;
+  EXPECT_EQ(got, expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, LoaderHostileTemplate, ::testing::ValuesIn(hostileTemplates()),
+                         [](const auto& row) { return caseName(row.param.what); });
 
 TEST(Loader, RefusesSceneNamesThatAreNotPlainNames) {
   TestWorld w(registerTestTypes);
