@@ -57,6 +57,11 @@ std::string spacedName(const std::string& name) {
   return out;
 }
 
+/// Fills a box, its corners rounded by `rounding` pixels.
+void fillBox(ImDrawList& dl, const UiBox& b, ImU32 col, float rounding) {
+  dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), col, rounding);
+}
+
 /// Text centred in a box, at `pixels` high, clipped to the box's width by wrapping.
 void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixels, ImU32 col, const UiBox& b) {
   if (text.empty()) return;
@@ -170,7 +175,7 @@ void Ui::paintUnsavedNotice(int width, int height) {
   const float w = 480 * scale, h = 44 * scale;
   UiBox box{(static_cast<float>(width) - w) / 2, 10 * scale, w, h, scale};
   ImDrawList& dl = *ImGui::GetForegroundDrawList();
-  dl.AddRectFilled(ImVec2(box.left, box.top), ImVec2(box.left + w, box.top + h), IM_COL32(60, 16, 16, 190), h / 2);
+  fillBox(dl, box, IM_COL32(60, 16, 16, 190), h / 2);
   paintText(dl, font_, "Progress is not being saved", 28 * scale, IM_COL32(255, 214, 150, 255), box);
 }
 
@@ -202,6 +207,17 @@ bool isPartOf(const GameObject* o, const GameObject* panel) {
     if (o == panel) return true;
   }
   return false;
+}
+
+/// Hands the object's `T` to `act` in the next step. The step before it may have hidden or
+/// destroyed the object: a click on a widget that is gone by then does nothing.
+template <class T, class Act>
+void postTo(World& world, ObjectRef ref, Act act) {
+  world.post([ref, act] {
+    GameObject* target = ref.get();
+    if (!target || !target->shown()) return;
+    if (auto* component = target->get<T>()) act(*component);
+  });
 }
 
 /// Whether `text` has anything to read: a label cleared to " " stands empty.
@@ -249,7 +265,7 @@ void Ui::paintObject(World& world, GameObject& o, ImDrawList& dl, int width, int
   if (isPanel(o)) {
     // Every open panel has a backdrop; the one on top nearly hides what lies under it.
     ImU32 fill = underPanel ? IM_COL32(14, 20, 34, 215) : IM_COL32(14, 20, 34, 242);
-    dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), fill, 14 * b.scale);
+    fillBox(dl, b, fill, 14 * b.scale);
     return;
   }
   const float lineScale = static_cast<float>(height) / kTextReferenceLines;
@@ -268,7 +284,7 @@ void Ui::paintObject(World& world, GameObject& o, ImDrawList& dl, int width, int
                  : held     ? IM_COL32(70, 96, 150, 240)
                  : hovered  ? IM_COL32(52, 70, 110, 235)
                             : IM_COL32(30, 38, 58, 230);
-    dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), fill, 8 * b.scale);
+    fillBox(dl, b, fill, 8 * b.scale);
     float alpha = enabled ? 1.0f : 0.45f * fade;
     const Picture* picture = o.get<Picture>();
     if (picture) {
@@ -282,11 +298,7 @@ void Ui::paintObject(World& world, GameObject& o, ImDrawList& dl, int width, int
     }
     if (enabled) {
       auto deliver = [&world, ref](void (Button::*what)()) {
-        world.post([ref, what] {
-          GameObject* target = ref.get();
-          if (!target || !target->shown()) return;
-          if (auto* btn = target->get<Button>()) (btn->*what)();
-        });
+        postTo<Button>(world, ref, [what](Button& btn) { (btn.*what)(); });
       };
       if (ImGui::IsItemActivated()) deliver(&Button::press);
       if (ImGui::IsItemDeactivated()) {
@@ -304,11 +316,7 @@ void Ui::paintObject(World& world, GameObject& o, ImDrawList& dl, int width, int
     if (ImGui::SliderFloat("##slider", &v, std::min(slider->minValue, slider->maxValue),
                            std::max(slider->minValue, slider->maxValue),
                            std::fabs(slider->maxValue - slider->minValue) >= 10 ? "%.0f" : "%.2f")) {
-      world.post([ref, v] {
-        GameObject* target = ref.get();
-        if (!target || !target->shown()) return;
-        if (auto* s = target->get<Slider>()) s->setValue(v);
-      });
+      postTo<Slider>(world, ref, [v](Slider& s) { s.setValue(v); });
     }
     ImGui::PopStyleVar();
     ImGui::PopItemWidth();
@@ -355,7 +363,7 @@ void Ui::paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& b, fl
       log_ << "lumora: no icon \"" << picture.icon << "\" (there are: lock, left, right, gift, openGift, star); drawing a plain box\n";
     }
   }
-  dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), colour(picture.color, alpha), 6 * b.scale);
+  fillBox(dl, b, colour(picture.color, alpha), 6 * b.scale);
 }
 
 void Ui::paintCrossfades(World& world, int width, int height) {
