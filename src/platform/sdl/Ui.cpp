@@ -220,6 +220,19 @@ void postTo(World& world, ObjectRef ref, Act act) {
   });
 }
 
+// What ImGui saw happen to the button just made, posted for the next step: a press when the
+// pointer came down on it, a release when it came up, and a click when it came up still on it.
+void postButtonEvents(World& world, ObjectRef ref) {
+  auto deliver = [&world, ref](void (Button::*what)()) {
+    postTo<Button>(world, ref, [what](Button& btn) { (btn.*what)(); });
+  };
+  if (ImGui::IsItemActivated()) deliver(&Button::press);
+  if (ImGui::IsItemDeactivated()) {
+    deliver(&Button::release);
+    if (ImGui::IsItemHovered()) deliver(&Button::click);
+  }
+}
+
 /// Whether `text` has anything to read: a label cleared to " " stands empty.
 bool blank(const std::string& text) { return text.find_first_not_of(" \t\n") == std::string::npos; }
 
@@ -259,78 +272,103 @@ void Ui::paintObjects(World& world, int width, int height) {
   dl.ChannelsMerge();
 }
 
+/// One laid-out object as its painter needs it this frame.
+struct Ui::Placed {
+  ImDrawList& dl;
+  UiBox box;         // where it stands, in drawable pixels
+  float lineScale;   // drawable pixels per pixel of the 720-line text reference
+  bool underPanel;   // it lies under the open panel
+  /// What lies under an open panel is shown faded, and is out of reach.
+  float fade() const { return underPanel ? 0.4f : 1.0f; }
+};
+
 void Ui::paintObject(World& world, GameObject& o, ImDrawList& dl, int width, int height, bool underPanel) {
   UiBox b = o.get<UiRect>()->place(width, height);
   if (b.width <= 0 || b.height <= 0) return;
+  const Placed at{dl, b, static_cast<float>(height) / kTextReferenceLines, underPanel};
   if (isPanel(o)) {
-    // Every open panel has a backdrop; the one on top nearly hides what lies under it.
-    ImU32 fill = underPanel ? IM_COL32(14, 20, 34, 215) : IM_COL32(14, 20, 34, 242);
-    fillBox(dl, b, fill, 14 * b.scale);
+    paintPanel(at);
     return;
   }
-  const float lineScale = static_cast<float>(height) / kTextReferenceLines;
   ImGui::PushID(static_cast<int>(o.id().index));
   ImGui::SetCursorScreenPos(ImVec2(b.left, b.top));
-  ObjectRef ref = o.ref();
-  float fade = underPanel ? 0.4f : 1.0f;  // what lies under an open panel is shown faded, and out of reach
   if (auto* button = o.get<Button>()) {
-    const Text* label = buttonLabel(world, o);
-    bool enabled = button->interactable && !underPanel;
-    if (!enabled) ImGui::BeginDisabled();
-    ImGui::InvisibleButton("##button", ImVec2(b.width, b.height));
-    bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
-    ImU32 fill = underPanel ? IM_COL32(30, 38, 58, 100)
-                 : !enabled ? IM_COL32(70, 70, 74, 200)
-                 : held     ? IM_COL32(70, 96, 150, 240)
-                 : hovered  ? IM_COL32(52, 70, 110, 235)
-                            : IM_COL32(30, 38, 58, 230);
-    fillBox(dl, b, fill, 8 * b.scale);
-    float alpha = enabled ? 1.0f : 0.45f * fade;
-    const Picture* picture = o.get<Picture>();
-    if (picture) {
-      float inset = 0.1f * std::min(b.width, b.height);
-      paintPicture(dl, *picture, UiBox{b.left + inset, b.top + inset, b.width - 2 * inset, b.height - 2 * inset, b.scale}, alpha);
-    }
-    if (label || !picture) {
-      std::string text = label ? label->text : spacedName(o.name());
-      float px = (label ? label->fontSize : kButtonLabelSize) * lineScale;
-      paintText(dl, font_, text, px, colour(label ? label->color : Vec3{1, 1, 1}, alpha), b);
-    }
-    if (enabled) {
-      auto deliver = [&world, ref](void (Button::*what)()) {
-        postTo<Button>(world, ref, [what](Button& btn) { (btn.*what)(); });
-      };
-      if (ImGui::IsItemActivated()) deliver(&Button::press);
-      if (ImGui::IsItemDeactivated()) {
-        deliver(&Button::release);
-        if (ImGui::IsItemHovered()) deliver(&Button::click);
-      }
-    }
-    if (!enabled) ImGui::EndDisabled();
+    paintButton(world, o, *button, at);
   } else if (auto* slider = o.get<Slider>()) {
-    if (underPanel) ImGui::BeginDisabled();
-    float v = slider->value;
-    ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / atlasPixels_);
-    ImGui::PushItemWidth(b.width);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * b.scale, std::max(0.0f, (b.height - ImGui::GetFontSize()) / 2)));
-    if (ImGui::SliderFloat("##slider", &v, std::min(slider->minValue, slider->maxValue),
-                           std::max(slider->minValue, slider->maxValue),
-                           std::fabs(slider->maxValue - slider->minValue) >= 10 ? "%.0f" : "%.2f")) {
-      postTo<Slider>(world, ref, [v](Slider& s) { s.setValue(v); });
-    }
-    ImGui::PopStyleVar();
-    ImGui::PopItemWidth();
-    ImGui::SetWindowFontScale(1);
-    if (underPanel) ImGui::EndDisabled();
+    paintSlider(world, o, *slider, at);
   } else if (auto* text = o.get<Text>()) {
-    float px = text->fontSize * lineScale;
-    if (isNotice(o) && !blank(text->text)) paintNoticeBackdrop(dl, text->text, px, colour(text->color, 0.7f), b);
-    if (auto* picture = o.get<Picture>()) paintPicture(dl, *picture, b, fade);
-    paintText(dl, font_, text->text, px, colour(text->color, fade), b);
+    paintLabel(o, *text, at);
   } else if (auto* picture = o.get<Picture>(); picture && !isCrossfade(o)) {
-    paintPicture(dl, *picture, b, fade);
+    paintPicture(dl, *picture, b, at.fade());
   }
   ImGui::PopID();
+}
+
+// Every open panel has a backdrop; the one on top nearly hides what lies under it.
+void Ui::paintPanel(const Placed& at) {
+  ImU32 fill = at.underPanel ? IM_COL32(14, 20, 34, 215) : IM_COL32(14, 20, 34, 242);
+  fillBox(at.dl, at.box, fill, 14 * at.box.scale);
+}
+
+// An invisible ImGui button takes the pointer; the box, picture and words are painted over it.
+void Ui::paintButton(World& world, GameObject& o, const Button& button, const Placed& at) {
+  const UiBox& b = at.box;
+  bool enabled = button.interactable && !at.underPanel;
+  if (!enabled) ImGui::BeginDisabled();
+  ImGui::InvisibleButton("##button", ImVec2(b.width, b.height));
+  bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
+  ImU32 fill = at.underPanel ? IM_COL32(30, 38, 58, 100)
+               : !enabled    ? IM_COL32(70, 70, 74, 200)
+               : held        ? IM_COL32(70, 96, 150, 240)
+               : hovered     ? IM_COL32(52, 70, 110, 235)
+                             : IM_COL32(30, 38, 58, 230);
+  fillBox(at.dl, b, fill, 8 * b.scale);
+  paintButtonFace(world, o, at, enabled ? 1.0f : 0.45f * at.fade());
+  if (enabled) postButtonEvents(world, o.ref());
+  if (!enabled) ImGui::EndDisabled();
+}
+
+// A button's picture stands inset from its edges, its words over it; a button with neither a
+// Text nor a Picture reads its object's name.
+void Ui::paintButtonFace(World& world, GameObject& o, const Placed& at, float alpha) {
+  const UiBox& b = at.box;
+  const Text* label = buttonLabel(world, o);
+  const Picture* picture = o.get<Picture>();
+  if (picture) {
+    float inset = 0.1f * std::min(b.width, b.height);
+    paintPicture(at.dl, *picture, UiBox{b.left + inset, b.top + inset, b.width - 2 * inset, b.height - 2 * inset, b.scale}, alpha);
+  }
+  if (label || !picture) {
+    std::string text = label ? label->text : spacedName(o.name());
+    float px = (label ? label->fontSize : kButtonLabelSize) * at.lineScale;
+    paintText(at.dl, font_, text, px, colour(label ? label->color : Vec3{1, 1, 1}, alpha), b);
+  }
+}
+
+// ImGui's own slider, its numbers half the box high; a range of ten or more shows whole numbers.
+void Ui::paintSlider(World& world, GameObject& o, const Slider& slider, const Placed& at) {
+  const UiBox& b = at.box;
+  if (at.underPanel) ImGui::BeginDisabled();
+  float v = slider.value;
+  ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / atlasPixels_);
+  ImGui::PushItemWidth(b.width);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * b.scale, std::max(0.0f, (b.height - ImGui::GetFontSize()) / 2)));
+  if (ImGui::SliderFloat("##slider", &v, std::min(slider.minValue, slider.maxValue), std::max(slider.minValue, slider.maxValue),
+                         std::fabs(slider.maxValue - slider.minValue) >= 10 ? "%.0f" : "%.2f")) {
+    postTo<Slider>(world, o.ref(), [v](Slider& s) { s.setValue(v); });
+  }
+  ImGui::PopStyleVar();
+  ImGui::PopItemWidth();
+  ImGui::SetWindowFontScale(1);
+  if (at.underPanel) ImGui::EndDisabled();
+}
+
+// Words, over the object's picture when it has one; a notice's words get a backdrop of their own.
+void Ui::paintLabel(const GameObject& o, const Text& text, const Placed& at) {
+  float px = text.fontSize * at.lineScale;
+  if (isNotice(o) && !blank(text.text)) paintNoticeBackdrop(at.dl, text.text, px, colour(text.color, 0.7f), at.box);
+  if (auto* picture = o.get<Picture>()) paintPicture(at.dl, *picture, at.box, at.fade());
+  paintText(at.dl, font_, text.text, px, colour(text.color, at.fade()), at.box);
 }
 
 // A notice may stand over anything: a menu's words, the snow, the road. A dark box fitted round

@@ -25,8 +25,11 @@ struct ImFont;
 
 namespace lumora {
 
+class Button;
 class GameObject;
 class Picture;
+class Slider;
+class Text;
 class World;
 
 class Ui {
@@ -57,6 +60,13 @@ class Ui {
   void paintObjects(World& world, int width, int height);
   /// Paints one laid-out object; `underPanel`: it lies under the open panel, faded and out of reach.
   void paintObject(World& world, GameObject& o, ImDrawList& dl, int width, int height, bool underPanel);
+  // What paintObject hands on: one painter for each kind of laid-out object.
+  struct Placed;
+  static void paintPanel(const Placed& at);
+  void paintButton(World& world, GameObject& o, const Button& button, const Placed& at);
+  void paintButtonFace(World& world, GameObject& o, const Placed& at, float alpha);
+  void paintSlider(World& world, GameObject& o, const Slider& slider, const Placed& at);
+  void paintLabel(const GameObject& o, const Text& text, const Placed& at);
   void paintNoticeBackdrop(ImDrawList& dl, const std::string& text, float pixels, unsigned edge, const UiBox& b);
   void paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& box, float alpha);
   void paintCrossfades(World& world, int width, int height);
