@@ -198,7 +198,7 @@ bool isCrossfade(const GameObject& o) { return o.get<Picture>() && o.get<Animato
 /// Model pictures come in a few sizes, so a resized window does not make a new one each frame.
 int picturePixels(float side) {
   int pixels = 64;
-  while (pixels < side && pixels < 1024) pixels *= 2;
+  while (static_cast<float>(pixels) < side && pixels < 1024) pixels *= 2;
   return pixels;
 }
 

@@ -114,19 +114,19 @@ TEST(Application, StartsXdgOpenFromPathAndReportsWhyItDidNot) {
   const std::string url = "https://example.org/credits";
   const std::string yourself = "; open " + url + " in a browser yourself\n";
   const auto exec = std::filesystem::perms::owner_all;
-  struct Case {
+  struct OpenerCase {
     const char* what;
     std::function<void()> setUp;
     std::string line;  // "" when opened
   };
-  const std::vector<Case> cases = {
+  const std::vector<OpenerCase> cases = {
       {"none on PATH", [] {}, "lumora: cannot open URL: no xdg-open on PATH (it comes with xdg-utils)" + yourself},
       {"not executable", [&] { opener("exit 0", std::filesystem::perms::owner_read); },
        "lumora: cannot open URL: no xdg-open on PATH (it comes with xdg-utils)" + yourself},
       {"fails", [&] { opener("exit 4", exec); }, "lumora: cannot open URL: xdg-open failed (exit status 4)" + yourself},
       {"opens", [&] { opener("exit 0", exec); }, ""},
   };
-  for (const Case& c : cases) {
+  for (const OpenerCase& c : cases) {
     c.setUp();
     std::ostringstream log;
     Application app(log, Application::Links::Open);

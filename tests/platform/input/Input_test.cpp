@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{2, 1, {true}, true}, {0, 1, {false}, false}}},
         KeyCase{"CarriedPressAndNewPressMerge",
                 {{1, 0, {}, true}, {1, 1, {true}, true}, {0, 1, {false}, false}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Input, FrameLoopCallsOutOfOrderThrow) {
   Input input;
