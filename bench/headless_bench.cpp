@@ -34,7 +34,6 @@
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 
-
 namespace lumora {
 namespace {
 
@@ -42,9 +41,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kFrame = kScriptedFrame;  // seconds of game time per headless frame
-constexpr double kStart = 2;         // game time of the Space that starts the run
-constexpr double kWarmUp = 3;        // seconds played before the clocks start
-constexpr double kMeasured = 20;     // seconds of the run that are clocked
+constexpr double kStart = 2;               // game time of the Space that starts the run
+constexpr double kWarmUp = 3;              // seconds played before the clocks start
+constexpr double kMeasured = 20;           // seconds of the run that are clocked
 
 fs::path assetsDir() { return fs::path(__FILE__).parent_path().parent_path() / "assets"; }
 
@@ -141,8 +140,14 @@ void BM_HeadlessRun(benchmark::State& state, const char* scene) {
   }
   fs::remove_all(data);
 }
-BENCHMARK_CAPTURE(BM_HeadlessRun, LumoraScene, "LumoraScene")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_HeadlessRun, LumoraScene2, "LumoraScene2")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeadlessRun, LumoraScene, "LumoraScene")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HeadlessRun, LumoraScene2, "LumoraScene2")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumora

@@ -58,9 +58,8 @@ struct Road {
 constexpr int kSettleSteps = 3;  // joined at the first; resting in Bullet's fixed tree at the third
 
 void perTrigger(benchmark::State& state) {
-  state.counters["per_trigger"] =
-      benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["per_trigger"] = benchmark::Counter(
+      double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_TriggersJoin(benchmark::State& state) {

@@ -60,8 +60,8 @@ struct Kind {
   double medianGoal = 0;  // the goal for the median frame, in empty-window medians
 };
 
-constexpr double kP99Goal = 0.0167;       // seconds: the goal for the p99 frame, 60 frames a second
-constexpr double kFirstFrameGoal = 1.5;   // the goal for the first frame, in empty-window first frames
+constexpr double kP99Goal = 0.0167;      // seconds: the goal for the p99 frame, 60 frames a second
+constexpr double kFirstFrameGoal = 1.5;  // the goal for the first frame, in empty-window first frames
 
 struct Run {
   double firstFrame = 0;  // seconds from spawning the process to its first presented frame
@@ -221,14 +221,16 @@ std::string loadAverage() {
 int availableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                     : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 void benchmark(const Settings& settings) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string workTemplate = (fs::temp_directory_path() / "window_bench.XXXXXX").string();
-  if (!mkdtemp(workTemplate.data())) throw Failure{"cannot make a work folder in " + fs::temp_directory_path().string()};
+  if (!mkdtemp(workTemplate.data()))
+    throw Failure{"cannot make a work folder in " + fs::temp_directory_path().string()};
   const fs::path work = workTemplate;
   const long frames = std::lround(settings.seconds / kScriptedFrame);
   const std::string seconds = (std::ostringstream() << settings.seconds).str();
@@ -252,10 +254,19 @@ void benchmark(const Settings& settings) {
           if (renderer.empty()) std::getline(out, renderer);
         } else {
           fs::path data = work / ("data-" + tag);
-          runOrFail({LUMORA_BINARY, "store", "set", kGraphicsKey, kind.graphics, "--data-dir", data.string()}, log, started);
-          std::vector<std::string> game{LUMORA_BINARY, "--screenshot", (work / ("shot-" + kind.graphics + ".png")).string(),
-                                        "--seconds", seconds, "--seed", "1", "--data-dir", data.string(),
-                                        "--frame-times", timesFile.string()};
+          runOrFail({LUMORA_BINARY, "store", "set", kGraphicsKey, kind.graphics, "--data-dir", data.string()}, log,
+                    started);
+          std::vector<std::string> game{LUMORA_BINARY,
+                                        "--screenshot",
+                                        (work / ("shot-" + kind.graphics + ".png")).string(),
+                                        "--seconds",
+                                        seconds,
+                                        "--seed",
+                                        "1",
+                                        "--data-dir",
+                                        data.string(),
+                                        "--frame-times",
+                                        timesFile.string()};
           if (!settings.assets.empty()) game.insert(game.end(), {"--assets", settings.assets});
           runOrFail(game, log, started);
         }
@@ -287,7 +298,8 @@ void benchmark(const Settings& settings) {
     if (k > 0) std::cout << "; " << ratio(s.median / empty.median) << " the empty window's median";
     std::cout << "\n  first frame: median " << ms(s.firstFrame);
     if (k > 0) std::cout << ", " << ratio(s.firstFrame / empty.firstFrame) << " the empty window's";
-    std::cout << "\n  each run: median " << list(s.runMedians) << "\n  each run: first frame " << list(s.firstFrames) << "\n";
+    std::cout << "\n  each run: median " << list(s.runMedians) << "\n  each run: first frame " << list(s.firstFrames)
+              << "\n";
   }
 
   auto goal = [](const std::string& what, double value, double limit, const std::string& shown) {
@@ -316,13 +328,13 @@ void benchmark(const Settings& settings) {
 
 int main(int argc, char** argv) {
   try {
-      benchmark(parseArgs(argc, argv));
-    } catch (const Failure& f) {
-      std::cerr << "window_bench: " << f.message << "\n";
-      return 1;
-    } catch (const std::exception& e) {
-      std::cerr << "window_bench: " << e.what() << "\n";
-      return 1;
-    }
-    return 0;
+    benchmark(parseArgs(argc, argv));
+  } catch (const Failure& f) {
+    std::cerr << "window_bench: " << f.message << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "window_bench: " << e.what() << "\n";
+    return 1;
   }
+  return 0;
+}

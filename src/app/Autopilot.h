@@ -18,9 +18,9 @@ class World;
 
 class Autopilot {
  public:
-  static constexpr double kDefaultReaction = 0.2;    ///< seconds, like a person
+  static constexpr double kDefaultReaction = 0.2;   ///< seconds, like a person
   static constexpr float kLookAheadSeconds = 0.5f;  ///< how far ahead it aims, in time at the present speed
-  static constexpr float kMinLookAhead = 8;          ///< road units, at a crawl
+  static constexpr float kMinLookAhead = 8;         ///< road units, at a crawl
 
   explicit Autopilot(double reactionSeconds = kDefaultReaction) : reaction_(reactionSeconds) {}
 

@@ -16,10 +16,10 @@
 #include "platform/input/Input.h"
 #include "platform/physics/BulletPhysics.h"
 #include "platform/random/Random.h"
+#include "platform/scene/DataFile.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/ScriptedFrames.h"
-#include "platform/scene/DataFile.h"
 #include "platform/scene/World.h"
 #include "platform/sdl/Window.h"
 #include "platform/store/DataDir.h"
@@ -121,7 +121,8 @@ Saves openSaves(const fs::path& dir, std::ostream& err) {
   } catch (const StoreError& e) {
     saves.lock.reset();
     saves.store = SaveStore::unsaved(dir);  // throws when the progress there cannot be read whole
-    err << "lumora: cannot save progress (" << e.what() << "); playing on, but what is won now is lost when the game ends\n";
+    err << "lumora: cannot save progress (" << e.what()
+        << "); playing on, but what is won now is lost when the game ends\n";
   }
   return saves;
 }
@@ -272,11 +273,18 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     Options o = parseOptions(args);
     switch (o.mode) {
-      case Options::Mode::Help: print(out, usage()); return 0;
-      case Options::Mode::Version: print(out, "lumora " LUMORA_VERSION "\n"); return 0;
-      case Options::Mode::Store: return runStore(o, out, err);
-      case Options::Mode::Headless: return runHeadless(o, out, err, extraComponents);
-      case Options::Mode::Window: return runWindow(o, err, extraComponents);
+      case Options::Mode::Help:
+        print(out, usage());
+        return 0;
+      case Options::Mode::Version:
+        print(out, "lumora " LUMORA_VERSION "\n");
+        return 0;
+      case Options::Mode::Store:
+        return runStore(o, out, err);
+      case Options::Mode::Headless:
+        return runHeadless(o, out, err, extraComponents);
+      case Options::Mode::Window:
+        return runWindow(o, err, extraComponents);
     }
   } catch (const UsageError& e) {
     err << "lumora: " << e.what() << "\n(see lumora --help)\n";

@@ -46,7 +46,7 @@ struct Flag {
   const char* name;      ///< "--seed"
   const char* argument;  ///< the value's name in --help ("N"), "" for a switch that takes none
   void (*set)(Parse& p, const std::string& flag, const std::string& value);  ///< value is "" for a switch
-  const char* help;      ///< its line in --help
+  const char* help;                                                          ///< its line in --help
   Needs needs = Needs::AnyRun;
   const char* alias = nullptr;  ///< a short spelling, as "-h"
 };
@@ -54,7 +54,8 @@ struct Flag {
 std::uint64_t parseSeed(const std::string& s) {
   std::uint64_t v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) throw UsageError("--seed expects a whole number >= 0, got '" + s + "'");
+  if (ec != std::errc() || end != s.data() + s.size())
+    throw UsageError("--seed expects a whole number >= 0, got '" + s + "'");
   return v;
 }
 
@@ -81,7 +82,9 @@ const Flag kFlags[] = {
      },
      "run without window or sound; every frame is 1/60 s of game time"},
     {"--screenshot", "FILE",
-     [](Parse& p, const std::string& flag, const std::string& v) { p.o.screenshot = nonEmptyPath(v, flag, "a file name"); },
+     [](Parse& p, const std::string& flag, const std::string& v) {
+       p.o.screenshot = nonEmptyPath(v, flag, "a file name");
+     },
      "play in a window and write the last frame to FILE as a PNG"},
     {"--data-dir", "DIR",
      [](Parse& p, const std::string& flag, const std::string& v) { p.o.dataDir = nonEmptyPath(v, flag, "a folder"); },
@@ -93,7 +96,8 @@ const Flag kFlags[] = {
      "start in scene NAME (default LumoraScene)", Needs::ScriptedRun},
     {"--seed", "N", [](Parse& p, const std::string&, const std::string& v) { p.o.seed = parseSeed(v); },
      "seed the game's randomness with N, for a repeatable run"},
-    {"--seconds", "S", [](Parse& p, const std::string& flag, const std::string& v) { p.o.seconds = parseSeconds(v, flag); },
+    {"--seconds", "S",
+     [](Parse& p, const std::string& flag, const std::string& v) { p.o.seconds = parseSeconds(v, flag); },
      "run S seconds of game time (default 60)", Needs::ScriptedRun},
     {"--input", "FILE", [](Parse& p, const std::string&, const std::string& v) { p.o.input = v; },
      "play the input script FILE", Needs::ScriptedRun},
@@ -110,7 +114,9 @@ const Flag kFlags[] = {
      },
      "the autopilot reacts S seconds late (default 0.2)"},
     {"--frame-times", "FILE",
-     [](Parse& p, const std::string& flag, const std::string& v) { p.o.frameTimes = nonEmptyPath(v, flag, "a file name"); },
+     [](Parse& p, const std::string& flag, const std::string& v) {
+       p.o.frameTimes = nonEmptyPath(v, flag, "a file name");
+     },
      "write each windowed frame's seconds to FILE, for benchmarks"},
     {"--help", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Help; },
      "print this text", Needs::AnyRun, "-h"},
@@ -133,11 +139,13 @@ std::string spelling(const Flag& f) {
 
 /// The store command's verb and operands, once every argument is read.
 void checkStoreArgs(const std::vector<std::string>& args) {
-  static const std::vector<std::pair<std::string, std::size_t>> verbs{{"list", 1}, {"get", 2}, {"set", 3}, {"erase", 1}};
+  static const std::vector<std::pair<std::string, std::size_t>> verbs{
+      {"list", 1}, {"get", 2}, {"set", 3}, {"erase", 1}};
   if (args.empty()) throw UsageError("store expects list, get KEY, set KEY VALUE or erase");
   for (auto& [verb, count] : verbs) {
     if (args[0] != verb) continue;
-    if (args.size() != count) throw UsageError("store " + verb + " expects " + std::to_string(count - 1) + " operand(s)");
+    if (args.size() != count)
+      throw UsageError("store " + verb + " expects " + std::to_string(count - 1) + " operand(s)");
     return;
   }
   throw UsageError("unknown store command '" + args[0] + "'");
@@ -146,10 +154,12 @@ void checkStoreArgs(const std::vector<std::string>& args) {
 /// The flags that only go with some modes, checked once the mode is known.
 void checkModes(const Parse& p) {
   const Options& o = p.o;
-  if (!p.headlessFlag.empty() && o.mode != Options::Mode::Headless) throw UsageError(p.headlessFlag + " needs --headless");
+  if (!p.headlessFlag.empty() && o.mode != Options::Mode::Headless)
+    throw UsageError(p.headlessFlag + " needs --headless");
   if (o.autopilot && o.mode == Options::Mode::Store) throw UsageError("--autopilot does not go with the store command");
   if (p.reactionGiven && !o.autopilot) throw UsageError("--reaction sets the autopilot's delay; it needs --autopilot");
-  if (o.screenshot && o.mode != Options::Mode::Window) throw UsageError("--screenshot does not go with --headless or store");
+  if (o.screenshot && o.mode != Options::Mode::Window)
+    throw UsageError("--screenshot does not go with --headless or store");
   if (o.frameTimes && o.mode != Options::Mode::Window) {
     throw UsageError("--frame-times measures windowed runs; it does not go with --headless or store");
   }

@@ -18,18 +18,19 @@ struct UsageError : std::runtime_error {
 struct Options {
   enum class Mode { Window, Headless, Store, Help, Version } mode = Mode::Window;
 
-  std::optional<std::filesystem::path> dataDir;  ///< --data-dir; default: the user's data folder
-  std::optional<std::filesystem::path> assets;   ///< --assets; default: installed or source assets
-  std::string scene = "LumoraScene";             ///< --scene: the first scene
-  std::optional<std::uint64_t> seed;             ///< --seed; default: a fresh seed each launch
-  double seconds = 60;                           ///< --seconds: game time to run headless or for a screenshot
-  std::optional<std::filesystem::path> input;    ///< --input: input script
-  bool dumpStore = false;                        ///< --dump-store
-  bool dumpScene = false;                        ///< --dump-scene
+  std::optional<std::filesystem::path> dataDir;     ///< --data-dir; default: the user's data folder
+  std::optional<std::filesystem::path> assets;      ///< --assets; default: installed or source assets
+  std::string scene = "LumoraScene";                ///< --scene: the first scene
+  std::optional<std::uint64_t> seed;                ///< --seed; default: a fresh seed each launch
+  double seconds = 60;                              ///< --seconds: game time to run headless or for a screenshot
+  std::optional<std::filesystem::path> input;       ///< --input: input script
+  bool dumpStore = false;                           ///< --dump-store
+  bool dumpScene = false;                           ///< --dump-scene
   std::optional<std::filesystem::path> screenshot;  ///< --screenshot: windowed, write the last frame as PNG
-  bool autopilot = false;                        ///< --autopilot: steer the car toward the road's centre line
-  double reaction = 0.2;                         ///< --reaction: the autopilot's delay, seconds
-  std::optional<std::filesystem::path> frameTimes;  ///< --frame-times: windowed, for benchmarks (FrameTimes in Windowed.h)
+  bool autopilot = false;                           ///< --autopilot: steer the car toward the road's centre line
+  double reaction = 0.2;                            ///< --reaction: the autopilot's delay, seconds
+  std::optional<std::filesystem::path>
+      frameTimes;  ///< --frame-times: windowed, for benchmarks (FrameTimes in Windowed.h)
 
   std::vector<std::string> storeArgs;  ///< store mode: the verb and its operands
 };

@@ -48,9 +48,8 @@ nlohmann::json sceneJson(const World& world) {
     Vec3 p = o->transform().position();
     auto types = nlohmann::json::array();
     for (const auto& c : o->components()) types.push_back(c->typeName());
-    j.push_back({{"name", o->name()},
-                 {"position", {floatJson(p.x), floatJson(p.y), floatJson(p.z)}},
-                 {"components", types}});
+    j.push_back(
+        {{"name", o->name()}, {"position", {floatJson(p.x), floatJson(p.y), floatJson(p.z)}}, {"components", types}});
   }
   return j;
 }

@@ -12,7 +12,7 @@ namespace lumora {
 
 class World;
 
-std::string floatText(float v);               ///< shortest round-trip form: "0.1", "NaN", "-Infinity"
+std::string floatText(float v);                             ///< shortest round-trip form: "0.1", "NaN", "-Infinity"
 std::optional<float> parseFloatText(const std::string& s);  ///< the inverse; nullopt for anything else
 nlohmann::json floatJson(float v);
 nlohmann::json storeJson(const std::map<std::string, float>& entries);

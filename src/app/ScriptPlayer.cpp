@@ -25,16 +25,27 @@ bool ScriptPlayer::applyDue(World& world, double frameStart) {
 void ScriptPlayer::apply(World& world, const ScriptAction& a) {
   Input& input = world.input();
   switch (a.kind) {
-    case ScriptAction::Kind::Key: input.pressKey(a.key); break;
-    case ScriptAction::Kind::Axis: input.setAxisTarget(a.axis, a.value); break;
-    case ScriptAction::Kind::Pointer: input.setPointer(a.position); break;
-    case ScriptAction::Kind::Button: input.setButton(a.button, a.down); break;
-    case ScriptAction::Kind::Quit: break;
+    case ScriptAction::Kind::Key:
+      input.pressKey(a.key);
+      break;
+    case ScriptAction::Kind::Axis:
+      input.setAxisTarget(a.axis, a.value);
+      break;
+    case ScriptAction::Kind::Pointer:
+      input.setPointer(a.position);
+      break;
+    case ScriptAction::Kind::Button:
+      input.setButton(a.button, a.down);
+      break;
+    case ScriptAction::Kind::Quit:
+      break;
     case ScriptAction::Kind::Click:
     case ScriptAction::Kind::Press:
     case ScriptAction::Kind::Release:
     case ScriptAction::Kind::Slider:
-    case ScriptAction::Kind::Call: post(world, a); break;
+    case ScriptAction::Kind::Call:
+      post(world, a);
+      break;
   }
 }
 
@@ -58,7 +69,8 @@ void ScriptPlayer::post(World& world, const ScriptAction& a) {
 
 void ScriptPlayer::call(World& world, const ScriptAction& a) {
   auto note = [&](const std::string& why) {
-    log_ << "lumora: input line " << a.line << ": call " << a.type << "." << a.operation << ": " << why << "; ignored\n";
+    log_ << "lumora: input line " << a.line << ": call " << a.type << "." << a.operation << ": " << why
+         << "; ignored\n";
   };
   const ComponentType* type = world.registry().find(a.type);
   if (!type) return note("no component type of that name");

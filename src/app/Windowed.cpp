@@ -138,7 +138,8 @@ void runWindowed(const WindowedRun& run) {
   if (!run.screenshot) audio.emplace(run.assets, run.log);
 
   Ui ui(run.log);
-  ui.setModelPictures([&renderer](const std::string& model, int pixels) { return renderer.modelPicture(model, pixels); });
+  ui.setModelPictures(
+      [&renderer](const std::string& model, int pixels) { return renderer.modelPicture(model, pixels); });
 
   bool captureNext = false;
   Image image;

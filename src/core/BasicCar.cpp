@@ -62,10 +62,14 @@ void BasicCarT<Track>::fixedUpdate() {
 template <class Track>
 Routine BasicCarT<Track>::sequenceOfLevel(int L) {
   switch (L) {
-    case 1: return vauhtilisaaja1();
-    case 2: return vauhtilisaaja2();
-    case 3: return vauhtilisaaja3();
-    default: return vauhtilisaaja4();
+    case 1:
+      return vauhtilisaaja1();
+    case 2:
+      return vauhtilisaaja2();
+    case 3:
+      return vauhtilisaaja3();
+    default:
+      return vauhtilisaaja4();
   }
 }
 
@@ -77,13 +81,21 @@ void BasicCarT<Track>::SuoristaOhjaus() {
 }
 
 template <class Track>
-Routine BasicCarT<Track>::vauhtilisaaja1() { return vauhtilisaaja(0.04f); }
+Routine BasicCarT<Track>::vauhtilisaaja1() {
+  return vauhtilisaaja(0.04f);
+}
 template <class Track>
-Routine BasicCarT<Track>::vauhtilisaaja2() { return vauhtilisaaja(0.07f); }
+Routine BasicCarT<Track>::vauhtilisaaja2() {
+  return vauhtilisaaja(0.07f);
+}
 template <class Track>
-Routine BasicCarT<Track>::vauhtilisaaja3() { return vauhtilisaaja(0.125f); }
+Routine BasicCarT<Track>::vauhtilisaaja3() {
+  return vauhtilisaaja(0.125f);
+}
 template <class Track>
-Routine BasicCarT<Track>::vauhtilisaaja4() { return vauhtilisaaja(0.25f); }
+Routine BasicCarT<Track>::vauhtilisaaja4() {
+  return vauhtilisaaja(0.25f);
+}
 
 template <class Track>
 Routine BasicCarT<Track>::vauhtilisaaja(float increment) {

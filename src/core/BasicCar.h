@@ -41,10 +41,10 @@ class BasicCarT : public Component {
   /// The body of the four speed-up sequences: `increment` added every 0.1 s while `playing`.
   Routine vauhtilisaaja(float increment);
 
-  ObjectRef SpeedNumber;         ///< the object "SpeedNumber", which carries the speed level
-  bool playing = false;          ///< a speed-up sequence has been started for this car; never cleared
-  float kääntymisNopeus = 4;     ///< steering step: change of `Steering` per fixed step
-  ObjectRef SettingsMenu;        ///< the object "SettingsButton", which carries the graphics level
+  ObjectRef SpeedNumber;      ///< the object "SpeedNumber", which carries the speed level
+  bool playing = false;       ///< a speed-up sequence has been started for this car; never cleared
+  float kääntymisNopeus = 4;  ///< steering step: change of `Steering` per fixed step
+  ObjectRef SettingsMenu;     ///< the object "SettingsButton", which carries the graphics level
 };
 
 using BasicCar = BasicCarT<Track1>;

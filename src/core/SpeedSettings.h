@@ -22,7 +22,7 @@ class touchControlsT;
 template <class Track>
 class SpeedSettingsT : public Component {
  public:
-  Ref<Text> vaikeustasoTeksti;   ///< label showing the speed level
+  Ref<Text> vaikeustasoTeksti;    ///< label showing the speed level
   Ref<AudioSource> buttonSound;   ///< played when the level changes
   Ref<AudioSource> buttonSound2;  ///< played when a run starts
   float vaikeustaso = 0;          ///< the speed level, 1..4; the saved one replaces it before the first frame

@@ -21,13 +21,21 @@ void touchControlsT<Track>::setLeft(bool held) {
 }
 
 template <class Track>
-void touchControlsT<Track>::oikealleDown() { setRight(true); }
+void touchControlsT<Track>::oikealleDown() {
+  setRight(true);
+}
 template <class Track>
-void touchControlsT<Track>::oikealleUp() { setRight(false); }
+void touchControlsT<Track>::oikealleUp() {
+  setRight(false);
+}
 template <class Track>
-void touchControlsT<Track>::vasemmalleDown() { setLeft(true); }
+void touchControlsT<Track>::vasemmalleDown() {
+  setLeft(true);
+}
 template <class Track>
-void touchControlsT<Track>::vasemmalleUp() { setLeft(false); }
+void touchControlsT<Track>::vasemmalleUp() {
+  setLeft(false);
+}
 
 template <class Track>
 void touchControlsT<Track>::describe(TypeBuilder<touchControlsT>& t) {

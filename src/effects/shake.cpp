@@ -35,7 +35,8 @@ Routine shakeT<Track>::Delay() {
   while (shakeOn == 1) {
     // The offset uses the multiplier before this step's increase: a run's first step is 0.
     const Vec3 r = world().random().insideUnitSphere();
-    if (GameObject* cam = camTransform.get()) cam->transform().localPosition = originalPos + r * shakeAmount * Extrashake;
+    if (GameObject* cam = camTransform.get())
+      cam->transform().localPosition = originalPos + r * shakeAmount * Extrashake;
     if (Extrashake < 5) Extrashake += 0.01f;
     co_await wait(shakeDelay);
   }

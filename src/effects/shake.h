@@ -16,12 +16,12 @@ namespace lumora {
 template <class Track>
 class shakeT : public Component {
  public:
-  ObjectRef camTransform;     ///< the object shaken (the camera); none: this component's own object
-  float shakeOn = 0;          ///< 1: shaking; 0: held at rest; any other value: left where it is
-  float shakeAmount = 0.7f;   ///< base radius of the offset, units
-  float decreaseFactor = 1;   ///< kept for the scenes; no step reads it
-  float shakeDelay = 1;       ///< seconds between two shake steps
-  float Extrashake = 0;       ///< growing multiplier of the radius, 0 up to 5.0000196
+  ObjectRef camTransform;    ///< the object shaken (the camera); none: this component's own object
+  float shakeOn = 0;         ///< 1: shaking; 0: held at rest; any other value: left where it is
+  float shakeAmount = 0.7f;  ///< base radius of the offset, units
+  float decreaseFactor = 1;  ///< kept for the scenes; no step reads it
+  float shakeDelay = 1;      ///< seconds between two shake steps
+  float Extrashake = 0;      ///< growing multiplier of the radius, 0 up to 5.0000196
 
   void awake() override;
   void onEnable() override;

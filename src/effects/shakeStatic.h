@@ -15,9 +15,9 @@ namespace lumora {
 template <class Track>
 class shakeStaticT : public Component {
  public:
-  ObjectRef camTransform;   ///< the object shaken; none: this component's own object
-  float shakeAmount = 10;   ///< radius of the offset in the object's plane, units
-  float shakeDelay = 5;     ///< seconds between two offsets
+  ObjectRef camTransform;  ///< the object shaken; none: this component's own object
+  float shakeAmount = 10;  ///< radius of the offset in the object's plane, units
+  float shakeDelay = 5;    ///< seconds between two offsets
 
   void awake() override;
   void onEnable() override;

@@ -17,18 +17,18 @@ struct SpawnerTraits;
 
 template <>
 struct SpawnerTraits<Track1> {
-  static constexpr std::array<const char*, kCarCount> prefabFields = {
-      "auto1Prefab", "auto2Prefab", "auto3Prefab", "auto4Prefab", "auto5Prefab", "auto6Prefab"};
+  static constexpr std::array<const char*, kCarCount> prefabFields = {"auto1Prefab", "auto2Prefab", "auto3Prefab",
+                                                                      "auto4Prefab", "auto5Prefab", "auto6Prefab"};
 };
 
 template <>
 struct SpawnerTraits<Track2> {
-  static constexpr std::array<const char*, kCarCount> prefabFields = {
-      "auto7Prefab", "auto8Prefab", "auto9Prefab", "auto10Prefab", "auto11Prefab", "auto12Prefab"};
+  static constexpr std::array<const char*, kCarCount> prefabFields = {"auto7Prefab",  "auto8Prefab",  "auto9Prefab",
+                                                                      "auto10Prefab", "auto11Prefab", "auto12Prefab"};
 };
 
-constexpr std::array<const char*, kCarCount> kSpawnOperations = {
-    "SpawnAuto1", "SpawnAuto2", "SpawnAuto3", "SpawnAuto4", "SpawnAuto5", "SpawnAuto6"};
+constexpr std::array<const char*, kCarCount> kSpawnOperations = {"SpawnAuto1", "SpawnAuto2", "SpawnAuto3",
+                                                                 "SpawnAuto4", "SpawnAuto5", "SpawnAuto6"};
 
 }  // namespace
 

@@ -19,12 +19,12 @@ class CarSpawnerT : public Component {
   ObjectRef autoSpawnPoint;  ///< the spawn point; a new car takes its position and rotation when made
   // The templates of cars 1 to 6, whose top objects are named "auto". The scene names them
   // auto1Prefab..auto6Prefab on track 1 and auto7Prefab..auto12Prefab on track 2.
-  TemplateRef carPrefab1;  ///< template of car 1 (auto1Prefab / auto7Prefab)
-  TemplateRef carPrefab2;  ///< template of car 2 (auto2Prefab / auto8Prefab)
-  TemplateRef carPrefab3;  ///< template of car 3 (auto3Prefab / auto9Prefab)
-  TemplateRef carPrefab4;  ///< template of car 4 (auto4Prefab / auto10Prefab)
-  TemplateRef carPrefab5;  ///< template of car 5 (auto5Prefab / auto11Prefab)
-  TemplateRef carPrefab6;  ///< template of car 6 (auto6Prefab / auto12Prefab)
+  TemplateRef carPrefab1;           ///< template of car 1 (auto1Prefab / auto7Prefab)
+  TemplateRef carPrefab2;           ///< template of car 2 (auto2Prefab / auto8Prefab)
+  TemplateRef carPrefab3;           ///< template of car 3 (auto3Prefab / auto9Prefab)
+  TemplateRef carPrefab4;           ///< template of car 4 (auto4Prefab / auto10Prefab)
+  TemplateRef carPrefab5;           ///< template of car 5 (auto5Prefab / auto11Prefab)
+  TemplateRef carPrefab6;           ///< template of car 6 (auto6Prefab / auto12Prefab)
   Ref<ParticleSystem> SpawnPosaus;  ///< the puff played when a car is made, and when the shop removes one
 
   void update() override;

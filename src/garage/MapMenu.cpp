@@ -28,7 +28,6 @@ constexpr const char* kMap2Text =
     "The City, time to go shopping! Unlocked by collecting all the cars from the Countryside.";
 constexpr float kLoadDelay = 0.3f;  // seconds from the confirm press to the scene load
 
-
 }  // namespace
 
 bool secondMapUnlocked(const SaveStore& store) { return store.readFloat("SecondMapUnlocked") == 1; }

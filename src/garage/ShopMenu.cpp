@@ -68,8 +68,8 @@ struct ShopTraits<Track2> {
       {"Snowplow. Unlocked with 60000 total points. You currently have ", "totalDrived", "!"},
       {"Hippie van. Unlocked with 80000 total points. You currently have ", "totalDrived", "!"},
       {"Rapsu. Unlocked by getting 1200 or more points with speed 3 in the city."},
-      {"Initial P. Unlocked by near missing 10 elves. You currently have near missed ", "nearMisses",
-       ", and hitted ", "hittedElves", "!"},
+      {"Initial P. Unlocked by near missing 10 elves. You currently have near missed ", "nearMisses", ", and hitted ",
+       "hittedElves", "!"},
   }};
   static constexpr std::array<const char*, 15> randomLines = {
       "Random Text: Damn these cars look good.",
@@ -96,7 +96,6 @@ std::string infoTextOf(const CarInfo& info, const SaveStore& store) {
   if (info.secondKey) text += numberText(savedCount(store, info.secondKey)) + info.afterSecond;
   return text;
 }
-
 
 }  // namespace
 

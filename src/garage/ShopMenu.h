@@ -49,9 +49,9 @@ class ShopMenuT : public Component {
   /// The press of car `car`'s button: chooseCar, and the car in play removed if it was chosen.
   void selectCar(int car);
 
-  ObjectRef auto_;              ///< the car that tuhoaAuto last looked up; nothing reads it
-  float alkuposausmenny = 0;    ///< calls of tuhoaAuto since the scene was loaded
-  float randomGen = 0;          ///< index of the last random line drawn
+  ObjectRef auto_;            ///< the car that tuhoaAuto last looked up; nothing reads it
+  float alkuposausmenny = 0;  ///< calls of tuhoaAuto since the scene was loaded
+  float randomGen = 0;        ///< index of the last random line drawn
 };
 
 extern template class ShopMenuT<Track1>;

@@ -7,7 +7,6 @@
 
 namespace lumora {
 
-
 template <class Track>
 void giftScriptT<Track>::start() {
   if (world().store().readFloat("giftOpened") == 1) {

@@ -35,7 +35,6 @@ int levelIndex(float level) {
   return -1;
 }
 
-
 }  // namespace
 
 template <class Track>

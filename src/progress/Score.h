@@ -14,11 +14,11 @@ namespace lumora {
 template <class Track>
 class ScoreT : public Component {
  public:
-  Ref<Text> pisteTeksti;             ///< "Score " and the points of the run
-  Ref<Text> ennatyspisteTeksti;      ///< "Highscore   " and the record of the chosen level
-  Ref<Text> ennatyspisteOnnittelu;   ///< the new-record message; one space while counting
-  float pisteet = 0;                 ///< points of the current or last run
-  bool playing = false;              ///< points are being counted; cleared by the crash
+  Ref<Text> pisteTeksti;            ///< "Score " and the points of the run
+  Ref<Text> ennatyspisteTeksti;     ///< "Highscore   " and the record of the chosen level
+  Ref<Text> ennatyspisteOnnittelu;  ///< the new-record message; one space while counting
+  float pisteet = 0;                ///< points of the current or last run
+  bool playing = false;             ///< points are being counted; cleared by the crash
 
   void addToTotalDrived();
   void NotifCheck();

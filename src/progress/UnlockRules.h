@@ -30,12 +30,12 @@ struct UnlockRules;
 template <>
 struct UnlockRules<Track1> {
   static constexpr std::array<CarRule, kCarCount> cars = {{
-      {},                                              // 1: the original red car
-      {"snowmenSmashed", UnlockTest::AtLeast, 10},     // 2: snowy car
-      {"totalDrived", UnlockTest::AtLeast, 20000},     // 3: travel van
-      {"totalDrived", UnlockTest::AtLeast, 40000},     // 4: rock van
-      {"ennatys4", UnlockTest::AtLeast, 800},          // 5: firework pickup, record at level 4
-      {"giftOpened", UnlockTest::EqualToOne, 0},       // 6: triangle truck, the secret gift
+      {},                                           // 1: the original red car
+      {"snowmenSmashed", UnlockTest::AtLeast, 10},  // 2: snowy car
+      {"totalDrived", UnlockTest::AtLeast, 20000},  // 3: travel van
+      {"totalDrived", UnlockTest::AtLeast, 40000},  // 4: rock van
+      {"ennatys4", UnlockTest::AtLeast, 800},       // 5: firework pickup, record at level 4
+      {"giftOpened", UnlockTest::EqualToOne, 0},    // 6: triangle truck, the secret gift
   }};
 };
 

@@ -35,7 +35,6 @@ struct NoticeTraits<Track2> {
   static constexpr const char* mapKey = nullptr;
 };
 
-
 }  // namespace
 
 template <class Track>

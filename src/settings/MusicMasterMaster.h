@@ -15,8 +15,8 @@ namespace lumora {
 
 class MusicMasterMaster : public Component {
  public:
-  TemplateRef MusicMaster;             ///< template of the music object, top object named "MusicMaster"
-  TemplateRef TransitionMaster;        ///< template of the transition object, top object named "TransitionMaster"
+  TemplateRef MusicMaster;              ///< template of the music object, top object named "MusicMaster"
+  TemplateRef TransitionMaster;         ///< template of the transition object, top object named "TransitionMaster"
   ObjectRef MusicMasterMasterLocation;  ///< the scene point whose position and rotation both copies take
 
   void start() override;

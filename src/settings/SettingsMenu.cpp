@@ -27,7 +27,6 @@ constexpr float kReloadDelay = 5;  // seconds from the erase to the reload
 constexpr int kHighQuality = 3;  // indices into the display's quality presets
 constexpr int kLowQuality = 0;
 
-
 }  // namespace
 
 // ---- Start-up -----------------------------------------------------------------------------
@@ -48,8 +47,8 @@ void SettingsMenuT<Track>::start() {
   // the mixer limits the gain itself.
   float volume = std::isnan(volyymiSave) ? 0.0f : volyymiSave;
   if (const Slider* slider = volumeSlider.get()) {
-    volume = std::clamp(volume, std::min(slider->minValue, slider->maxValue),
-                        std::max(slider->minValue, slider->maxValue));
+    volume =
+        std::clamp(volume, std::min(slider->minValue, slider->maxValue), std::max(slider->minValue, slider->maxValue));
   }
   if (AudioMixer* mixer = audioMixer.get()) mixer->setFloat("volume", volume);
   if (Slider* slider = volumeSlider.get()) slider->setValueWithoutNotify(volume);

@@ -102,10 +102,10 @@ class SettingsMenuT : public Component {
   /// Shows `panel` in place of the settings controls (or the controls in place of it).
   void swapPanel(const ObjectRef& panel, bool showPanel);
 
-  float Setti = 0;          ///< current music choice, 0, 1 or 2
-  float volyymiSave = 0;    ///< volume read from the store at start, decibels
-  ObjectRef MusicMasteri;   ///< the music object found last ("MusicMaster(Clone)")
-  float musaSave = 0;       ///< music choice read from the store at start
+  float Setti = 0;         ///< current music choice, 0, 1 or 2
+  float volyymiSave = 0;   ///< volume read from the store at start, decibels
+  ObjectRef MusicMasteri;  ///< the music object found last ("MusicMaster(Clone)")
+  float musaSave = 0;      ///< music choice read from the store at start
 };
 
 extern template class SettingsMenuT<Track1>;

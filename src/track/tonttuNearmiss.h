@@ -25,8 +25,8 @@ class tonttuNearmiss : public Component {
   void update() override;
   static void describe(TypeBuilder<tonttuNearmiss>& t);
 
-  static constexpr float kSpinDegrees = 15;   ///< degrees splatPoint turns per frame update after the near miss
-  static constexpr float kBurstAfter = 120;   ///< frame updates after which the elf bursts (in the next one)
+  static constexpr float kSpinDegrees = 15;  ///< degrees splatPoint turns per frame update after the near miss
+  static constexpr float kBurstAfter = 120;  ///< frame updates after which the elf bursts (in the next one)
 
  private:
   float explodeLaskuri = 0;   ///< frame updates counted since the near miss (whole number, 0 to 121)

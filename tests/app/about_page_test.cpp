@@ -28,8 +28,9 @@ std::vector<std::string> creditsLinks(const std::string& program, const std::str
                                              "1.1 click ComposerLink\n";
   RunOptions options;
   options.dataHome = dir.path().string();
-  ProcessResult r = runProgram(program, {"--headless", "--scene", scene, "--seconds", "1.5", "--input",
-                                         (dir.path() / "links.txt").string()}, options);
+  ProcessResult r = runProgram(
+      program, {"--headless", "--scene", scene, "--seconds", "1.5", "--input", (dir.path() / "links.txt").string()},
+      options);
   EXPECT_EQ(r.status, 0) << scene << ": " << r.err;
   std::vector<std::string> opened;
   std::istringstream err(r.err);
@@ -62,8 +63,8 @@ TEST(AboutPage, TheCreditsOfBothTracksOpenTheShippedPage) {
 
 TEST(AboutPage, AnInstalledGameOpensItsOwnCopy) {
   TempDir prefix;
-  ProcessResult install = runProgram(LUMORA_CMAKE, {"--install", LUMORA_BUILD_DIR, "--prefix", prefix.path().string()},
-                                     RunOptions{});
+  ProcessResult install =
+      runProgram(LUMORA_CMAKE, {"--install", LUMORA_BUILD_DIR, "--prefix", prefix.path().string()}, RunOptions{});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
     expectAboutPageOf(creditsLinks((prefix.path() / "bin" / "lumora").string(), scene),

@@ -53,9 +53,7 @@ TEST(Autopilot, KeepsTheCarOnTheRoadAtAPersonsReaction) {
   }
 }
 
-TEST(Autopilot, ReactingFarTooLateAtSpeedLosesTheRoad) {
-  EXPECT_GT(drive(30, 1.0, 20).worstOffset, 3.5f);
-}
+TEST(Autopilot, ReactingFarTooLateAtSpeedLosesTheRoad) { EXPECT_GT(drive(30, 1.0, 20).worstOffset, 3.5f); }
 
 }  // namespace
 }  // namespace lumora::test

@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 struct Damage {
   std::string what;
-  std::string file;      ///< under the assets folder
-  std::string contents;  ///< written over it; empty: the file becomes a folder
-  std::string message;   ///< what follows "lumora: ASSETS/FILE: " on the one line
+  std::string file;       ///< under the assets folder
+  std::string contents;   ///< written over it; empty: the file becomes a folder
+  std::string message;    ///< what follows "lumora: ASSETS/FILE: " on the one line
   bool windowed = false;  ///< models are read by the renderer only
 };
 
@@ -27,18 +27,23 @@ TEST(DamagedAssets, EachDamageIsOneLineNamingTheFileAndStatusOne) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::vector<Damage> damages = {
       {"a scene cut short", "scenes/ProvingGround.json", R"({"objects": [{"name": "Road")",
-       "not valid JSON: parse error at line 1, column 29: syntax error while parsing object - unexpected end of input; expected '}'"},
-      {"a scene nested 100000 deep", "scenes/ProvingGround.json", deep, "lists and objects nest more than 100 levels deep"},
+       "not valid JSON: parse error at line 1, column 29: syntax error while parsing object - unexpected end of input; "
+       "expected '}'"},
+      {"a scene nested 100000 deep", "scenes/ProvingGround.json", deep,
+       "lists and objects nest more than 100 levels deep"},
       {"a scene with a number beyond a double", "scenes/ProvingGround.json",
-       R"({"objects": [{"name": "Road", "position": [0, 1e400, 0]}]})", "not valid JSON: number overflow parsing '1e400'"},
-      {"a template placing itself", "templates/pg_snowman.json", R"({"name": "U", "children": [{"template": "pg_snowman"}]})",
+       R"({"objects": [{"name": "Road", "position": [0, 1e400, 0]}]})",
+       "not valid JSON: number overflow parsing '1e400'"},
+      {"a template placing itself", "templates/pg_snowman.json",
+       R"({"name": "U", "children": [{"template": "pg_snowman"}]})",
        "the template refers back to itself through its own contents"},
       {"a template that is a folder", "templates/pg_elf.json", "", "is a folder, not a file"},
       {"a template with a negative collider", "templates/pg_present_a.json",
        R"({"name": "P", "components": [{"type": "BoxCollider", "size": [1, -1, 1]}]})",
        "P: BoxCollider.size: expected values of at least 0"},
       {"a template with bytes that are not UTF-8", "templates/pg_snowman.json", "{\"name\": \"\xC0\xAF\"}",
-       "not valid JSON: parse error at line 1, column 11: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\\xC0'"},
+       "not valid JSON: parse error at line 1, column 11: syntax error while parsing value - invalid string: "
+       "ill-formed UTF-8 byte; last read: '\"\\xC0'"},
       {"a template whose clip leaves the sounds folder", "templates/pg_present_b.json",
        R"({"name": "P", "components": [{"type": "AudioSource", "clip": "../../../../dev/zero"}]})",
        "P: AudioSource.clip: expected a file name (letters, digits, spaces, _ - . ( ), not starting with '.') or \"\", "
@@ -47,7 +52,8 @@ TEST(DamagedAssets, EachDamageIsOneLineNamingTheFileAndStatusOne) {
        "part 1: \"size\": expected sizes >= 0", true},
       {"a model of a huge size", "models/wall.json", R"({"parts": [{"shape": "box", "size": [1, 1e38, 1]}]})",
        "part 1: \"size\": expected numbers of at most 1e6 in size", true},
-      {"a model nested 100000 deep", "models/wall.json", deep, "lists and objects nest more than 100 levels deep", true},
+      {"a model nested 100000 deep", "models/wall.json", deep, "lists and objects nest more than 100 levels deep",
+       true},
   };
   for (const Damage& d : damages) {
     TempDir dir;
@@ -60,13 +66,14 @@ TEST(DamagedAssets, EachDamageIsOneLineNamingTheFileAndStatusOne) {
     } else {
       std::ofstream(damaged, std::ios::binary | std::ios::trunc) << d.contents;
     }
-    std::vector<std::string> args = {"--scene", "ProvingGround", "--seconds", "0.2", "--assets", assets.string(),
-                                     "--data-dir", (dir.path() / "data").string()};
+    std::vector<std::string> args = {"--scene",  "ProvingGround", "--seconds",  "0.2",
+                                     "--assets", assets.string(), "--data-dir", (dir.path() / "data").string()};
     RunOptions options;
     if (d.windowed) {
       args.insert(args.begin(), {"--screenshot", (dir.path() / "shot.png").string()});
       // The GL driver keeps a few allocations until exit (see tests/platform/sdl).
-      options.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+      options.env = {
+          {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     } else {
       args.insert(args.begin(), "--headless");
     }
@@ -90,7 +97,8 @@ TEST(DamagedAssets, ADamagedInputScriptStopsTheRunBeforeItStarts) {
     TempDir dir;
     const fs::path file = dir.path() / "input.txt", data = dir.path() / "data";
     std::ofstream(file, std::ios::binary) << script;
-    ProcessResult r = runLumora({"--headless", "--scene", "ProvingGround", "--input", file.string(), "--data-dir", data.string()});
+    ProcessResult r =
+        runLumora({"--headless", "--scene", "ProvingGround", "--input", file.string(), "--data-dir", data.string()});
     EXPECT_EQ(r.status, 2) << message;
     EXPECT_EQ(r.err, "lumora: " + file.string() + message + "\n");
     EXPECT_FALSE(fs::exists(data / "progress.db")) << message << ": nothing ran";

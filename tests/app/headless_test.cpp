@@ -59,14 +59,14 @@ struct Headless {
 TEST(Headless, PlaysAnInputScriptAsAPlayerWould) {
   Headless h;
   RunResult r = h.run({"--dump-store"},
-                "0 key Space\n"
-                "0.5 click Play\n"
-                "0.5 click Hidden   # hidden buttons cannot be clicked\n"
-                "1 slider Volume -20\n"
-                "1 call Recorder.count\n"
-                "1 call Nobody.count\n"
-                "1.5 axis Horizontal 1\n"
-                "2 quit\n");
+                      "0 key Space\n"
+                      "0.5 click Play\n"
+                      "0.5 click Hidden   # hidden buttons cannot be clicked\n"
+                      "1 slider Volume -20\n"
+                      "1 call Recorder.count\n"
+                      "1 call Nobody.count\n"
+                      "1.5 axis Horizontal 1\n"
+                      "2 quit\n");
   ASSERT_EQ(r.status, 0) << r.err;
   nlohmann::json store = r.json();
   EXPECT_EQ(store["spaceSeen"], 1) << "a press is seen once, by the next fixed step";
@@ -124,7 +124,8 @@ TEST(Headless, PlaysOnWhenTheDiskFails) {
   FaultyDisk disk;
   disk.set(FaultyDisk::Fault::WriteError);
   std::ostringstream out, err;
-  EXPECT_EQ(runCommandLine({"store", "set", "frames", "1", "--data-dir", (h.dir.path() / "data").string()}, out, err), 1);
+  EXPECT_EQ(runCommandLine({"store", "set", "frames", "1", "--data-dir", (h.dir.path() / "data").string()}, out, err),
+            1);
   EXPECT_NE(err.str().find("cannot save progress"), std::string::npos) << err.str();
 }
 
@@ -135,10 +136,10 @@ TEST(Headless, ScriptsPressTheSpeedButtonsOfBothTracksByTheirOwnNames) {
                                             << "0.2 call " << type << ".vaikeusYlös\n"
                                             << "0.3 call " << type << ".vaikeusAlas\n";
     std::ostringstream out, err;
-    int status = runCommandLine({"--headless", "--data-dir", (dir.path() / "data").string(), "--assets",
-                                 LUMORA_REAL_ASSETS, "--scene", scene, "--seconds", "0.5", "--input",
-                                 (dir.path() / "input.txt").string(), "--dump-store"},
-                                out, err);
+    int status = runCommandLine(
+        {"--headless", "--data-dir", (dir.path() / "data").string(), "--assets", LUMORA_REAL_ASSETS, "--scene", scene,
+         "--seconds", "0.5", "--input", (dir.path() / "input.txt").string(), "--dump-store"},
+        out, err);
     ASSERT_EQ(status, 0) << scene << ": " << err.str();
     EXPECT_EQ(err.str(), "") << scene;
     EXPECT_EQ(nlohmann::json::parse(out.str())["vaikeus"], 3) << scene << ": level 2, up, up, down";
@@ -212,9 +213,12 @@ TEST(CommandLine, FrameTimesGoWithWindowedRunsOnly) {
   Options shot = parseOptions({"--screenshot", "x.png", "--seconds", "2", "--frame-times", "t.txt"});
   EXPECT_EQ(shot.mode, Options::Mode::Window);
   EXPECT_EQ(shot.frameTimes, std::filesystem::path("t.txt"));
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--headless", "--frame-times", "t.txt"}, {"--frame-times", "t.txt", "--headless"},
-           {"store", "list", "--frame-times", "t.txt"}, {"--frame-times"}, {"--frame-times", ""}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--headless", "--frame-times", "t.txt"},
+                                             {"--frame-times", "t.txt", "--headless"},
+                                             {"store", "list", "--frame-times", "t.txt"},
+                                             {"--frame-times"},
+                                             {"--frame-times", ""}}) {
     std::ostringstream out, err;
     EXPECT_EQ(runCommandLine(args, out, err), 2) << args[0] << " " << args.back();
     EXPECT_NE(err.str().find("lumora: --frame-times"), std::string::npos) << err.str();

@@ -136,7 +136,8 @@ TEST(PlatformFaults, OutputThatCannotBeWrittenIsAFailure) {
     withData.insert(withData.end(), {"--data-dir", data});
     ProcessResult r = runLumora(withData, full);
     EXPECT_EQ(r.status, 1) << args[0] << " " << args[1];
-    EXPECT_EQ(r.err, "lumora: cannot write to standard output (No space left on device)\n") << args[0] << " " << args[1];
+    EXPECT_EQ(r.err, "lumora: cannot write to standard output (No space left on device)\n")
+        << args[0] << " " << args[1];
   }
 }
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
-#include <nlohmann/json.hpp>
 
 #include "platform/store/DataDir.h"
 #include "platform/store/SaveStore.h"
@@ -38,9 +38,9 @@ TEST(Program, RefusesASecondGameOnTheSameSave) {
   TempDir dir;
   auto lock = DataDirLock::tryAcquire(dir.path());
   ASSERT_TRUE(lock);
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--headless", "--seconds", "0", "--data-dir", dir.path().string()},
-           {"store", "set", "k", "1", "--data-dir", dir.path().string()}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--headless", "--seconds", "0", "--data-dir", dir.path().string()},
+                                             {"store", "set", "k", "1", "--data-dir", dir.path().string()}}) {
     ProcessResult r = runLumora(args);
     EXPECT_EQ(r.status, 1) << args.front();
     EXPECT_NE(r.err.find("already running"), std::string::npos) << r.err;
@@ -110,7 +110,8 @@ TEST(Program, PlaysOnWithoutSavingWhereItCannotWrite) {
   ProcessResult r = runLumora({"--headless", "--seconds", "1", "--dump-store", "--data-dir", "/proc/no/such/folder"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("lumora: cannot save progress (cannot create the data directory /proc/no/such/folder"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["isHighSave"], 0);
 }
 
@@ -120,8 +121,8 @@ TEST(Program, PlaysOnWithoutSavingWhereItCannotWrite) {
 TEST(Program, RefusesKeysThatAreNotTextAndListsThoseInTheFile) {
   TempDir dir;
   const auto data = dir.path() / "data";
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"store", "set", "\xff\xfe", "1"}, {"store", "get", "laps\xc0"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"store", "set", "\xff\xfe", "1"}, {"store", "get", "laps\xc0"}}) {
     std::vector<std::string> withData = args;
     withData.insert(withData.end(), {"--data-dir", data.string()});
     ProcessResult r = runLumora(withData);
@@ -159,7 +160,8 @@ TEST(Program, StoreCommandsStartedTogetherEachWaitTheirTurn) {
 
 TEST(Program, RunsTheFirstSceneHeadlessAndAnswersHelpAndVersion) {
   TempDir dir;
-  ProcessResult r = runLumora({"--headless", "--seconds", "1", "--seed", "3", "--dump-scene", "--data-dir", dir.path().string()});
+  ProcessResult r =
+      runLumora({"--headless", "--seconds", "1", "--seed", "3", "--dump-scene", "--data-dir", dir.path().string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(nlohmann::json::parse(r.out).is_array());
   EXPECT_EQ(runLumora({"--help"}).status, 0);

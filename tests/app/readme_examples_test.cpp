@@ -130,8 +130,8 @@ TEST(Readme, TheInputScriptExamplePlaysWithoutAFault) {
     if (block.heading != "Input scripts" || !block.language.empty()) continue;
     ReaderFolders reader;
     std::ofstream(reader.work / "example.txt") << block.text;
-    ProcessResult r = runProgram(LUMORA_BINARY, {"--headless", "--input", "example.txt", "--seconds", "60"},
-                                 reader.options());
+    ProcessResult r =
+        runProgram(LUMORA_BINARY, {"--headless", "--input", "example.txt", "--seconds", "60"}, reader.options());
     EXPECT_EQ(r.status, 0) << described(block, r);
     EXPECT_EQ(r.err, "") << described(block, r);
     ++run;
@@ -152,7 +152,7 @@ TEST(Readme, TheCommandLineIsWhatHelpPrints) {
 TEST(Readme, TheSetUpScriptsAreThereAndParse) {
   for (const std::string& script : kSetUpScripts) {
     fs::path file = kSourceDir / script;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
     EXPECT_TRUE(st.st_mode & S_IXUSR) << file << " is executable";
     ProcessResult r = runProgram("/bin/bash", {"-n", file.string()}, RunOptions{});

@@ -17,15 +17,15 @@ namespace {
 
 /// A scene with the speed level, the settings button and one car; `car` is extra JSON for the
 /// car's component, `partners` replaces the speed level and the settings button when given.
-std::string carScene(const std::string& car, const std::string& suffix = "",
-                     const std::string& partners = "") {
+std::string carScene(const std::string& car, const std::string& suffix = "", const std::string& partners = "") {
   std::string p = partners.empty()
                       ? R"({"name": "SpeedNumber", "components": [{"type": "SpeedSettings)" + suffix + R"("}]},
-                           {"name": "SettingsButton", "components": [{"type": "SettingsMenu)" + suffix + R"("}]},)"
+                           {"name": "SettingsButton", "components": [{"type": "SettingsMenu)" +
+                            suffix + R"("}]},)"
                       : partners;
   return R"({"objects": [)" + p + R"js(
-    {"name": "auto(Clone)", "components": [{"type": "BasicCar)js" + suffix +
-         R"js(", "autonValot": "auto(Clone)/Lights")js" + car + R"(}], "children": [{"name": "Lights"}]}]})";
+    {"name": "auto(Clone)", "components": [{"type": "BasicCar)js" +
+         suffix + R"js(", "autonValot": "auto(Clone)/Lights")js" + car + R"(}], "children": [{"name": "Lights"}]}]})";
 }
 
 TEST(BasicCarSteering, RampsWithTheArrowsAndStraightensWithNeitherOrBoth) {
@@ -196,14 +196,18 @@ TEST(BasicCarLights, HiddenOnlyWhenTheGraphicsLevelIsExactlyOneWhenTheCarIsMade)
     const char* what;
     std::string settings;  // the settings button object, or nothing
     bool lightsShown;
-    float saved = 0;       // "isHighSave": the settings menu applies it at its start, so scene and store agree
+    float saved = 0;  // "isHighSave": the settings menu applies it at its start, so scene and store agree
   };
   const std::string level = R"({"name": "SpeedNumber", "components": [{"type": "SpeedSettings"}]},)";
   for (const Case& c : std::vector<Case>{
-           {"low graphics", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 1}]},)", false, 1},
-           {"high graphics", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 0}]},)", true},
-           {"another value", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 0.5}]},)", true, 0.5f},
-           {"the other track's settings", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu2", "isHigh": 1}]},)", true},
+           {"low graphics", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 1}]},)",
+            false, 1},
+           {"high graphics", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 0}]},)",
+            true},
+           {"another value", R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 0.5}]},)",
+            true, 0.5f},
+           {"the other track's settings",
+            R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu2", "isHigh": 1}]},)", true},
            {"a settings button without settings", R"({"name": "SettingsButton"},)", true},
            {"no settings button", "", true},
        }) {
@@ -218,7 +222,8 @@ TEST(BasicCarLights, HiddenOnlyWhenTheGraphicsLevelIsExactlyOneWhenTheCarIsMade)
   // The car decides once: a later change of the setting leaves its lights as they are.
   TestWorld w(registerGameComponents);
   w.store->writeFloat("isHighSave", 1);
-  w.load(carScene("", "", level + R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 1}]},)"));
+  w.load(carScene("", "",
+                  level + R"({"name": "SettingsButton", "components": [{"type": "SettingsMenu", "isHigh": 1}]},)"));
   w.frames(1);
   w.component<SettingsMenu>("SettingsButton").isHigh = 0;
   w.frames(5);
@@ -226,8 +231,9 @@ TEST(BasicCarLights, HiddenOnlyWhenTheGraphicsLevelIsExactlyOneWhenTheCarIsMade)
 }
 
 TEST(BasicCar, WithoutTheSpeedLevelObjectDrivesAndSteersButNeverSpeedsUp) {
-  for (const std::string& partners : {std::string(R"({"name": "SpeedNumber"},)"), std::string(R"({"name": "Other"},)"),
-                                     std::string(R"({"name": "SpeedNumber", "components": [{"type": "SpeedSettings2"}]},)")}) {
+  for (const std::string& partners :
+       {std::string(R"({"name": "SpeedNumber"},)"), std::string(R"({"name": "Other"},)"),
+        std::string(R"({"name": "SpeedNumber", "components": [{"type": "SpeedSettings2"}]},)")}) {
     TestWorld w(registerGameComponents);
     w.load(carScene(R"(, "speed": 10, "turnSpeed": 200, "extravauhti": 1, "oikealle": true)", "", partners));
     fixedSteps(w, 30);

@@ -32,7 +32,8 @@ inline void call(TestWorld& w, const std::string& object, const std::string& typ
 
 /// The value of the registered field `field` of the `type` component on `object`, as the
 /// debug view reads it (lets one test body serve both tracks' twins).
-inline nlohmann::json fieldOf(TestWorld& w, const std::string& object, const std::string& type, const std::string& field) {
+inline nlohmann::json fieldOf(TestWorld& w, const std::string& object, const std::string& type,
+                              const std::string& field) {
   const ComponentType& t = w.registry.get(type);
   const FieldInfo* f = t.field(field);
   if (!f) throw std::logic_error(type + " has no field " + field);

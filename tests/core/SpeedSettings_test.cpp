@@ -24,9 +24,15 @@ struct SceneParts {
   std::string lumora = R"({"type": "shake"})";  ///< the components of "LUMORA"; empty: no such object
   bool arrows = true;                           ///< touchControls is set
 
-  SceneParts track2() const { return with([](SceneParts& p) { p.suffix = "2"; }); }
-  SceneParts noCar() const { return with([](SceneParts& p) { p.car = false; }); }
-  SceneParts noArrows() const { return with([](SceneParts& p) { p.arrows = false; }); }
+  SceneParts track2() const {
+    return with([](SceneParts& p) { p.suffix = "2"; });
+  }
+  SceneParts noCar() const {
+    return with([](SceneParts& p) { p.car = false; });
+  }
+  SceneParts noArrows() const {
+    return with([](SceneParts& p) { p.arrows = false; });
+  }
   SceneParts lumoraWith(std::string components) const {
     return with([&](SceneParts& p) { p.lumora = components; });
   }
@@ -40,13 +46,14 @@ struct SceneParts {
 
 std::string scene(const SceneParts& p = {}) {
   std::string s = R"({"objects": [
-    {"name": "SpeedNumber", "components": [{"type": "SpeedSettings)" + p.suffix +
-                  R"(", "vaikeustasoTeksti": "Label", "buttonSound": "Click", "buttonSound2": "Start")" +
+    {"name": "SpeedNumber", "components": [{"type": "SpeedSettings)" +
+                  p.suffix + R"(", "vaikeustasoTeksti": "Label", "buttonSound": "Click", "buttonSound2": "Start")" +
                   (p.arrows ? R"(, "touchControls": "Arrows")" : "") + R"(}]},
     {"name": "Label", "components": [{"type": "Text"}]},
     {"name": "Click", "components": [{"type": "AudioSource"}]},
     {"name": "Start", "components": [{"type": "AudioSource"}]},
-    {"name": "Arrows", "components": [{"type": "touchControls)" + p.suffix + R"("}]})";
+    {"name": "Arrows", "components": [{"type": "touchControls)" +
+                  p.suffix + R"("}]})";
   if (!p.lumora.empty()) s += R"(, {"name": "LUMORA", "components": [)" + p.lumora + "]}";
   if (p.car) s += R"js(, {"name": "auto(Clone)", "components": [{"type": "BasicCar)js" + p.suffix + R"("}]})";
   return s + "]}";
@@ -60,10 +67,17 @@ TEST(SpeedLevel, ComesFromTheStoreWithNothingSavedMeaningTwoAndShowsOnTheLabel) 
     float level;
     const char* label;
   };
-  for (const Case& c : std::vector<Case>{
-           {std::nullopt, 2, "2"}, {0.0f, 2, "2"}, {-0.0f, 2, "2"}, {1, 1, "1"}, {4, 4, "4"},
-           // Saved values that are no level stand for the nearest level, and NaN for none saved.
-           {7, 4, "4"}, {2.5f, 3, "3"}, {-3, 1, "1"}, {std::nanf(""), 2, "2"}}) {
+  for (const Case& c :
+       std::vector<Case>{{std::nullopt, 2, "2"},
+                         {0.0f, 2, "2"},
+                         {-0.0f, 2, "2"},
+                         {1, 1, "1"},
+                         {4, 4, "4"},
+                         // Saved values that are no level stand for the nearest level, and NaN for none saved.
+                         {7, 4, "4"},
+                         {2.5f, 3, "3"},
+                         {-3, 1, "1"},
+                         {std::nanf(""), 2, "2"}}) {
     TestWorld w(registerGameComponents);
     if (c.saved) w.store->writeFloat("vaikeus", *c.saved);
     w.load(scene());
@@ -222,9 +236,10 @@ TEST(RunStart, NothingStartsARunWhileAMenuScreenIsShown) {
                                                 "menuScreens": ["Canvas/Shop", "Canvas/Maps"]}]},
         {"name": "Start", "components": [{"type": "AudioSource"}]},
         {"name": "LUMORA", "components": [{"type": "shake"}]},
-        {"name": "Canvas", "shown": )js") + shown(c.canvasShown) + R"js(, "children": [
-          {"name": "Shop", "shown": )js" + shown(c.shopShown) + R"js(}, {"name": "Maps", "shown": )js" +
-             shown(c.mapsShown) + R"js(}]},
+        {"name": "Canvas", "shown": )js") +
+             shown(c.canvasShown) + R"js(, "children": [
+          {"name": "Shop", "shown": )js" +
+             shown(c.shopShown) + R"js(}, {"name": "Maps", "shown": )js" + shown(c.mapsShown) + R"js(}]},
         {"name": "auto(Clone)", "components": [{"type": "BasicCar"}]}]})js");
       w.frames(1);
       if (byKey) {
@@ -254,7 +269,8 @@ TEST(RunStart, SwitchesTheTrackOneShakeAndBindsTheArrowsEndingWhereAPartnerIsMis
            {"no LUMORA", SceneParts().lumoraWith(""), false, false},
            {"LUMORA without a shake", SceneParts().lumoraWith(R"({"type": "Text"})"), false, false},
            {"LUMORA with only the track-2 shake", SceneParts().lumoraWith(R"({"type": "shake2"})"), false, false},
-           {"track 2 with only the track-2 shake", SceneParts().track2().lumoraWith(R"({"type": "shake2"})"), false, false},
+           {"track 2 with only the track-2 shake", SceneParts().track2().lumoraWith(R"({"type": "shake2"})"), false,
+            false},
            {"no touch steering", SceneParts().noArrows(), true, false},
        }) {
     TestWorld w(registerGameComponents);
@@ -263,7 +279,8 @@ TEST(RunStart, SwitchesTheTrackOneShakeAndBindsTheArrowsEndingWhereAPartnerIsMis
     const std::string suffix = c.parts.suffix;
     call(w, "SpeedNumber", "SpeedSettings" + suffix, "playButton");
 
-    EXPECT_EQ(fieldOf(w, "SpeedNumber", "SpeedSettings" + suffix, "playing"), true) << c.what << ": the run is under way";
+    EXPECT_EQ(fieldOf(w, "SpeedNumber", "SpeedSettings" + suffix, "playing"), true)
+        << c.what << ": the run is under way";
     EXPECT_EQ(sounds(w, "Start"), 1) << c.what;
     if (w.find("LUMORA")) {
       if (shake* s = w.object("LUMORA").get<shake>()) {

@@ -63,7 +63,8 @@ TEST(TouchControls, ArePressedInVainBeforeTheFirstRunAndAfterTheCrashUntilTheNex
   w.world->destroy(w.object("auto(Clone)"));
   w.component<SpeedSettings>("SpeedNumber").playing = false;
   w.frames(1);
-  for (const char* p : {"oikealleDown", "oikealleUp", "vasemmalleDown", "vasemmalleUp"}) press(w, p);  // no effect, no error
+  for (const char* p : {"oikealleDown", "oikealleUp", "vasemmalleDown", "vasemmalleUp"})
+    press(w, p);  // no effect, no error
 
   // The next car: nothing reaches it until its run starts.
   w.world->createObject("auto(Clone)").add(w.registry.get("BasicCar"));

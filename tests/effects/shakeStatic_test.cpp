@@ -40,7 +40,8 @@ TEST(ShakeStatic, MovesInItsPlaneAroundItsPlaceAtEnablingEveryDelay) {
   for (const char* type : {"shakeStatic", "shakeStatic2"}) {
     TestWorld w(registerGameComponents);
     w.load(R"({"objects": [{"name": "Snow", "position": [3, 4, 7],
-                            "components": [{"type": ")" + std::string(type) + R"(", "shakeAmount": 2, "shakeDelay": 0.5}]}]})");
+                            "components": [{"type": ")" +
+           std::string(type) + R"(", "shakeAmount": 2, "shakeDelay": 0.5}]}]})");
     Vec3 first = w.object("Snow").transform().localPosition;
     EXPECT_EQ(first.z, 0) << type << ": the first offset is made at once when enabled";
     EXPECT_LE(std::hypot(first.x - 3, first.y - 4), 2) << type;
@@ -54,7 +55,8 @@ TEST(ShakeStatic, MovesInItsPlaneAroundItsPlaceAtEnablingEveryDelay) {
 
 TEST(ShakeStatic, StopsWhileHiddenAndRestartsAroundItsCurrentPlaceWhenShown) {
   TestWorld w(registerGameComponents);
-  w.load(R"({"objects": [{"name": "Rig", "components": [{"type": "shakeStatic", "camTransform": "Rig/Flake", "shakeAmount": 1, "shakeDelay": 0.5}],
+  w.load(
+      R"({"objects": [{"name": "Rig", "components": [{"type": "shakeStatic", "camTransform": "Rig/Flake", "shakeAmount": 1, "shakeDelay": 0.5}],
                           "children": [{"name": "Flake", "position": [0, 0, 5]}]}]})");
   w.frames(40);
   GameObject& rig = w.object("Rig");

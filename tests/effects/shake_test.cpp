@@ -24,7 +24,8 @@ std::string typeName() {
 template <class Track>
 shakeT<Track>& load(TestWorld& w, const std::string& fields) {
   w.load(R"({"objects": [{"name": "LUMORA", "position": [10, 0, 0], "components": [{"type": ")" + typeName<Track>() +
-         R"(", "camTransform": "LUMORA/Cam")" + fields + R"(}], "children": [{"name": "Cam", "position": [1, 2, 3]}]}]})");
+         R"(", "camTransform": "LUMORA/Cam")" + fields +
+         R"(}], "children": [{"name": "Cam", "position": [1, 2, 3]}]}]})");
   return w.component<shakeT<Track>>("LUMORA");
 }
 

@@ -68,8 +68,9 @@ TEST(DisappearAfteraWhile, RemovesItsObjectAtTheFirstFrameFiveSecondsAfterItsFir
     SCOPED_TRACE(c.name);
     TestWorld w(registerGameComponents);
     w.load(std::string(R"({"objects": [)") +
-           (c.create ? "" : std::string(R"({"name": "Puff", "shown": )") + (c.startsShown ? "true" : "false") +
-                                R"(, "components": [{"type": "disappearAfteraWhile"}]}, )") +
+           (c.create ? ""
+                     : std::string(R"({"name": "Puff", "shown": )") + (c.startsShown ? "true" : "false") +
+                           R"(, "components": [{"type": "disappearAfteraWhile"}]}, )") +
            R"({"name": "Other"}]})");
     w.frames(c.showAfter);
     ObjectRef puff;

@@ -112,8 +112,9 @@ TEST(fadeInOut, ASceneWithoutACrossfadeRefusesTheFade) {
   for (const Case& c : std::vector<Case>{
            {"no Crossfade", "Bare"},
            {"Crossfade without an animator", R"({"objects": [)" + master + R"(, {"name": "Crossfade"}]})"},
-           {"hidden Crossfade", R"({"objects": [)" + master +
-                                    R"(, {"name": "Crossfade", "shown": false, "components": [{"type": "Animator"}]}]})"},
+           {"hidden Crossfade",
+            R"({"objects": [)" + master +
+                R"(, {"name": "Crossfade", "shown": false, "components": [{"type": "Animator"}]}]})"},
        }) {
     FadeRig r(c.scene);
     const double t0 = r.now();
@@ -173,8 +174,14 @@ TEST(Animator, StartCoversAndEndUncoversAtOneFadePerFadeSeconds) {
     double at;
     float before, level;
   };
-  for (const Case& c : std::vector<Case>{{-0.1, 0, 0}, {-0.1, 1, 1}, {0.1, 0, 0.2f}, {0.2, 0, 0.4f}, {0.2, 0.9f, 1},
-                                         {0.3, 0, 0.2f}, {0.4, 0, 0}, {1.5, 0, 0}}) {
+  for (const Case& c : std::vector<Case>{{-0.1, 0, 0},
+                                         {-0.1, 1, 1},
+                                         {0.1, 0, 0.2f},
+                                         {0.2, 0, 0.4f},
+                                         {0.2, 0.9f, 1},
+                                         {0.3, 0, 0.2f},
+                                         {0.4, 0, 0},
+                                         {1.5, 0, 0}}) {
     EXPECT_NEAR(a.fadeLevel(t0 + c.at, c.before), c.level, 1e-4) << c.at << " s, from " << c.before;
   }
 }

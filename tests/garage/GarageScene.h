@@ -29,8 +29,9 @@ inline const std::string kGarageAssets = std::string(LUMORA_TEST_ASSETS) + "/../
 /// The shop's component with every scene reference but those named in `omit`.
 inline std::string shopMenuWithout(const std::set<std::string>& omit) {
   const std::pair<const char*, const char*> fields[] = {
-      {"shopScreen", "Canvas/ShopScreen"}, {"speedNumberi", "SpeedNumber"}, {"infoText", "Canvas/ShopScreen/Info"},
-      {"lukot", "Shop"}, {"CarSpawnKohta", "Spawner"}, {"randomText", "Canvas/ShopScreen/Random"}};
+      {"shopScreen", "Canvas/ShopScreen"},    {"speedNumberi", "SpeedNumber"},
+      {"infoText", "Canvas/ShopScreen/Info"}, {"lukot", "Shop"},
+      {"CarSpawnKohta", "Spawner"},           {"randomText", "Canvas/ShopScreen/Random"}};
   std::string json = R"({"type": "ShopMenu$")";
   for (const auto& [field, path] : fields) {
     if (!omit.count(field)) json += std::string(", \"") + field + "\": \"" + path + "\"";
@@ -41,7 +42,8 @@ inline std::string shopMenuWithout(const std::set<std::string>& omit) {
 /// Pieces of the scene, each replaceable by a test that leaves one out. "$" is the track suffix.
 struct GarageParts {
   std::string shopMenu = shopMenuWithout({});
-  std::string locks = R"(, {"type": "lukkoScript$", "lukko2": "Canvas/ShopScreen/Lock2", "lukko3": "Canvas/ShopScreen/Lock3",
+  std::string locks =
+      R"(, {"type": "lukkoScript$", "lukko2": "Canvas/ShopScreen/Lock2", "lukko3": "Canvas/ShopScreen/Lock3",
       "lukko4": "Canvas/ShopScreen/Lock4", "lukko5": "Canvas/ShopScreen/Lock5", "lukko6": "Canvas/ShopScreen/Lock6",
       "Shoppi": "Canvas/ShopScreen"})";
   std::string spawner = R"({"type": "CarSpawner$", "shopMenu": "Shop", "autoSpawnPoint": "SpawnPoint", PREFABS,
@@ -61,8 +63,10 @@ std::string garageScene(const GarageParts& parts) {
   std::string json = R"({"objects": [
     {"name": "SpeedNumber", "components": [{"type": "SpeedSettings$"}]},
     {"name": "SpawnPoint", "position": [1, 2, 3], "rotation": [0, 90, 0]},
-    {"name": "Shop", "components": [)" + parts.shopMenu + parts.locks + R"(]},
-    {"name": "Spawner", "components": [)" + spawner + R"(]},
+    {"name": "Shop", "components": [)" +
+                     parts.shopMenu + parts.locks + R"(]},
+    {"name": "Spawner", "components": [)" +
+                     spawner + R"(]},
     {"name": "Notification", "components": [{"type": "unlockNotifScript$", "Notification": "Canvas/CarNotice"}]},
     {"name": "Canvas", "children": [
       {"name": "CarNotice", "shown": false},

@@ -12,7 +12,8 @@ namespace {
 
 std::string giftScene(const std::string& type) {
   return R"({"objects": [
-    {"name": "Gift", "components": [{"type": ")" + type + R"(", "closedGift": "Credits/Closed",
+    {"name": "Gift", "components": [{"type": ")" +
+         type + R"(", "closedGift": "Credits/Closed",
       "openedGift": "Credits/Opened", "notification": "Notice"}]},
     {"name": "Credits", "children": [{"name": "Closed"}, {"name": "Opened", "shown": false}]},
     {"name": "Notice", "shown": false}]})";

@@ -43,7 +43,8 @@ TEST(ShopRestore, RepeatsThePressOfTheSavedCarsButtonBeforeTheFirstFrame) {
   restoreCase<Track1>("the gift car with the flag at 2", {{"carSave", 6}, {"giftOpened", 2}}, 6,
                       "Strange triangle truck. Unlocked by finding a secret gift in the credits. :-)", "");
   restoreCase<Track1>("a number above 6", {{"carSave", 7}}, 7, "scene info", "");
-  restoreCase<Track1>("a number that is not whole", {{"carSave", 2.5f}, {"snowmenSmashed", 10}}, 2.5f, "scene info", "");
+  restoreCase<Track1>("a number that is not whole", {{"carSave", 2.5f}, {"snowmenSmashed", 10}}, 2.5f, "scene info",
+                      "");
   restoreCase<Track1>("a negative number", {{"carSave", -1}}, -1, "scene info", "");
   restoreCase<Track1>("the other track's choice is not ours", {{"carSave2", 1}}, 1, "scene info", "car 1");
   restoreCase<Track2>("nothing saved", {}, 1, "scene info", "car 1");
@@ -200,10 +201,14 @@ TEST(ShopInfo, CountsShowAsTheSavedFloats) {
   };
   for (const Case& c : std::vector<Case>{
            {"SelectCar2", {{"snowmenSmashed", 9}}, "Snowy car. Unlocked by smashing 10 snowmen! You have smashed 9!"},
-           {"SelectCar3", {{"totalDrived", 1e30f}},
+           {"SelectCar3",
+            {{"totalDrived", 1e30f}},
             "Travel van. Unlocked with 20000 total points. You currently have 1E+30!"},
-           {"SelectCar4", {{"totalDrived", -12}}, "Rock van. Unlocked with 40000 total points. You currently have -12!"},
-           {"SelectCar4", {{"totalDrived", 1234567}},
+           {"SelectCar4",
+            {{"totalDrived", -12}},
+            "Rock van. Unlocked with 40000 total points. You currently have -12!"},
+           {"SelectCar4",
+            {{"totalDrived", 1234567}},
             "Rock van. Unlocked with 40000 total points. You currently have 1234567!"},
        }) {
     GarageRig<Track1> r;
@@ -240,7 +245,8 @@ TEST(ShopParts, AShopMissingAPartStopsOnlyWhereThePartIsNeeded) {
            {"no shop screen", noScreen, false, true},
            {"nothing set", bare, false, false},
        }) {
-    GarageRig<Track1> r({{"snowmenSmashed", 10}, {"totalDrived", 40000}, {"ennatys4", 800}, {"giftOpened", 1}}, c.parts);
+    GarageRig<Track1> r({{"snowmenSmashed", 10}, {"totalDrived", 40000}, {"ennatys4", 800}, {"giftOpened", 1}},
+                        c.parts);
     Random before = r.w.random;
     EXPECT_NO_THROW({
       r.press("ShopOpen");

@@ -67,11 +67,15 @@ TEST(CarSpawner, ASpawnerMissingAPartPlacesNothingAndRecovers) {
     const char* what;
     std::string spawner;
   };
-  for (const Case& c : std::vector<Case>{
-           {"no shop", R"({"type": "CarSpawner", "autoSpawnPoint": "SpawnPoint", "auto1Prefab": "car1"}, {"type": "ParticleSystem"})"},
-           {"no spawn point", R"({"type": "CarSpawner", "shopMenu": "Shop", "auto1Prefab": "car1"}, {"type": "ParticleSystem"})"},
-           {"no templates", R"({"type": "CarSpawner", "shopMenu": "Shop", "autoSpawnPoint": "SpawnPoint"}, {"type": "ParticleSystem"})"},
-       }) {
+  for (
+      const Case& c : std::vector<Case>{
+          {"no shop",
+           R"({"type": "CarSpawner", "autoSpawnPoint": "SpawnPoint", "auto1Prefab": "car1"}, {"type": "ParticleSystem"})"},
+          {"no spawn point",
+           R"({"type": "CarSpawner", "shopMenu": "Shop", "auto1Prefab": "car1"}, {"type": "ParticleSystem"})"},
+          {"no templates",
+           R"({"type": "CarSpawner", "shopMenu": "Shop", "autoSpawnPoint": "SpawnPoint"}, {"type": "ParticleSystem"})"},
+      }) {
     GarageParts parts;
     parts.spawner = c.spawner;
     GarageRig<Track1> r({}, parts);

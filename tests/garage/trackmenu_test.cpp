@@ -93,9 +93,12 @@ std::string sceneWith(const std::string& extra,
                           "speedNumberi": "SpeedNumber", "infoText": "Canvas/MapScreen/Info", "lukot": "MapMenu")") {
   const std::string s = Track::number == 2 ? "2" : "";
   return R"({"objects": [
-    {"name": "SpeedNumber", "components": [{"type": "SpeedSettings)" + s + R"("}]},
-    {"name": "MapMenu", "components": [{"type": "MapMenu)" + s + "\"" + menuFields + R"(},
-      {"type": "lukkoMapScript)" + s + R"(", "lukko": "Canvas/MapScreen/Lock"}]},
+    {"name": "SpeedNumber", "components": [{"type": "SpeedSettings)" +
+         s + R"("}]},
+    {"name": "MapMenu", "components": [{"type": "MapMenu)" +
+         s + "\"" + menuFields + R"(},
+      {"type": "lukkoMapScript)" +
+         s + R"(", "lukko": "Canvas/MapScreen/Lock"}]},
     {"name": "Canvas", "children": [{"name": "MapScreen", "shown": false, "children": [
       {"name": "Info", "components": [{"type": "Text", "text": "scene text"}]}, {"name": "Lock"}]}]})" +
          extra + "]}";

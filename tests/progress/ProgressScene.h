@@ -45,8 +45,7 @@ struct ProgressRig {
 
   /// Saves `saved` first, then loads the scene and runs one frame (every start()).
   explicit ProgressRig(const std::vector<std::pair<std::string, float>>& saved = {},
-                       const std::vector<std::string>& objects = {kSpeedNumber, kScoreObject, kNotification,
-                                                                  kCanvas}) {
+                       const std::vector<std::string>& objects = {kSpeedNumber, kScoreObject, kNotification, kCanvas}) {
     for (const auto& [key, value] : saved) w.store->writeFloat(key, value);
     w.load(forTrack<Track>(sceneOf(objects)));
     frames(1);

@@ -75,8 +75,8 @@ TEST(Score, ACarThatVanishesWithoutACrashEndsTheRunOnceAndStallsTheNextCount) {
 }
 
 template <class Track>
-void recordCase(int level, const std::string& key, float record, float points, bool replaced,
-                const std::string& label, const std::string& message) {
+void recordCase(int level, const std::string& key, float record, float points, bool replaced, const std::string& label,
+                const std::string& message) {
   ProgressRig<Track> r({{key, record}, {"totalDrived", 1000}});
   r.speed().vaikeustaso = static_cast<float>(level);
   r.placeCar();

@@ -22,9 +22,9 @@ TEST(AutopilotRuns, EachTrackScoresCrashesAndKeepsItsRecord) {
     TempDir dir;
     // Speed level 3 (one up from the first launch's 2), then the run, then long enough to crash.
     std::ofstream(dir.path() / "input.txt") << "1.5 click SpeedUp\n2 key Space\n";
-    ProcessResult r = runLumora({"--headless", "--autopilot", "--scene", c.scene, "--seed", "3", "--seconds", "150", "--input",
-                                 (dir.path() / "input.txt").string(), "--dump-store", "--data-dir",
-                                 (dir.path() / "data").string()});
+    ProcessResult r =
+        runLumora({"--headless", "--autopilot", "--scene", c.scene, "--seed", "3", "--seconds", "150", "--input",
+                   (dir.path() / "input.txt").string(), "--dump-store", "--data-dir", (dir.path() / "data").string()});
     ASSERT_EQ(r.status, 0) << c.scene << ": " << r.err;
     nlohmann::json store;
     std::istringstream(r.out) >> store;

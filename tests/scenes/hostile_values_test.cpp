@@ -50,11 +50,11 @@ using Store = std::map<std::string, float>;
 // A player some way into the game: speed level 4, a few pickups, records short of what unlocks
 // car 5 on either track, the City open, music "Alternative", a quieter volume.
 const Store kMidGame = {
-    {"vaikeus", 4},          {"snowmenSmashed", 3}, {"presentsCollected", 2}, {"nearMisses", 4},
-    {"hittedElves", 1},      {"totalDrived", 5000}, {"ennatys1", 100},        {"ennatys2", 200},
-    {"ennatys3", 300},       {"ennatys4", 400},     {"ennatys5", 500},        {"ennatys6", 600},
-    {"ennatys7", 700},       {"ennatys8", 800},     {"SecondMapUnlocked", 1}, {"Notif1", 0},
-    {"musaSetti", 1},        {"isHighSave", 0},     {"volyymiSave", -20},
+    {"vaikeus", 4},     {"snowmenSmashed", 3}, {"presentsCollected", 2}, {"nearMisses", 4},
+    {"hittedElves", 1}, {"totalDrived", 5000}, {"ennatys1", 100},        {"ennatys2", 200},
+    {"ennatys3", 300},  {"ennatys4", 400},     {"ennatys5", 500},        {"ennatys6", 600},
+    {"ennatys7", 700},  {"ennatys8", 800},     {"SecondMapUnlocked", 1}, {"Notif1", 0},
+    {"musaSetti", 1},   {"isHighSave", 0},     {"volyymiSave", -20},
 };
 
 // What a player does on each track, from the scene's start. The shop presses every car (the
@@ -74,10 +74,9 @@ constexpr double kLongestRun = 240;  // seconds; the slowest level's autopilot r
 // The keys that depend on the run itself: a row whose value changes the speed level of the
 // run changes what it scores, what the autopilot meets on the way and what that unlocks.
 const std::vector<std::string> kRunResults = {
-    "ennatys1", "ennatys2",       "ennatys3",          "ennatys4",   "ennatys5",    "ennatys6", "ennatys7",
-    "ennatys8", "totalDrived",    "snowmenSmashed",    "nearMisses", "hittedElves", "Notif1",   "Notif2",
-    "Notif3",   "Notif4",         "presentsCollected", "Notif6",     "Notif7",      "Notif8",   "Notif9",
-    "Notif10"};
+    "ennatys1",          "ennatys2",       "ennatys3",   "ennatys4",    "ennatys5", "ennatys6", "ennatys7", "ennatys8",
+    "totalDrived",       "snowmenSmashed", "nearMisses", "hittedElves", "Notif1",   "Notif2",   "Notif3",   "Notif4",
+    "presentsCollected", "Notif6",         "Notif7",     "Notif8",      "Notif9",   "Notif10"};
 
 struct Row {
   std::string key;
@@ -99,31 +98,36 @@ std::vector<Row> rows() {
   auto count = [&](const std::string& key, Pairs values, std::vector<std::string> also = {}) {
     for (auto [value, from] : values) table.push_back({key, value, also, from});
   };
-  count("snowmenSmashed", {{kNaN, 0}, {kInf, kLargest}, {-kInf, 0}, {-5, -5}, {1e30f, 1e30f}, {3.4e38f, 3.4e38f},
-                           {-1e30f, 0}},
+  count("snowmenSmashed",
+        {{kNaN, 0}, {kInf, kLargest}, {-kInf, 0}, {-5, -5}, {1e30f, 1e30f}, {3.4e38f, 3.4e38f}, {-1e30f, 0}},
         {"Notif1"});
   count("presentsCollected", {{kNaN, 0}, {kInf, kLargest}, {-kInf, 0}, {-1e30f, 0}}, {"Notif6"});
   count("nearMisses", {{kNaN, 0}, {kInf, kLargest}, {-kInf, 0}, {3.4e38f, 3.4e38f}}, {"Notif10"});
   count("hittedElves", {{kNaN, 0}, {kInf, kLargest}, {-kInf, 0}, {-5, -5}, {3.4e38f, 3.4e38f}});
-  count("totalDrived", {{kNaN, 0}, {kInf, kLargest}, {-kInf, 0}, {-500, -500}, {1e30f, 1e30f}, {3.4e38f, 3.4e38f},
-                        {-1e30f, 0}},
+  count("totalDrived",
+        {{kNaN, 0}, {kInf, kLargest}, {-kInf, 0}, {-500, -500}, {1e30f, 1e30f}, {3.4e38f, 3.4e38f}, {-1e30f, 0}},
         {"Notif2", "Notif3", "Notif7", "Notif8"});
   // The records: the one of the level in play is shown at the start.
-  for (auto [value, shown] : std::initializer_list<std::pair<float, const char*>>{
-           {kNaN, "Highscore   0"},
-           {kInf, "Highscore   3.402823E+38"},
-           {-kInf, "Highscore   0"},
-           {-5, "Highscore   -5"},
-           {1e30f, "Highscore   1E+30"},
-           {3.4e38f, "Highscore   3.4E+38"}}) {
+  for (auto [value, shown] : std::initializer_list<std::pair<float, const char*>>{{kNaN, "Highscore   0"},
+                                                                                  {kInf, "Highscore   3.402823E+38"},
+                                                                                  {-kInf, "Highscore   0"},
+                                                                                  {-5, "Highscore   -5"},
+                                                                                  {1e30f, "Highscore   1E+30"},
+                                                                                  {3.4e38f, "Highscore   3.4E+38"}}) {
     table.push_back({"ennatys4", value, {}, {}, "RecordLabel", shown});
   }
   for (float v : {kNaN, kInf, -kInf}) table.push_back({"ennatys8", v});
   for (float v : {kNaN, kInf, 1e30f}) table.push_back({"ennatys7", v, {"Notif9"}});
   // The speed level: whatever is saved, the level shown and played is one of 1 to 4.
-  for (auto [value, shown] : std::initializer_list<std::pair<float, const char*>>{
-           {kNaN, "2"}, {kInf, "4"}, {-kInf, "1"}, {1e30f, "4"}, {-1, "1"}, {7, "4"}, {100, "4"}, {2.5f, "3"},
-           {0.4f, "1"}}) {
+  for (auto [value, shown] : std::initializer_list<std::pair<float, const char*>>{{kNaN, "2"},
+                                                                                  {kInf, "4"},
+                                                                                  {-kInf, "1"},
+                                                                                  {1e30f, "4"},
+                                                                                  {-1, "1"},
+                                                                                  {7, "4"},
+                                                                                  {100, "4"},
+                                                                                  {2.5f, "3"},
+                                                                                  {0.4f, "1"}}) {
     table.push_back({"vaikeus", value, kRunResults, {}, "SpeedLabel", shown});
   }
   // A saved car number that names no car: no car until the player picks one in the shop.
@@ -204,7 +208,8 @@ class Play {
     }
     if (!ran) faults.push_back(scene + ": the run did not start");
     if (ran && !ended) faults.push_back(scene + ": the run did not end");
-    if (ran && taken.size() != (city ? 4u : 1u)) faults.push_back(scene + ": not every kind of pickup came the car's way");
+    if (ran && taken.size() != (city ? 4u : 1u))
+      faults.push_back(scene + ": not every kind of pickup came the car's way");
     if (!w.find("auto(Clone)")) faults.push_back(scene + ": no car after the run");
     checkVolume(scene);
     if (!notes_.str().empty()) faults.push_back(scene + ": the session noted: " + notes_.str());

@@ -31,8 +31,8 @@ class ProvingGround : public ::testing::Test {
     std::ofstream(dir.path() / "input.txt") << script;
     Outcome o;
     o.process = runLumora({"--headless", "--scene", "ProvingGround", "--seed", "1", "--seconds",
-                           std::to_string(seconds), "--input", (dir.path() / "input.txt").string(),
-                           "--dump-store", "--dump-scene", "--data-dir", data()});
+                           std::to_string(seconds), "--input", (dir.path() / "input.txt").string(), "--dump-store",
+                           "--dump-scene", "--data-dir", data()});
     EXPECT_EQ(o.process.status, 0) << o.process.err;
     std::istringstream out(o.process.out);
     out >> o.store >> o.scene;

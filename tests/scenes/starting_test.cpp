@@ -115,9 +115,12 @@ TYPED_TEST(Starting, ALaunchRemovesNoCarWithAPuffAndTheFirstRemovalAfterItPuffs)
 // The ways a player may start a run, each at 2.2 s: the play button, the keys, and a steering
 // control going down (Left and Right stand for every one: the arrow keys, A and D, a controller's
 // stick and d-pad), the on-screen arrows among them.
-const std::vector<std::string> kStarts = {"2.2 click Play\n",  "2.2 key Space\n",
-                                          "2.2 key Return\n", "2.2 key Left\n",
-                                          "2.2 key Right\n",  "2.2 press Left\n2.3 release Left\n",
+const std::vector<std::string> kStarts = {"2.2 click Play\n",
+                                          "2.2 key Space\n",
+                                          "2.2 key Return\n",
+                                          "2.2 key Left\n",
+                                          "2.2 key Right\n",
+                                          "2.2 press Left\n2.3 release Left\n",
                                           "2.2 press Right\n2.3 release Right\n"};
 
 TYPED_TEST(Starting, EveryWayStartsARunAsPlayDoesWhileACarStandsReady) {
@@ -155,8 +158,9 @@ TYPED_TEST(Starting, NoSteeringPressStartsARunWithoutACarNorDoesAnArrowHeldThrou
 }
 
 TYPED_TEST(Starting, TheOnScreenArrowsSteerTheCarOfTheRunTheArrowThatStartedItOnceItIsPressedAgain) {
-  Played<TypeParam> p({}, "2 press Right\n2.3 release Right\n2.4 press Right\n2.7 release Right\n"
-                           "2.8 press Left\n3.3 release Left\n");
+  Played<TypeParam> p({},
+                      "2 press Right\n2.3 release Right\n2.4 press Right\n2.7 release Right\n"
+                      "2.8 press Left\n3.3 release Left\n");
   auto car = [&]() -> BasicCarT<TypeParam>& { return p.w.template component<BasicCarT<TypeParam>>("auto(Clone)"); };
   p.until(2.25);
   ASSERT_TRUE(p.playing()) << "the right arrow started the run";

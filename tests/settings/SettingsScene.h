@@ -53,9 +53,9 @@ inline const std::vector<std::pair<std::string, std::string>> kSettingsFields = 
 };
 
 /// The object names of the eight settings controls that the credits and resolution panels replace.
-inline const std::vector<std::string> kSettingsControls = {"CreditsButton", "Slider", "GraphicSetting", "SettingLogo",
-                                                           "Savedata", "SettingsBackButton", "MusicSettingsButton",
-                                                           "ExitButton"};
+inline const std::vector<std::string> kSettingsControls = {"CreditsButton",       "Slider",    "GraphicSetting",
+                                                           "SettingLogo",         "Savedata",  "SettingsBackButton",
+                                                           "MusicSettingsButton", "ExitButton"};
 
 /// Pieces of the scene a test may change.
 struct SettingsParts {
@@ -104,9 +104,11 @@ std::string settingsScene(const SettingsParts& parts) {
     {"name": "SpeedNumber", "components": [{"type": "SpeedSettings$"}]},
     {"name": "Shop", "components": [{"type": "ShopMenu$", "speedNumberi": "SpeedNumber"}]},
     {"name": "Mixer", "components": [{"type": "AudioMixer"}]},
-    {"name": "SettingsButton", "components": [)~" + settings + R"~(]},
+    {"name": "SettingsButton", "components": [)~" +
+                     settings + R"~(]},
     {"name": "CameraLow"}, {"name": "CameraHigh"}, {"name": "ValoHigh"}, {"name": "ValoLow"},
-    {"name": "auto(Clone)"},)~" + (Track::number == 2 ? R"~({"name": "Scene2"},)~" : "") + R"~(
+    {"name": "auto(Clone)"},)~" +
+                     (Track::number == 2 ? R"~({"name": "Scene2"},)~" : "") + R"~(
     {"name": "Canvas", "children": [
       {"name": "Play"},
       {"name": "ResetText", "components": [{"type": "Text", "text": ""}]},

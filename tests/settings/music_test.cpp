@@ -157,7 +157,8 @@ TEST(MusicScript, TheSettingsMenusFirstCallDoesNotRestartTheMenuMusic) {
 TEST(MusicScript, ScenesLackingAPartDoNotCrash) {
   // A scene of the creator with the given fields, and a "SpeedNumber" carrying `speedType`.
   auto scene = [](const std::string& fields, const std::string& speedType = "SpeedSettings") {
-    std::string json = R"({"objects": [{"name": "Master", "components": [{"type": "MusicMasterMaster")" + fields + "}]}";
+    std::string json =
+        R"({"objects": [{"name": "Master", "components": [{"type": "MusicMasterMaster")" + fields + "}]}";
     if (!speedType.empty()) json += R"(, {"name": "SpeedNumber", "components": [{"type": ")" + speedType + R"("}]})";
     return json + "]}";
   };
@@ -173,7 +174,8 @@ TEST(MusicScript, ScenesLackingAPartDoNotCrash) {
   for (const Case& c : std::vector<Case>{
            {"no SpeedNumber", scene(music + transition + location, ""), 1, 1, true},
            {"SpeedNumber without the speed level", scene(music + transition + location, "Text"), 1, 1, true},
-           {"music without its sources", scene(R"(, "MusicMaster": "silent_music")" + transition + location), 1, 1, false},
+           {"music without its sources", scene(R"(, "MusicMaster": "silent_music")" + transition + location), 1, 1,
+            false},
            {"no location", scene(music + transition), 0, 0, false},
            {"no music template", scene(transition + location), 0, 0, false},
            {"no transition template", scene(music + location), 1, 0, true},

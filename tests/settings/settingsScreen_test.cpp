@@ -41,8 +41,8 @@ TEST(SettingsScreen, ThePanelsReplaceTheControlsAndShowThePlayButton) {
     const char* hide;
     const char* panel;
   };
-  for (const Case& c : {Case{"showCredits", "hideCredits", "Credits"},
-                        Case{"showResolutions", "hideResolutions", "Resolutions"}}) {
+  for (const Case& c :
+       {Case{"showCredits", "hideCredits", "Credits"}, Case{"showResolutions", "hideResolutions", "Resolutions"}}) {
     SettingsRig<Track1> r;
     r.press("SettingsOpen");
     ASSERT_FALSE(r.own("Play"));
@@ -73,8 +73,13 @@ TEST(SettingsReset, NoLeavesEveryKeyAsItWas) {
 template <class Track>
 void resetAndReload() {
   const char* track = Track::number == 1 ? "track 1" : "track 2";
-  SettingsRig<Track> r({{"ennatys5", 900}, {"SecondMapUnlocked", 1}, {"Notif6", 1}, {"vaikeus", 4},
-                        {"volyymiSave", -20}, {"isHighSave", 1}, {"carSave2", 2}});
+  SettingsRig<Track> r({{"ennatys5", 900},
+                        {"SecondMapUnlocked", 1},
+                        {"Notif6", 1},
+                        {"vaikeus", 4},
+                        {"volyymiSave", -20},
+                        {"isHighSave", 1},
+                        {"carSave2", 2}});
   r.press("Musat");
   r.press("Musat");  // "No music": the music stops
   ASSERT_FALSE(r.source("Menu").isPlaying());
@@ -135,11 +140,16 @@ TEST(SettingsLinks, OpenOnlyWebAddressesFromTheScene) {
   for (const Case& c : std::vector<Case>{
            {"both addresses set",
             R"~(, "orvantoUrl": "https://music.example/", "kelvioUrl": "http://videos.example/c/x")~",
-            {"https://music.example/", "http://videos.example/c/x"}, false},
-           {"another scheme", R"~(, "orvantoUrl": "file:///etc/passwd", "kelvioUrl": "javascript:alert(1)")~", {},
+            {"https://music.example/", "http://videos.example/c/x"},
+            false},
+           {"another scheme",
+            R"~(, "orvantoUrl": "file:///etc/passwd", "kelvioUrl": "javascript:alert(1)")~",
+            {},
             true},
-           {"an address with a space", R"~(, "orvantoUrl": "https://a.example/ x", "kelvioUrl": "https://b.example")~",
-            {"https://b.example"}, true},
+           {"an address with a space",
+            R"~(, "orvantoUrl": "https://a.example/ x", "kelvioUrl": "https://b.example")~",
+            {"https://b.example"},
+            true},
            {"addresses left unset", "", {}, true},
        }) {
     SettingsRig<Track1> r({}, SettingsParts::withFields(c.fields));

@@ -33,9 +33,10 @@ struct Tally {
 void countEffects(World& world, Tally& t) {
   for (GameObject* o : world.objects()) {
     const std::string& n = o->name();
-    int* counter = n == "splat(Clone)" ? &t.smashes : n == "sparkle(Clone)" ? &t.presents
-                   : n == "nearmiss(Clone)"                                 ? &t.nearMisses
-                                                                            : nullptr;
+    int* counter = n == "splat(Clone)"      ? &t.smashes
+                   : n == "sparkle(Clone)"  ? &t.presents
+                   : n == "nearmiss(Clone)" ? &t.nearMisses
+                                            : nullptr;
     if (counter && t.seen.insert(o->id().index * 0x100000000ull + o->id().generation).second) ++*counter;
   }
 }
@@ -53,18 +54,23 @@ void play(TestWorld& w, const std::string& scene, double seconds, std::mt19937& 
     if (!speed.playing && chance(rng) < 0.01) {
       // Between runs a player fiddles: a level, a car, the volume, a menu opened and closed.
       switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
-        case 0: speed.vaikeusYlös(); break;
-        case 1: speed.vaikeusAlas(); break;
+        case 0:
+          speed.vaikeusYlös();
+          break;
+        case 1:
+          speed.vaikeusAlas();
+          break;
         case 2: {
           auto& shop = w.component<ShopMenuT<Track>>("Shop");
           void (ShopMenuT<Track>::*select[])() = {&ShopMenuT<Track>::SelectCar1, &ShopMenuT<Track>::SelectCar2,
-                                                 &ShopMenuT<Track>::SelectCar3, &ShopMenuT<Track>::SelectCar4,
-                                                 &ShopMenuT<Track>::SelectCar5, &ShopMenuT<Track>::SelectCar6};
+                                                  &ShopMenuT<Track>::SelectCar3, &ShopMenuT<Track>::SelectCar4,
+                                                  &ShopMenuT<Track>::SelectCar5, &ShopMenuT<Track>::SelectCar6};
           (shop.*select[std::uniform_int_distribution<int>(0, 5)(rng)])();
           break;
         }
         case 3:
-          w.component<SettingsMenuT<Track>>("SettingsButton").Volyymi(std::uniform_real_distribution<float>(-80, 0)(rng));
+          w.component<SettingsMenuT<Track>>("SettingsButton")
+              .Volyymi(std::uniform_real_distribution<float>(-80, 0)(rng));
           break;
         case 4: {
           auto& shop = w.component<ShopMenuT<Track>>("Shop");
@@ -72,7 +78,9 @@ void play(TestWorld& w, const std::string& scene, double seconds, std::mt19937& 
           shop.ShopClose();
           break;
         }
-        default: speed.playButton(); break;
+        default:
+          speed.playButton();
+          break;
       }
     }
     pilot.steer(*w.world, w.world->time().now);

@@ -17,7 +17,7 @@ struct ProcessResult {
 
 /// How the child runs, beyond its arguments.
 struct RunOptions {
-  std::string dataHome;  ///< XDG_DATA_HOME for the child, when not empty
+  std::string dataHome;    ///< XDG_DATA_HOME for the child, when not empty
   std::string workingDir;  ///< the child's current folder, when not empty
   /// Environment variables set for the child (or removed, when the value is nullopt).
   std::vector<std::pair<std::string, std::optional<std::string>>> env;

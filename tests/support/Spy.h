@@ -15,10 +15,10 @@ namespace lumora::test {
 class Spy : public Component {
  public:
   static inline std::vector<std::string>* log = nullptr;  ///< where spies write; null: nowhere
-  std::function<void(Spy&)> onUpdate;  ///< test code run at the end of update()
-  std::function<void(Spy&)> onFixed;   ///< test code run at the end of fixedUpdate()
-  float value = 0;                     ///< set by the operation "set" and the scene file
-  int calls = 0;                       ///< times the operation "ping" ran
+  std::function<void(Spy&)> onUpdate;                     ///< test code run at the end of update()
+  std::function<void(Spy&)> onFixed;                      ///< test code run at the end of fixedUpdate()
+  float value = 0;                                        ///< set by the operation "set" and the scene file
+  int calls = 0;                                          ///< times the operation "ping" ran
 
   void awake() override { note("awake"); }
   void onEnable() override { note("enable"); }

@@ -27,8 +27,7 @@ inline constexpr double kFrame = kScriptedFrame;  ///< seconds per headless fram
 
 class TestWorld {
  public:
-  explicit TestWorld(const std::function<void(Registry&)>& extra = {},
-                     std::string assetsDir = LUMORA_TEST_ASSETS);
+  explicit TestWorld(const std::function<void(Registry&)>& extra = {}, std::string assetsDir = LUMORA_TEST_ASSETS);
 
   Registry registry;
   std::unique_ptr<SceneLoader> loader;

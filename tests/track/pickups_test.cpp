@@ -71,10 +71,10 @@ void expectPlacedAt(const GameObject& copy, const Transform& where, const std::s
 // ---- Presents and snowmen --------------------------------------------------------------------
 
 struct PickupCase {
-  const char* type;  ///< "present", "snowman" or "snowman2"
-  const char* key;   ///< the counter it raises
-  const char* score; ///< the score type that gets its points
-  bool atKohta;      ///< its effect goes to splatEffectKohta rather than its own placement
+  const char* type;   ///< "present", "snowman" or "snowman2"
+  const char* key;    ///< the counter it raises
+  const char* score;  ///< the score type that gets its points
+  bool atKohta;       ///< its effect goes to splatEffectKohta rather than its own placement
 };
 
 const PickupCase kPickups[] = {
@@ -214,8 +214,10 @@ struct Elf {
   explicit Elf(const std::string& body = kBody, const std::string& zone = kZone, bool score = true) {
     std::string s = R"js({"objects": [
       {"name": "tonttu(Clone)", "position": [2, 0, 3], "rotation": [0, 0, 20], "children": [
-        {"name": "Body", "position": [0, 0.5, 0], "rotation": [0, 90, 0], "components": [{"type": "tonttu", )js" + body + R"(}]},
-        {"name": "Nearmiss", "components": [{"type": "tonttuNearmiss", )" + zone + R"(}]},
+        {"name": "Body", "position": [0, 0.5, 0], "rotation": [0, 90, 0], "components": [{"type": "tonttu", )js" +
+                    body + R"(}]},
+        {"name": "Nearmiss", "components": [{"type": "tonttuNearmiss", )" +
+                    zone + R"(}]},
         {"name": "Figure", "position": [0, 1, 0], "rotation": [30, 0, 0]}]},
       {"name": "Toucher", "components": [{"type": "Collider"}]})";
     if (score) s += R"(, {"name": "Score", "components": [{"type": "Score2"}]})";
@@ -310,9 +312,9 @@ TEST(Elf, AMissingPartStopsTheElfWhereItIsNeeded) {
     const char* what;
     std::string body, zone;
     bool score;
-    bool nearMiss;          ///< the contact goes to the near-miss zone, else to the body
-    float points;           ///< after the contact
-    int nearmissEffects;    ///< after the contact
+    bool nearMiss;        ///< the contact goes to the near-miss zone, else to the body
+    float points;         ///< after the contact
+    int nearmissEffects;  ///< after the contact
   };
   for (const Case& c : std::vector<Case>{
            {"near miss, no Score object", kBody, kZone, false, true, 0, 0},

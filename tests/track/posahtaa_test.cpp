@@ -30,7 +30,7 @@ void registerAll(Registry& r) {
 std::string assets() { return (std::filesystem::path(LUMORA_TEST_ASSETS).parent_path() / "track" / "assets").string(); }
 
 struct Parts {
-  std::string suffix;               ///< "" for track 1, "2" for track 2
+  std::string suffix;  ///< "" for track 1, "2" for track 2
   bool speedNumber = true, score = true, lumora = true;
   std::string explosion = R"("explosion")";  ///< the explosionEffect field's JSON value
 };
@@ -39,7 +39,8 @@ struct Parts {
 std::string scene(const Parts& p) {
   std::string s = R"js({"objects": [
     {"name": "auto(Clone)", "position": [1, 0, 5], "rotation": [0, 90, 0],
-     "components": [{"type": "posahtaa)js" + p.suffix + R"(", "explosionEffect": )" + p.explosion + R"js(}]},
+     "components": [{"type": "posahtaa)js" +
+                  p.suffix + R"(", "explosionEffect": )" + p.explosion + R"js(}]},
     {"name": "rata(Clone)", "components": [{"type": "Collider"}]},
     {"name": "Toucher", "components": [{"type": "Collider"}]})js";
   if (p.speedNumber) s += R"(, {"name": "SpeedNumber", "components": [{"type": "SpeedSettings)" + p.suffix + R"("}]})";
@@ -79,7 +80,9 @@ struct Running {
     w.component<posahtaaT<Track>>("auto(Clone)").onTriggerEnter(*toucher.get<Collider>());
     toucher.setName("Toucher");
   }
-  void touchTrack() { w.component<posahtaaT<Track>>("auto(Clone)").onTriggerEnter(*w.object("rata(Clone)").get<Collider>()); }
+  void touchTrack() {
+    w.component<posahtaaT<Track>>("auto(Clone)").onTriggerEnter(*w.object("rata(Clone)").get<Collider>());
+  }
 };
 
 TEST(Crash, ContactWithTheTrackIsIgnoredHoweverOften) {

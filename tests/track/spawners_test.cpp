@@ -28,23 +28,27 @@ constexpr int kFramesPerSecond = 60;
 
 /// What one wait of a spawner should come to, drawn from a generator like the world's.
 struct Draw {
-  int point = 0;     ///< spawn point index
-  int prefab = 0;    ///< template index
-  int seconds = 0;   ///< the delay
+  int point = 0;    ///< spawn point index
+  int prefab = 0;   ///< template index
+  int seconds = 0;  ///< the delay
 };
 
 struct SpawnerCase {
   const char* type;
-  std::string fields;              ///< the spawner's template fields
-  std::string searched;            ///< the name it waits on
-  std::vector<std::string> copies; ///< the copies' top names, by template index
-  int points;                      ///< how many spawn points it has
+  std::string fields;               ///< the spawner's template fields
+  std::string searched;             ///< the name it waits on
+  std::vector<std::string> copies;  ///< the copies' top names, by template index
+  int points;                       ///< how many spawn points it has
   std::function<Draw(Random&)> draw;
 };
 
 const std::vector<SpawnerCase>& spawners() {
   static const std::vector<SpawnerCase> cases{
-      {"PresentSpawner", R"("lahjaPrefab": "lahjaA", "lahjaPrefab2": "lahjaB")", "lahja", {"lahjaA(Clone)", "lahjaB(Clone)"}, 2,
+      {"PresentSpawner",
+       R"("lahjaPrefab": "lahjaA", "lahjaPrefab2": "lahjaB")",
+       "lahja",
+       {"lahjaA(Clone)", "lahjaB(Clone)"},
+       2,
        [](Random& r) {
          Draw d;
          d.point = r.range(0, 2);
@@ -52,14 +56,22 @@ const std::vector<SpawnerCase>& spawners() {
          d.seconds = r.range(5, 10);
          return d;
        }},
-      {"SnowmanSpawner", R"("UkkoPrefab": "ukko")", "lumiukko", {"ukko(Clone)"}, 3,
+      {"SnowmanSpawner",
+       R"("UkkoPrefab": "ukko")",
+       "lumiukko",
+       {"ukko(Clone)"},
+       3,
        [](Random& r) {
          Draw d;
          d.point = r.range(0, 3);
          d.seconds = r.range(5, 10);
          return d;
        }},
-      {"tonttuSpawner", R"("tonttuPrefab": "tonttu")", "tonttu(Clone)", {"tonttu(Clone)"}, 2,
+      {"tonttuSpawner",
+       R"("tonttuPrefab": "tonttu")",
+       "tonttu(Clone)",
+       {"tonttu(Clone)"},
+       2,
        [](Random& r) {
          Draw d;
          d.point = r.range(0, 2);
@@ -78,8 +90,8 @@ std::string spawnerScene(const SpawnerCase& c, const std::string& fields, const 
   for (int i = 1; i <= c.points; ++i) s += ", \"SpawnPoint" + std::to_string(i) + "\": \"P" + std::to_string(i) + "\"";
   s += "}]}";
   for (int i = 1; i <= c.points; ++i) {
-    s += R"(, {"name": "P)" + std::to_string(i) + R"(", "position": [)" + std::to_string(10 * i) + R"(, 0, 0], "rotation": [0, )" +
-         std::to_string(90 * i) + ", 0]}";
+    s += R"(, {"name": "P)" + std::to_string(i) + R"(", "position": [)" + std::to_string(10 * i) +
+         R"(, 0, 0], "rotation": [0, )" + std::to_string(90 * i) + ", 0]}";
   }
   return s + extra + "]}";
 }
@@ -177,7 +189,8 @@ TEST(Spawner, WaitsWhileItsObjectIsThereAndPlacesOneCopyWholeSecondsAfterTheFram
 }
 
 TEST(Spawner, CopiesWithoutTheSearchedNameKeepComing) {
-  const std::string box[] = {R"("lahjaPrefab": "box", "lahjaPrefab2": "box")", R"("UkkoPrefab": "box")", R"("tonttuPrefab": "box")"};
+  const std::string box[] = {R"("lahjaPrefab": "box", "lahjaPrefab2": "box")", R"("UkkoPrefab": "box")",
+                             R"("tonttuPrefab": "box")"};
   for (std::size_t i = 0; i < spawners().size(); ++i) {
     const SpawnerCase& c = spawners()[i];
     TestWorld w(registerGameComponents, assets());
@@ -201,7 +214,8 @@ TEST(Spawner, ASpawnerMissingAPartPlacesNothing) {
     std::string scene;
   };
   const auto& s = spawners();
-  const SpawnerCase noPoints[] = {{s[0].type, "", "", {}, 0, {}}, {s[1].type, "", "", {}, 0, {}}, {s[2].type, "", "", {}, 0, {}}};
+  const SpawnerCase noPoints[] = {
+      {s[0].type, "", "", {}, 0, {}}, {s[1].type, "", "", {}, 0, {}}, {s[2].type, "", "", {}, 0, {}}};
   for (const Case& c : std::vector<Case>{
            {"presents without templates", s[0], spawnerScene(s[0], "")},
            {"presents without spawn points", s[0], spawnerScene(noPoints[0], s[0].fields)},

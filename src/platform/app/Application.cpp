@@ -31,7 +31,7 @@ bool onPath(const std::string& program) {
     std::size_t end = dirs.find(':', start);
     std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::string file = (dir.empty() ? std::string(".") : dir) + "/" + program;
-    struct stat st{};
+    struct stat st {};
     if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) return true;
     if (end == std::string::npos) return false;
     start = end + 1;
@@ -87,7 +87,8 @@ bool Application::isWebAddress(const std::string& url) {
 bool Application::isPageName(const std::string& name) {
   if (name.empty() || name.front() == '.' || !name.ends_with(".html")) return false;
   return std::all_of(name.begin(), name.end(), [](unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
   });
 }
 

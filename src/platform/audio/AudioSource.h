@@ -12,10 +12,10 @@ namespace lumora {
 
 class AudioSource : public Component {
  public:
-  std::string clip;         ///< plain file name under assets/sounds (.wav) or assets/music (.mid), "" for none
-  float volume = 1;         ///< 0..1, scaled by the mixer's volume
-  bool loop = false;        ///< true: plays until stopped; false: once through the clip
-  bool playOnAwake = false; ///< starts playing each time the object is shown
+  std::string clip;          ///< plain file name under assets/sounds (.wav) or assets/music (.mid), "" for none
+  float volume = 1;          ///< 0..1, scaled by the mixer's volume
+  bool loop = false;         ///< true: plays until stopped; false: once through the clip
+  bool playOnAwake = false;  ///< starts playing each time the object is shown
 
   void play();
   void stop();

@@ -50,8 +50,7 @@ const Input::AxisState& Input::axisState(std::string_view name) const {
   if (it == axisNames_.end()) {
     std::string known;
     for (auto n : axisNames_) known += (known.empty() ? "" : ", ") + std::string(n);
-    throw std::invalid_argument("unknown input axis '" + std::string(name) +
-                                "' (known axes: " + known + ")");
+    throw std::invalid_argument("unknown input axis '" + std::string(name) + "' (known axes: " + known + ")");
   }
   return axes_[static_cast<std::size_t>(it - axisNames_.begin())];
 }
@@ -64,8 +63,7 @@ int Input::keyIndex(Key key) {
 
 int Input::buttonIndex(int index) {
   if (index < 0 || index >= buttonCount)
-    throw std::invalid_argument("pointer button " + std::to_string(index) +
-                                " does not exist (buttons are 0 and 1)");
+    throw std::invalid_argument("pointer button " + std::to_string(index) + " does not exist (buttons are 0 and 1)");
   return index;
 }
 
@@ -74,8 +72,7 @@ float Input::axis(std::string_view name) const { return axisState(name).value; }
 void Input::setAxisTarget(std::string_view name, float target) {
   AxisState& a = axisState(name);
   // A NaN target would turn the axis value into NaN for good; it is always a caller bug.
-  if (std::isnan(target))
-    throw std::invalid_argument("axis '" + std::string(name) + "': target is not a number");
+  if (std::isnan(target)) throw std::invalid_argument("axis '" + std::string(name) + "': target is not a number");
   a.target = std::clamp(target, -1.0f, 1.0f);
 }
 
@@ -83,8 +80,7 @@ void Input::setAxisSettings(std::string_view name, const AxisSettings& settings)
   AxisState& a = axisState(name);
   auto valid = [](float rate) { return std::isfinite(rate) && rate >= 0; };
   if (!valid(settings.sensitivity) || !valid(settings.gravity))
-    throw std::invalid_argument("axis '" + std::string(name) +
-                                "': sensitivity and gravity must be finite and >= 0");
+    throw std::invalid_argument("axis '" + std::string(name) + "': sensitivity and gravity must be finite and >= 0");
   a.settings = settings;
 }
 
@@ -109,8 +105,7 @@ void Input::setButton(int index, bool down) {
 void Input::beginFrame(float dt) {
   if (inFrame_) throw std::logic_error("Input::beginFrame: the previous frame was not ended");
   if (!std::isfinite(dt) || dt < 0)
-    throw std::invalid_argument("Input::beginFrame: dt must be finite and >= 0, got " +
-                                std::to_string(dt));
+    throw std::invalid_argument("Input::beginFrame: dt must be finite and >= 0, got " + std::to_string(dt));
   inFrame_ = true;
   fixedStepsThisFrame_ = 0;
 

@@ -119,12 +119,12 @@ class Input {
   static int buttonIndex(int index);
 
   std::array<AxisState, axisNames_.size()> axes_;  ///< one per name in axisNames_, same order
-  std::array<KeyState, keyCount> keys_;           ///< indexed by Key
-  std::array<ButtonState, buttonCount> buttons_;  ///< indexed by button number, 0..1
-  Vec2 pointer_;                   ///< screen pixels, origin bottom-left
-  bool inFrame_ = false;           ///< between beginFrame and endFrame
-  bool inFixedStep_ = false;       ///< between beginFixedStep and endFixedStep
-  int fixedStepsThisFrame_ = 0;    ///< fixed steps begun since beginFrame, >= 0
+  std::array<KeyState, keyCount> keys_;            ///< indexed by Key
+  std::array<ButtonState, buttonCount> buttons_;   ///< indexed by button number, 0..1
+  Vec2 pointer_;                                   ///< screen pixels, origin bottom-left
+  bool inFrame_ = false;                           ///< between beginFrame and endFrame
+  bool inFixedStep_ = false;                       ///< between beginFixedStep and endFixedStep
+  int fixedStepsThisFrame_ = 0;                    ///< fixed steps begun since beginFrame, >= 0
 };
 
 }  // namespace lumora

@@ -142,19 +142,14 @@ class LineParser {
     return trim(text_.substr(begin, end - begin));
   }
 
-  [[noreturn]] void fail(const std::string& message) const {
-    throw InputScriptError(fileName_, lineNumber_, message);
-  }
+  [[noreturn]] void fail(const std::string& message) const { throw InputScriptError(fileName_, lineNumber_, message); }
 
   void expectCount(std::size_t count) const {
-    if (fields_.size() > count)
-      fail("unexpected extra argument '" + std::string(fields_[count]) + "'");
+    if (fields_.size() > count) fail("unexpected extra argument '" + std::string(fields_[count]) + "'");
   }
 
  private:
-  std::size_t offset(std::size_t i) const {
-    return static_cast<std::size_t>(fields_[i].data() - text_.data());
-  }
+  std::size_t offset(std::size_t i) const { return static_cast<std::size_t>(fields_[i].data() - text_.data()); }
 
   const std::string& fileName_;
   int lineNumber_;
@@ -162,8 +157,7 @@ class LineParser {
   std::vector<std::string_view> fields_;
 };
 
-constexpr std::string_view actionList =
-    "key, axis, pointer, button, click, press, release, slider, call or quit";
+constexpr std::string_view actionList = "key, axis, pointer, button, click, press, release, slider, call or quit";
 
 /// Parses fields 1.. of a line (the action and its arguments) into `a`.
 void parseAction(const LineParser& p, ScriptAction& a) {
@@ -181,14 +175,12 @@ void parseAction(const LineParser& p, ScriptAction& a) {
   } else if (action == "axis") {
     a.kind = Kind::Axis;
     if (p.size() < 4) p.fail("expected an axis name and a value after 'axis'");
-    if (!Input::isAxis(p.field(2)))
-      p.fail("unknown axis '" + std::string(p.field(2)) + "' (expected Horizontal)");
+    if (!Input::isAxis(p.field(2))) p.fail("unknown axis '" + std::string(p.field(2)) + "' (expected Horizontal)");
     a.axis = p.field(2);
     // Out-of-range values are refused rather than clamped: "axis Horizontal 10" is a typo,
     // and clamping would hide it behind a run that merely looks slightly wrong.
     auto v = parseNumber<float>(p.field(3));
-    if (!v || *v < -1 || *v > 1)
-      p.fail("expected the axis value, a number from -1 to 1, " + p.got(3));
+    if (!v || *v < -1 || *v > 1) p.fail("expected the axis value, a number from -1 to 1, " + p.got(3));
     a.value = *v;
     p.expectCount(4);
   } else if (action == "pointer") {
@@ -203,12 +195,10 @@ void parseAction(const LineParser& p, ScriptAction& a) {
   } else if (action == "button") {
     a.kind = Kind::Button;
     auto index = p.size() > 2 ? parseInt(p.field(2)) : std::nullopt;
-    if (!index || *index < 0 || *index > 1)
-      p.fail("expected a button number (0 or 1) after 'button', " + p.got(2));
+    if (!index || *index < 0 || *index > 1) p.fail("expected a button number (0 or 1) after 'button', " + p.got(2));
     a.button = *index;
     std::string_view state = p.size() > 3 ? p.field(3) : std::string_view{};
-    if (state != "down" && state != "up")
-      p.fail("expected 'down' or 'up' after the button number, " + p.got(3));
+    if (state != "down" && state != "up") p.fail("expected 'down' or 'up' after the button number, " + p.got(3));
     a.down = state == "down";
     p.expectCount(4);
   } else if (action == "click" || action == "press" || action == "release") {
@@ -250,8 +240,7 @@ void parseAction(const LineParser& p, ScriptAction& a) {
 }  // namespace
 
 InputScriptError::InputScriptError(const std::string& fileName, int line, const std::string& message)
-    : std::runtime_error(fileName + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
-                         message),
+    : std::runtime_error(fileName + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message),
       line_(line) {}
 
 std::vector<ScriptAction> parseInputScript(std::istream& in, const std::string& fileName) {
@@ -265,7 +254,8 @@ std::vector<ScriptAction> parseInputScript(std::istream& in, const std::string& 
   while (readLine(in, raw, tooLong)) {
     ++lineNumber;
     if (tooLong) {
-      throw InputScriptError(fileName, lineNumber, "line is longer than " + std::to_string(kMaxLineLength) + " characters");
+      throw InputScriptError(fileName, lineNumber,
+                             "line is longer than " + std::to_string(kMaxLineLength) + " characters");
     }
     std::string_view text = raw;
     if (auto hash = text.find('#'); hash != text.npos) text = text.substr(0, hash);

@@ -33,19 +33,19 @@ namespace lumora {
 struct ScriptAction {
   enum class Kind { Key, Axis, Pointer, Button, Click, Press, Release, Slider, Call, Quit };
 
-  double time = 0;          ///< seconds of game time, finite, >= 0
-  Kind kind = Kind::Quit;   ///< which action, and so which fields below are set
-  int line = 0;             ///< 1-based line in the script, for the player's messages
+  double time = 0;         ///< seconds of game time, finite, >= 0
+  Kind kind = Kind::Quit;  ///< which action, and so which fields below are set
+  int line = 0;            ///< 1-based line in the script, for the player's messages
 
-  Key key = Key::Space;     ///< Key: the key pressed
-  std::string axis;         ///< Axis: the axis name, one Input knows
-  float value = 0;          ///< Axis: target, -1..1; Slider: the value to set, any finite
-  Vec2 position;            ///< Pointer: screen pixels, origin bottom-left, finite
-  int button = 0;           ///< Button: pointer button, 0 or 1
-  bool down = false;        ///< Button: true for down, false for up
-  std::string name;         ///< Click, Press, Release, Slider: object name, trimmed, non-empty
-  std::string type;         ///< Call: the type, an identifier (letters may be non-ASCII)
-  std::string operation;    ///< Call: the operation, an identifier (letters may be non-ASCII)
+  Key key = Key::Space;           ///< Key: the key pressed
+  std::string axis;               ///< Axis: the axis name, one Input knows
+  float value = 0;                ///< Axis: target, -1..1; Slider: the value to set, any finite
+  Vec2 position;                  ///< Pointer: screen pixels, origin bottom-left, finite
+  int button = 0;                 ///< Button: pointer button, 0 or 1
+  bool down = false;              ///< Button: true for down, false for up
+  std::string name;               ///< Click, Press, Release, Slider: object name, trimmed, non-empty
+  std::string type;               ///< Call: the type, an identifier (letters may be non-ASCII)
+  std::string operation;          ///< Call: the operation, an identifier (letters may be non-ASCII)
   std::optional<float> argument;  ///< Call: the optional number, finite
 
   friend bool operator==(const ScriptAction&, const ScriptAction&) = default;

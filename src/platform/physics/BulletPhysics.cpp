@@ -91,7 +91,7 @@ class PairCache : public btHashedOverlappingPairCache {
 
 /// What the physics system keeps for one collider it has heard of, shown or hidden.
 struct Body {
-  Ref<Collider> ref;      // tells whether the collider still lives
+  Ref<Collider> ref;  // tells whether the collider still lives
   Collider* collider = nullptr;
   ObjectId object;
   std::uint64_t order = 0;  // when it first joined: fixes the order of entries
@@ -106,10 +106,10 @@ struct Body {
   std::size_t shownAt = kNotShown;  // its place in the list of shown colliders
   std::uint64_t leftAfterStep = 0;  // steps done when it last left: its touches then are forgotten
 
-  bool built = false;         // shape made from builtFrom at builtScale (maybe none)
+  bool built = false;  // shape made from builtFrom at builtScale (maybe none)
   ColliderShape builtFrom;
   Vec3 builtScale;
-  bool placed = false;        // co's transform is from position/rotation
+  bool placed = false;  // co's transform is from position/rotation
   Vec3 position;
   Quat rotation;
 
@@ -144,7 +144,7 @@ struct BulletPhysics::Impl {
   std::uint64_t stepsDone = 0;
 
   // The layer table: the union of every shown PhysicsLayers' entries.
-  std::vector<Ref<PhysicsLayers>> tables;  // in the order they were shown
+  std::vector<Ref<PhysicsLayers>> tables;             // in the order they were shown
   std::vector<std::vector<std::string>> tableCopies;  // their entries as last read
   bool haveTable = false;
   std::unordered_map<std::string, int> layerIndex;
@@ -152,7 +152,7 @@ struct BulletPhysics::Impl {
   std::uint64_t layersVersion = 1;
   std::set<std::string> noted;  // notes already written, so each goes to the log once
 
-  btManifoldArray manifolds;  // scratch for touches()
+  btManifoldArray manifolds;   // scratch for touches()
   std::vector<Body*> joining;  // scratch for joinWorld()
   std::minstd_rand scramble;   // joinWorld()'s order; a fixed seed, so runs repeat exactly
 
@@ -253,13 +253,13 @@ struct BulletPhysics::Impl {
                                 << s.triangles->size() << " triangles name vertices that are not there (it has "
                                 << vertices.size() << "); they are left out\n";
     }
-    if (b.meshIndices.empty() || !std::all_of(b.meshVertices.begin(), b.meshVertices.end(),
-                                              [](btScalar x) { return std::isfinite(x); })) {
+    if (b.meshIndices.empty() ||
+        !std::all_of(b.meshVertices.begin(), b.meshVertices.end(), [](btScalar x) { return std::isfinite(x); })) {
       return;
     }
-    b.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-        int(b.meshIndices.size() / 3), b.meshIndices.data(), int(3 * sizeof(int)), int(vertices.size()),
-        b.meshVertices.data(), int(3 * sizeof(btScalar)));
+    b.meshArray = std::make_unique<btTriangleIndexVertexArray>(int(b.meshIndices.size() / 3), b.meshIndices.data(),
+                                                               int(3 * sizeof(int)), int(vertices.size()),
+                                                               b.meshVertices.data(), int(3 * sizeof(btScalar)));
     b.shape = std::make_unique<btBvhTriangleMeshShape>(b.meshArray.get(), true);
   }
 
@@ -469,7 +469,7 @@ struct BulletPhysics::Impl {
 
   struct Contact {
     Touch key;
-    Body* first;   // the earlier collider
+    Body* first;  // the earlier collider
     Body* second;
   };
 
@@ -480,8 +480,10 @@ struct BulletPhysics::Impl {
       btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
       for (int i = 0; i < pairs.size(); ++i) {
         btBroadphasePair& pair = pairs[i];
-        auto* b0 = static_cast<Body*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
-        auto* b1 = static_cast<Body*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+        auto* b0 =
+            static_cast<Body*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+        auto* b1 =
+            static_cast<Body*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
         Body* other = b0 == g ? b1 : b0;
         if (other->trigger && other->order < g->order) continue;  // the earlier ghost looks at it
         if (other->object == g->object || !layersMeet(*g, *other)) continue;

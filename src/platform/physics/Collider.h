@@ -23,11 +23,11 @@ class World;
 /// What a collider's volume is, in its object's own frame and before the object's scale.
 struct ColliderShape {
   enum class Kind { None, Box, Sphere, Capsule, Cylinder, Mesh };
-  Kind kind = Kind::None;  ///< None: the collider has no volume and meets nothing
-  Vec3 center;             ///< the volume's middle, in the object's frame (scaled with it)
-  Vec3 size;               ///< box: edge lengths along x, y, z
-  float radius = 0;        ///< sphere, capsule, cylinder
-  float height = 0;        ///< capsule (caps included), cylinder: length along the object's y
+  Kind kind = Kind::None;                        ///< None: the collider has no volume and meets nothing
+  Vec3 center;                                   ///< the volume's middle, in the object's frame (scaled with it)
+  Vec3 size;                                     ///< box: edge lengths along x, y, z
+  float radius = 0;                              ///< sphere, capsule, cylinder
+  float height = 0;                              ///< capsule (caps included), cylinder: length along the object's y
   const std::vector<Vec3>* vertices = nullptr;   ///< mesh: corner points
   const std::vector<Vec3>* triangles = nullptr;  ///< mesh: three vertex indices per entry
   std::uint64_t revision = 0;                    ///< mesh: changes whenever the mesh does
@@ -54,8 +54,8 @@ class Collider : public Component {
 
 /// One entry of a collider into a trigger volume, as found by a physics step.
 struct TriggerEntry {
-  ObjectId receiver;     ///< the object whose components hear onTriggerEnter
-  Ref<Collider> other;   ///< the collider that entered
+  ObjectId receiver;    ///< the object whose components hear onTriggerEnter
+  Ref<Collider> other;  ///< the collider that entered
 };
 
 /// The physics part of a fixed step. The world calls step() after every component's fixedUpdate

@@ -22,11 +22,11 @@ namespace lumora {
 
 class RigidBody : public Component {
  public:
-  float mass = 1;              ///< kg, > 0; with none above 0 forces do nothing
-  float drag = 0;              ///< per second, >= 0: each step divides the velocity by 1 + drag * step
-  float angularDrag = 0.05f;   ///< per second, >= 0: the same for the spin
-  Vec3 velocity;               ///< units per second, world frame
-  Vec3 angularVelocity;        ///< degrees per second about this world axis (its length is the rate)
+  float mass = 1;             ///< kg, > 0; with none above 0 forces do nothing
+  float drag = 0;             ///< per second, >= 0: each step divides the velocity by 1 + drag * step
+  float angularDrag = 0.05f;  ///< per second, >= 0: the same for the spin
+  Vec3 velocity;              ///< units per second, world frame
+  Vec3 angularVelocity;       ///< degrees per second about this world axis (its length is the rate)
 
   /// A continuous force in the world frame (newtons), integrated over the next fixed step.
   void addForce(Vec3 force);

@@ -48,11 +48,15 @@ struct Reader {
     if (!j.is_object()) return problem(where, "expected an object {\"shape\": ..., \"size\": [x, y, z], ...}");
     static const std::set<std::string> keys{"shape", "size", "position", "rotation", "color"};
     for (auto& [key, value] : j.items()) {
-      if (!keys.contains(key)) problem(where, "unknown field \"" + key + "\" (expected shape, size, position, rotation, color)");
+      if (!keys.contains(key))
+        problem(where, "unknown field \"" + key + "\" (expected shape, size, position, rotation, color)");
     }
     ModelPart p;
-    static const std::vector<std::pair<std::string, Shape>> shapes{
-        {"box", Shape::Box}, {"cylinder", Shape::Cylinder}, {"cone", Shape::Cone}, {"sphere", Shape::Sphere}, {"wedge", Shape::Wedge}};
+    static const std::vector<std::pair<std::string, Shape>> shapes{{"box", Shape::Box},
+                                                                   {"cylinder", Shape::Cylinder},
+                                                                   {"cone", Shape::Cone},
+                                                                   {"sphere", Shape::Sphere},
+                                                                   {"wedge", Shape::Wedge}};
     if (!j.contains("shape") || !j["shape"].is_string()) {
       problem(where, "\"shape\": expected one of box, cylinder, cone, sphere, wedge");
     } else {
@@ -61,7 +65,8 @@ struct Reader {
       for (auto& [n, s] : shapes) {
         if (n == name) p.shape = s, known = true;
       }
-      if (!known) problem(where, "\"shape\": unknown primitive '" + name + "' (expected box, cylinder, cone, sphere or wedge)");
+      if (!known)
+        problem(where, "\"shape\": unknown primitive '" + name + "' (expected box, cylinder, cone, sphere or wedge)");
     }
     if (!j.contains("size")) {
       problem(where, "\"size\": missing (expected [x, y, z], each >= 0)");
@@ -226,11 +231,21 @@ std::vector<MeshVertex> buildMesh(const ModelData& model) {
   for (const ModelPart& part : model.parts) {
     PartBuilder b{part, Quat::euler(part.rotation), out};
     switch (part.shape) {
-      case Shape::Box: b.box(); break;
-      case Shape::Wedge: b.wedge(); break;
-      case Shape::Cylinder: b.tube(0.5f); break;
-      case Shape::Cone: b.tube(0); break;
-      case Shape::Sphere: b.sphere(); break;
+      case Shape::Box:
+        b.box();
+        break;
+      case Shape::Wedge:
+        b.wedge();
+        break;
+      case Shape::Cylinder:
+        b.tube(0.5f);
+        break;
+      case Shape::Cone:
+        b.tube(0);
+        break;
+      case Shape::Sphere:
+        b.sphere();
+        break;
     }
   }
   return out;

@@ -29,7 +29,8 @@ void addTriangle(std::vector<MeshVertex>& out, Vec3 a, Vec3 b, Vec3 c, const Vec
   for (const Vec3& p : {a, b, c}) out.push_back({p, n, colour});
 }
 
-void addQuad(std::vector<MeshVertex>& out, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& colour) {
+void addQuad(std::vector<MeshVertex>& out, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+             const Vec3& colour) {
   addTriangle(out, a, b, c, colour);
   addTriangle(out, a, c, d, colour);
 }
@@ -107,7 +108,9 @@ void Road::buildSurfaceCollider(const Edges& e) {
 void Road::buildVerge(const Edges& e) {
   auto* ground = verge.get<MeshCollider>();
   if (!ground) {
-    if (verge) world().log() << "lumora: road " << gameObject().name() << ": its verge " << verge->name() << " has no MeshCollider\n";
+    if (verge)
+      world().log() << "lumora: road " << gameObject().name() << ": its verge " << verge->name()
+                    << " has no MeshCollider\n";
     return;
   }
   const std::vector<Vec3>& inner = path_.turning() > 0 ? e.right : e.left;
@@ -120,7 +123,8 @@ void Road::buildVerge(const Edges& e) {
     minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
   }
   float r = std::max(reach, 1.0f);
-  std::vector<Vec3> frame{{minX - r, 0, minZ - r}, {maxX + r, 0, minZ - r}, {maxX + r, 0, maxZ + r}, {minX - r, 0, maxZ + r}};
+  std::vector<Vec3> frame{
+      {minX - r, 0, minZ - r}, {maxX + r, 0, minZ - r}, {maxX + r, 0, maxZ + r}, {minX - r, 0, maxZ + r}};
   std::vector<Vec3> points;
   std::vector<std::uint32_t> outside = triangulateWithHole(frame, outer, points);
   appendMesh(vertices, indices, points, outside);
@@ -145,7 +149,8 @@ void Road::buildDrawMesh(const Edges& e, float half) {
       std::size_t j = (i + 1) % n;
       bool kerb = s[i].curvature != 0;
       float inset = kerb ? kKerbWidth : kLineWidth;
-      Vec3 inI = RoadPath::rightOf(s[i].tangent) * (-side * inset), inJ = RoadPath::rightOf(s[j].tangent) * (-side * inset);
+      Vec3 inI = RoadPath::rightOf(s[i].tangent) * (-side * inset),
+           inJ = RoadPath::rightOf(s[j].tangent) * (-side * inset);
       Vec3 colour = kerb && (i % 2 == 0) ? kerbColor : lineColor;
       addQuad(mesh_, lifted(edge[i], kLineLift), lifted(edge[j], kLineLift), lifted(edge[j] + inJ, kLineLift),
               lifted(edge[i] + inI, kLineLift), colour);
@@ -154,8 +159,8 @@ void Road::buildDrawMesh(const Edges& e, float half) {
   for (float d = 0; d + kDashLength < path_.length(); d += kDashLength + kDashGap) {
     RoadSample a = path_.at(d), b = path_.at(d + kDashLength);
     Vec3 ra = RoadPath::rightOf(a.tangent) * (kDashWidth / 2), rb = RoadPath::rightOf(b.tangent) * (kDashWidth / 2);
-    addQuad(mesh_, lifted(a.position - ra, kLineLift), lifted(a.position + ra, kLineLift), lifted(b.position + rb, kLineLift),
-            lifted(b.position - rb, kLineLift), lineColor);
+    addQuad(mesh_, lifted(a.position - ra, kLineLift), lifted(a.position + ra, kLineLift),
+            lifted(b.position + rb, kLineLift), lifted(b.position - rb, kLineLift), lineColor);
   }
   // Snowbanks: a rounded ridge outward from each edge, narrower where a bend leaves less room inside.
   float bank = std::clamp(std::min(bankWidth, 0.9f * (path_.minRadius() - half)), 0.0f, bankWidth);
@@ -166,7 +171,8 @@ void Road::buildDrawMesh(const Edges& e, float half) {
       const std::vector<Vec3>& edge = side < 0 ? e.left : e.right;
       for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
-        Vec3 outI = RoadPath::rightOf(s[i].tangent) * (side * bank), outJ = RoadPath::rightOf(s[j].tangent) * (side * bank);
+        Vec3 outI = RoadPath::rightOf(s[i].tangent) * (side * bank),
+             outJ = RoadPath::rightOf(s[j].tangent) * (side * bank);
         for (int k = 0; k + 1 < 5; ++k) {
           float h0 = k == 0 ? kLineLift : height[k] * bankHeight, h1 = height[k + 1] * bankHeight;
           Vec3 a = lifted(edge[i] + outI * across[k], h0), b = lifted(edge[j] + outJ * across[k], h0);

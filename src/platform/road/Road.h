@@ -28,17 +28,17 @@ namespace lumora {
 
 class Road : public Component {
  public:
-  std::vector<Vec3> corners;              ///< the centre line's polygon, in driving order (y ignored)
-  std::vector<float> radii;               ///< one arc radius per corner (0: a sharp corner)
-  float width = 7;                        ///< from edge to edge
-  ObjectRef verge;                        ///< carries the MeshCollider of the ground beside the road
-  float reach = 60;                       ///< how far the ground beside the road reaches beyond it
-  Vec3 surfaceColor{0.32f, 0.33f, 0.37f}; ///< the driving surface
-  Vec3 lineColor{0.95f, 0.95f, 0.92f};    ///< edge lines, centre dashes, the kerbs' light blocks
-  Vec3 kerbColor{0.8f, 0.1f, 0.1f};       ///< the kerbs' dark blocks
-  Vec3 bankColor{0.93f, 0.95f, 1.0f};     ///< the snowbanks
-  float bankWidth = 2.6f;                 ///< how far a snowbank reaches out from the edge
-  float bankHeight = 0.6f;                ///< its top
+  std::vector<Vec3> corners;               ///< the centre line's polygon, in driving order (y ignored)
+  std::vector<float> radii;                ///< one arc radius per corner (0: a sharp corner)
+  float width = 7;                         ///< from edge to edge
+  ObjectRef verge;                         ///< carries the MeshCollider of the ground beside the road
+  float reach = 60;                        ///< how far the ground beside the road reaches beyond it
+  Vec3 surfaceColor{0.32f, 0.33f, 0.37f};  ///< the driving surface
+  Vec3 lineColor{0.95f, 0.95f, 0.92f};     ///< edge lines, centre dashes, the kerbs' light blocks
+  Vec3 kerbColor{0.8f, 0.1f, 0.1f};        ///< the kerbs' dark blocks
+  Vec3 bankColor{0.93f, 0.95f, 1.0f};      ///< the snowbanks
+  float bankWidth = 2.6f;                  ///< how far a snowbank reaches out from the edge
+  float bankHeight = 0.6f;                 ///< its top
 
   void awake() override;
 

@@ -20,9 +20,7 @@ Vec3 turnRight(const Vec3& v, float radians) {
 }
 
 /// Signed angle from heading a to heading b, positive to the right, in (-pi, pi].
-float turnAngle(const Vec3& a, const Vec3& b) {
-  return std::atan2(dot(b, RoadPath::rightOf(a)), dot(a, b));
-}
+float turnAngle(const Vec3& a, const Vec3& b) { return std::atan2(dot(b, RoadPath::rightOf(a)), dot(a, b)); }
 
 std::string cornerName(std::size_t i) { return "corner " + std::to_string(i); }
 

@@ -7,7 +7,9 @@ namespace lumora {
 
 namespace {
 
-float cross(const Vec3& o, const Vec3& a, const Vec3& b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); }
+float cross(const Vec3& o, const Vec3& a, const Vec3& b) {
+  return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
+}
 
 bool strictlyInside(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
   return cross(a, b, p) > 0 && cross(b, c, p) > 0 && cross(c, a, p) > 0;

@@ -34,10 +34,9 @@ struct BindingSpec {
 
 using TemplateSpec = std::shared_ptr<const Blueprint>;
 
-using ParsedValue = std::variant<float, int, bool, std::string, Vec3, NodeRef, TemplateSpec,
-                                 std::vector<NodeRef>, std::vector<TemplateSpec>,
-                                 std::vector<BindingSpec>, std::vector<float>, std::vector<Vec3>,
-                                 std::vector<std::string>>;
+using ParsedValue = std::variant<float, int, bool, std::string, Vec3, NodeRef, TemplateSpec, std::vector<NodeRef>,
+                                 std::vector<TemplateSpec>, std::vector<BindingSpec>, std::vector<float>,
+                                 std::vector<Vec3>, std::vector<std::string>>;
 
 struct ComponentSpec {
   const ComponentType* type = nullptr;
@@ -56,8 +55,8 @@ struct BlueprintNode {
 };
 
 struct Blueprint {
-  std::string name;  ///< scene or template name, as looked up
-  std::string file;  ///< file it came from, for messages
+  std::string name;                  ///< scene or template name, as looked up
+  std::string file;                  ///< file it came from, for messages
   std::vector<BlueprintNode> nodes;  ///< parents before children
 };
 

@@ -13,11 +13,11 @@ class World;
 
 class Camera : public Component {
  public:
-  float fieldOfView = 60;    ///< degrees, vertical
-  float nearClip = 0.3f;     ///< units
-  float farClip = 1000;      ///< units
+  float fieldOfView = 60;                ///< degrees, vertical
+  float nearClip = 0.3f;                 ///< units
+  float farClip = 1000;                  ///< units
   Vec3 background{0.05f, 0.07f, 0.12f};  ///< clear colour, red, green, blue 0..1
-  bool isMain = true;        ///< a candidate for the main camera
+  bool isMain = true;                    ///< a candidate for the main camera
 
   /// The ray from the near plane through `screenPoint` (pixels, origin bottom-left) of a screen
   /// of `screenSize` pixels.

@@ -74,6 +74,7 @@ class Component {
 };
 
 template <class T>
-Ref<T>::Ref(T* component) : object_(component ? ObjectRef(&component->gameObject()) : ObjectRef()), component_(component) {}
+Ref<T>::Ref(T* component)
+    : object_(component ? ObjectRef(&component->gameObject()) : ObjectRef()), component_(component) {}
 
 }  // namespace lumora

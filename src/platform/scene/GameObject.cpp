@@ -5,8 +5,7 @@
 
 namespace lumora {
 
-GameObject::GameObject(World& world, ObjectId id, std::string name)
-    : world_(world), id_(id), name_(std::move(name)) {}
+GameObject::GameObject(World& world, ObjectId id, std::string name) : world_(world), id_(id), name_(std::move(name)) {}
 
 void GameObject::setName(std::string name) {
   world_.unindexName(*this);

@@ -81,12 +81,12 @@ class GameObject {
 
   World& world_;
   ObjectId id_;
-  std::uint64_t madeAt_ = 0;    ///< its place among the objects its world has made
+  std::uint64_t madeAt_ = 0;  ///< its place among the objects its world has made
   std::string name_;
   bool activeSelf_ = true;
   bool destroyQueued_ = false;
-  bool persistent_ = false;     ///< meaningful on root objects
-  bool copyTop_ = false;        ///< the top object of a copy of a template
+  bool persistent_ = false;  ///< meaningful on root objects
+  bool copyTop_ = false;     ///< the top object of a copy of a template
   ObjectId parent_;
   std::vector<ObjectId> children_;
   Transform transform_{*this};

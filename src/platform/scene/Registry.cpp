@@ -8,21 +8,36 @@ namespace lumora {
 
 const char* fieldKindName(FieldKind kind) {
   switch (kind) {
-    case FieldKind::Float: return "number";
-    case FieldKind::Int: return "whole number";
-    case FieldKind::Bool: return "boolean";
-    case FieldKind::Text: return "text";
-    case FieldKind::Vector: return "vector";
-    case FieldKind::Object: return "object";
-    case FieldKind::Component: return "component";
-    case FieldKind::Template: return "template";
-    case FieldKind::FloatList: return "number list";
-    case FieldKind::VectorList: return "vector list";
-    case FieldKind::TextList: return "text list";
-    case FieldKind::ObjectList: return "object list";
-    case FieldKind::ComponentList: return "component list";
-    case FieldKind::TemplateList: return "template list";
-    case FieldKind::Bindings: return "event bindings";
+    case FieldKind::Float:
+      return "number";
+    case FieldKind::Int:
+      return "whole number";
+    case FieldKind::Bool:
+      return "boolean";
+    case FieldKind::Text:
+      return "text";
+    case FieldKind::Vector:
+      return "vector";
+    case FieldKind::Object:
+      return "object";
+    case FieldKind::Component:
+      return "component";
+    case FieldKind::Template:
+      return "template";
+    case FieldKind::FloatList:
+      return "number list";
+    case FieldKind::VectorList:
+      return "vector list";
+    case FieldKind::TextList:
+      return "text list";
+    case FieldKind::ObjectList:
+      return "object list";
+    case FieldKind::ComponentList:
+      return "component list";
+    case FieldKind::TemplateList:
+      return "template list";
+    case FieldKind::Bindings:
+      return "event bindings";
   }
   return "?";
 }
@@ -74,7 +89,8 @@ void writeJson(const std::vector<TemplateRef>& v, nlohmann::json& out) {
 
 void FieldTraits<std::vector<Binding>>::assign(std::vector<Binding>& m, const ParsedValue& v, const NodeResolver& r) {
   m.clear();
-  for (const BindingSpec& b : std::get<std::vector<BindingSpec>>(v)) m.push_back({r(b.target), b.type, b.operation, b.argument});
+  for (const BindingSpec& b : std::get<std::vector<BindingSpec>>(v))
+    m.push_back({r(b.target), b.type, b.operation, b.argument});
 }
 
 void writeJson(const std::vector<Binding>& v, nlohmann::json& out) {
@@ -82,8 +98,9 @@ void writeJson(const std::vector<Binding>& v, nlohmann::json& out) {
   for (const Binding& b : v) {
     nlohmann::json target;
     writeJson(b.target, target);
-    nlohmann::json e{{"target", target},
-                     {"call", (b.type ? b.type->name() : std::string("?")) + "." + (b.operation ? b.operation->name : "?")}};
+    nlohmann::json e{
+        {"target", target},
+        {"call", (b.type ? b.type->name() : std::string("?")) + "." + (b.operation ? b.operation->name : "?")}};
     if (b.argument) e["arg"] = *b.argument;
     out.push_back(e);
   }

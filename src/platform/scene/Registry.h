@@ -41,8 +41,21 @@ struct Binding {
 };
 
 enum class FieldKind {
-  Float, Int, Bool, Text, Vector, Object, Component, Template,
-  FloatList, VectorList, TextList, ObjectList, ComponentList, TemplateList, Bindings
+  Float,
+  Int,
+  Bool,
+  Text,
+  Vector,
+  Object,
+  Component,
+  Template,
+  FloatList,
+  VectorList,
+  TextList,
+  ObjectList,
+  ComponentList,
+  TemplateList,
+  Bindings
 };
 const char* fieldKindName(FieldKind kind);
 
@@ -84,7 +97,9 @@ class ComponentType {
   std::unique_ptr<Component> make() const { return make_(); }
   /// True when components of this type are (or derive from) T.
   template <class T>
-  bool is() const { return dynamic_cast<const T*>(prototype_.get()) != nullptr; }
+  bool is() const {
+    return dynamic_cast<const T*>(prototype_.get()) != nullptr;
+  }
 
   const FieldInfo* field(std::string_view name) const;
   const Operation* operation(std::string_view name) const;
@@ -112,33 +127,46 @@ struct PlainField {
   static constexpr FieldKind kind = K;
   static void assign(M& m, const ParsedValue& v, const NodeResolver&) { m = std::get<M>(v); }
 };
-template <> struct FieldTraits<float> : PlainField<float, FieldKind::Float> {};
-template <> struct FieldTraits<int> : PlainField<int, FieldKind::Int> {};
-template <> struct FieldTraits<bool> : PlainField<bool, FieldKind::Bool> {};
-template <> struct FieldTraits<std::string> : PlainField<std::string, FieldKind::Text> {};
-template <> struct FieldTraits<std::vector<float>> : PlainField<std::vector<float>, FieldKind::FloatList> {};
-template <> struct FieldTraits<std::vector<std::string>> : PlainField<std::vector<std::string>, FieldKind::TextList> {};
+template <>
+struct FieldTraits<float> : PlainField<float, FieldKind::Float> {};
+template <>
+struct FieldTraits<int> : PlainField<int, FieldKind::Int> {};
+template <>
+struct FieldTraits<bool> : PlainField<bool, FieldKind::Bool> {};
+template <>
+struct FieldTraits<std::string> : PlainField<std::string, FieldKind::Text> {};
+template <>
+struct FieldTraits<std::vector<float>> : PlainField<std::vector<float>, FieldKind::FloatList> {};
+template <>
+struct FieldTraits<std::vector<std::string>> : PlainField<std::vector<std::string>, FieldKind::TextList> {};
 
-template <> struct FieldTraits<Vec3> {
+template <>
+struct FieldTraits<Vec3> {
   static constexpr FieldKind kind = FieldKind::Vector;
   static void assign(Vec3& m, const ParsedValue& v, const NodeResolver&) { m = std::get<Vec3>(v); }
 };
-template <> struct FieldTraits<std::vector<Vec3>> {
+template <>
+struct FieldTraits<std::vector<Vec3>> {
   static constexpr FieldKind kind = FieldKind::VectorList;
-  static void assign(std::vector<Vec3>& m, const ParsedValue& v, const NodeResolver&) { m = std::get<std::vector<Vec3>>(v); }
+  static void assign(std::vector<Vec3>& m, const ParsedValue& v, const NodeResolver&) {
+    m = std::get<std::vector<Vec3>>(v);
+  }
 };
-template <> struct FieldTraits<ObjectRef> {
+template <>
+struct FieldTraits<ObjectRef> {
   static constexpr FieldKind kind = FieldKind::Object;
   static void assign(ObjectRef& m, const ParsedValue& v, const NodeResolver& r) { m = r(std::get<NodeRef>(v)); }
 };
-template <> struct FieldTraits<std::vector<ObjectRef>> {
+template <>
+struct FieldTraits<std::vector<ObjectRef>> {
   static constexpr FieldKind kind = FieldKind::ObjectList;
   static void assign(std::vector<ObjectRef>& m, const ParsedValue& v, const NodeResolver& r) {
     m.clear();
     for (NodeRef n : std::get<std::vector<NodeRef>>(v)) m.push_back(r(n));
   }
 };
-template <class T> struct FieldTraits<Ref<T>> {
+template <class T>
+struct FieldTraits<Ref<T>> {
   static constexpr FieldKind kind = FieldKind::Component;
   using Target = T;
   static Ref<T> resolve(NodeRef n, const NodeResolver& r) {
@@ -147,7 +175,8 @@ template <class T> struct FieldTraits<Ref<T>> {
   }
   static void assign(Ref<T>& m, const ParsedValue& v, const NodeResolver& r) { m = resolve(std::get<NodeRef>(v), r); }
 };
-template <class T> struct FieldTraits<std::vector<Ref<T>>> {
+template <class T>
+struct FieldTraits<std::vector<Ref<T>>> {
   static constexpr FieldKind kind = FieldKind::ComponentList;
   using Target = T;
   static void assign(std::vector<Ref<T>>& m, const ParsedValue& v, const NodeResolver& r) {
@@ -155,18 +184,23 @@ template <class T> struct FieldTraits<std::vector<Ref<T>>> {
     for (NodeRef n : std::get<std::vector<NodeRef>>(v)) m.push_back(FieldTraits<Ref<T>>::resolve(n, r));
   }
 };
-template <> struct FieldTraits<TemplateRef> {
+template <>
+struct FieldTraits<TemplateRef> {
   static constexpr FieldKind kind = FieldKind::Template;
-  static void assign(TemplateRef& m, const ParsedValue& v, const NodeResolver&) { m = TemplateRef(std::get<TemplateSpec>(v)); }
+  static void assign(TemplateRef& m, const ParsedValue& v, const NodeResolver&) {
+    m = TemplateRef(std::get<TemplateSpec>(v));
+  }
 };
-template <> struct FieldTraits<std::vector<TemplateRef>> {
+template <>
+struct FieldTraits<std::vector<TemplateRef>> {
   static constexpr FieldKind kind = FieldKind::TemplateList;
   static void assign(std::vector<TemplateRef>& m, const ParsedValue& v, const NodeResolver&) {
     m.clear();
     for (auto& t : std::get<std::vector<TemplateSpec>>(v)) m.emplace_back(t);
   }
 };
-template <> struct FieldTraits<std::vector<Binding>> {
+template <>
+struct FieldTraits<std::vector<Binding>> {
   static constexpr FieldKind kind = FieldKind::Bindings;
   static void assign(std::vector<Binding>& m, const ParsedValue& v, const NodeResolver& r);
 };
@@ -188,7 +222,9 @@ void writeJson(const std::vector<TemplateRef>& v, nlohmann::json& out);
 void writeJson(const std::vector<Binding>& v, nlohmann::json& out);
 /// A component reference writes as its object.
 template <class T>
-void writeJson(const Ref<T>& v, nlohmann::json& out) { writeJson(v.object(), out); }
+void writeJson(const Ref<T>& v, nlohmann::json& out) {
+  writeJson(v.object(), out);
+}
 template <class T>
 void writeJson(const std::vector<Ref<T>>& v, nlohmann::json& out) {
   std::vector<ObjectRef> objects;

@@ -27,15 +27,22 @@ std::string joinProblems(const std::vector<std::string>& problems) {
 
 std::string describe(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
+    case json::value_t::string:
+      return "a text";
+    case json::value_t::array:
+      return "a list";
+    case json::value_t::object:
+      return "an object";
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-    case json::value_t::number_float: return "a number";
-    default: return "something else";
+    case json::value_t::number_float:
+      return "a number";
+    default:
+      return "something else";
   }
 }
 
@@ -80,7 +87,9 @@ std::string rangeText(const FieldInfo& info) {
 }  // namespace
 
 LoadError::LoadError(std::vector<std::string> problems)
-    : std::runtime_error("scene data refused"), problems_(shown(std::move(problems))), message_(joinProblems(problems_)) {}
+    : std::runtime_error("scene data refused"),
+      problems_(shown(std::move(problems))),
+      message_(joinProblems(problems_)) {}
 
 bool isPlainAssetName(const std::string& name) {
   if (name.empty() || name.front() == '.') return false;
@@ -114,15 +123,15 @@ struct SceneLoader::Parse {
 
   void problem(const std::string& where, const std::string& what) { problems.push_back(file + ": " + where + what); }
 
-  bool readVector(const json& j, Vec3& out, const std::string& where, const std::string& what,
-                  double limit = FLT_MAX) {
+  bool readVector(const json& j, Vec3& out, const std::string& where, const std::string& what, double limit = FLT_MAX) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
       problem(where, what + ": expected a list of three numbers [x, y, z], got " + describe(j));
       return false;
     }
     auto v = boundedVector(j, limit);
     if (!v) {
-      problem(where, what + ": expected numbers of at most " + (limit == FLT_MAX ? "about 3.4e38" : "1e6") + " in size");
+      problem(where,
+              what + ": expected numbers of at most " + (limit == FLT_MAX ? "about 3.4e38" : "1e6") + " in size");
       return false;
     }
     out = *v;
@@ -139,7 +148,11 @@ struct SceneLoader::Parse {
     if (auto* p = std::get_if<Vec3>(&v)) ok = fitsVector(*p);
     if (auto* fs = std::get_if<std::vector<float>>(&v)) ok = std::all_of(fs->begin(), fs->end(), fits);
     if (auto* ps = std::get_if<std::vector<Vec3>>(&v)) ok = std::all_of(ps->begin(), ps->end(), fitsVector);
-    if (!ok) problem(where, "expected " + std::string(std::holds_alternative<float>(v) || std::holds_alternative<int>(v) ? "a value " : "values ") + rangeText(info));
+    if (!ok)
+      problem(where, "expected " +
+                         std::string(std::holds_alternative<float>(v) || std::holds_alternative<int>(v) ? "a value "
+                                                                                                        : "values ") +
+                         rangeText(info));
     return ok;
   }
 
@@ -158,12 +171,17 @@ struct SceneLoader::Parse {
       count += 1 + n.name.size() / 64;
       for (const ComponentSpec& c : n.components) {
         for (const auto& [info, value] : c.fields) {
-          count += std::visit([](const auto& v) -> std::size_t {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::string>) return 1 + v.size() / 64;
-            else if constexpr (requires { v.size(); }) return 1 + v.size();
-            else return 1;
-          }, value);
+          count += std::visit(
+              [](const auto& v) -> std::size_t {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::string>)
+                  return 1 + v.size() / 64;
+                else if constexpr (requires { v.size(); })
+                  return 1 + v.size();
+                else
+                  return 1;
+              },
+              value);
         }
       }
     }
@@ -236,14 +254,17 @@ struct SceneLoader::Parse {
 
   bool shortPath(std::size_t length, const std::string& where) {
     if (length <= kMaxPathLength) return true;
-    problem(where.substr(0, 80) + "...: ", "the object path is longer than " + std::to_string(kMaxPathLength) + " characters");
+    problem(where.substr(0, 80) + "...: ",
+            "the object path is longer than " + std::to_string(kMaxPathLength) + " characters");
     return false;
   }
 
   void transformOf(const json& j, BlueprintNode& n, const std::string& at) {
     if (j.contains("shown")) {
-      if (j["shown"].is_boolean()) n.shown = j["shown"].get<bool>();
-      else problem(at, "\"shown\": expected true or false, got " + describe(j["shown"]));
+      if (j["shown"].is_boolean())
+        n.shown = j["shown"].get<bool>();
+      else
+        problem(at, "\"shown\": expected true or false, got " + describe(j["shown"]));
     }
     if (j.contains("position")) readVector(j["position"], n.position, at, "\"position\"", kMaxCoordinate);
     Vec3 euler;
@@ -276,11 +297,14 @@ struct SceneLoader::Parse {
       }
     }
     std::size_t longest = 0;
-    for (const BlueprintNode& n : tmpl->nodes) longest = std::max(longest, n.path.size() - tmpl->nodes.front().path.size());
+    for (const BlueprintNode& n : tmpl->nodes)
+      longest = std::max(longest, n.path.size() - tmpl->nodes.front().path.size());
     if (!shortPath(where.size() + top.name.size() + longest, where)) return;
     std::string at = where + top.name + ": ";
     for (auto& [key, value] : j.items()) {
-      if (!kPlacementKeys.count(key)) problem(at, "unknown key \"" + key + "\" (a placed template takes only name, shown, position, rotation and scale)");
+      if (!kPlacementKeys.count(key))
+        problem(at,
+                "unknown key \"" + key + "\" (a placed template takes only name, shown, position, rotation and scale)");
     }
     BlueprintNode placed = top;
     transformOf(j, placed, at);
@@ -302,8 +326,10 @@ struct SceneLoader::Parse {
       if (r.node >= 0) r.node += offset;
     };
     if (auto* r = std::get_if<NodeRef>(&v)) move(*r);
-    if (auto* rs = std::get_if<std::vector<NodeRef>>(&v)) for (auto& r : *rs) move(r);
-    if (auto* bs = std::get_if<std::vector<BindingSpec>>(&v)) for (auto& b : *bs) move(b.target);
+    if (auto* rs = std::get_if<std::vector<NodeRef>>(&v))
+      for (auto& r : *rs) move(r);
+    if (auto* bs = std::get_if<std::vector<BindingSpec>>(&v))
+      for (auto& b : *bs) move(b.target);
   }
 
   std::shared_ptr<const Blueprint> loadTemplate(const std::string& name) {
@@ -375,9 +401,9 @@ struct SceneLoader::Parse {
         return ParsedValue(*f);
       }
       case FieldKind::Int: {
-        bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT_MAX
-                                           : v.is_number_integer() && v.get<std::int64_t>() >= INT_MIN &&
-                                                 v.get<std::int64_t>() <= INT_MAX;
+        bool fits = v.is_number_unsigned()
+                        ? v.get<std::uint64_t>() <= INT_MAX
+                        : v.is_number_integer() && v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX;
         if (!fits) return expected("a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
         return ParsedValue(static_cast<int>(v.get<std::int64_t>()));
       }
@@ -389,8 +415,9 @@ struct SceneLoader::Parse {
         std::string text = v.get<std::string>();
         if (info.fileName && !text.empty() && !isPlainAssetName(text)) {
           std::string shown = text.size() > kMaxNameLength ? text.substr(0, 40) + "..." : text;
-          problem(where, "expected a file name (letters, digits, spaces, _ - . ( ), not starting with '.') or \"\", got \"" +
-                             shown + "\"");
+          problem(where,
+                  "expected a file name (letters, digits, spaces, _ - . ( ), not starting with '.') or \"\", got \"" +
+                      shown + "\"");
           return std::nullopt;
         }
         return ParsedValue(std::move(text));
@@ -465,7 +492,8 @@ struct SceneLoader::Parse {
         }
         return ParsedValue(std::move(out));
       }
-      case FieldKind::Bindings: return bindings(v, where, node, comp, field);
+      case FieldKind::Bindings:
+        return bindings(v, where, node, comp, field);
     }
     return std::nullopt;
   }
@@ -522,7 +550,8 @@ struct SceneLoader::Parse {
           ok = false;
         }
       }
-      pending.push_back({node, comp, field, static_cast<int>(out.size()), b["target"].get<std::string>(), at, nullptr, type});
+      pending.push_back(
+          {node, comp, field, static_cast<int>(out.size()), b["target"].get<std::string>(), at, nullptr, type});
       out.push_back(described);
     }
     if (!ok) return std::nullopt;
@@ -549,7 +578,8 @@ struct SceneLoader::Parse {
       const BlueprintNode& t = bp.nodes[target];
       if (p.info && p.info->accepts && !carries(t, [&](const ComponentType& c) { return p.info->accepts(c); })) {
         const ComponentType* want = p.info->acceptsType ? registry.find(*p.info->acceptsType) : nullptr;
-        problem(p.where, "\"" + p.path + "\" carries no " + (want ? want->name() : std::string("component of the kind needed")));
+        problem(p.where,
+                "\"" + p.path + "\" carries no " + (want ? want->name() : std::string("component of the kind needed")));
         continue;
       }
       if (p.bindType && !carries(t, [&](const ComponentType& c) { return &c == p.bindType; })) {
@@ -587,7 +617,8 @@ std::shared_ptr<const Blueprint> SceneLoader::objectTemplate(const std::string& 
   if (!isPlainAssetName(name)) throw LoadError({"\"" + name + "\" is not a template name"});
   auto file = assets_ / "templates" / (name + ".json");
   if (auto it = failed_.find(name); it != failed_.end()) throw it->second;
-  if (loading_.count(name)) throw LoadError({file.string() + ": the template refers back to itself through its own contents"});
+  if (loading_.count(name))
+    throw LoadError({file.string() + ": the template refers back to itself through its own contents"});
   if (loading_.size() >= kMaxTemplateDepth) {
     throw LoadError({file.string() + ": templates are placed inside each other more than " +
                      std::to_string(kMaxTemplateDepth) + " deep"});

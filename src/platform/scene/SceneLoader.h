@@ -72,13 +72,13 @@ class SceneLoader {
   struct Parse;
   std::shared_ptr<const Blueprint> parseFile(const std::filesystem::path& file, const std::string& name,
                                              bool isTemplate);
-  std::shared_ptr<const Blueprint> parseText(const std::string& text, const std::string& file,
-                                             const std::string& name, bool isTemplate);
+  std::shared_ptr<const Blueprint> parseText(const std::string& text, const std::string& file, const std::string& name,
+                                             bool isTemplate);
 
   const Registry& registry_;
   std::filesystem::path assets_;
   std::map<std::string, std::shared_ptr<const Blueprint>> templates_;
-  std::set<std::string> loading_;  // templates being read, to catch loops
+  std::set<std::string> loading_;            // templates being read, to catch loops
   std::map<std::string, LoadError> failed_;  // templates refused, with what refused them
 };
 

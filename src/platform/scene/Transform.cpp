@@ -34,9 +34,7 @@ Vec3 Transform::lossyScale() const {
   return p ? p->lossyScale().scaled(localScale) : localScale;
 }
 
-Vec3 Transform::transformPoint(const Vec3& local) const {
-  return position() + rotation() * local.scaled(lossyScale());
-}
+Vec3 Transform::transformPoint(const Vec3& local) const { return position() + rotation() * local.scaled(lossyScale()); }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
   Vec3 s = lossyScale();

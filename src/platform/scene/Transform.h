@@ -18,7 +18,7 @@ class Transform {
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  Vec3 localPosition;                    ///< relative to the parent, in the parent's frame
+  Vec3 localPosition;                     ///< relative to the parent, in the parent's frame
   Quat localRotation = Quat::identity();  ///< relative to the parent
   Vec3 localScale = Vec3::one();          ///< per axis, relative to the parent
 

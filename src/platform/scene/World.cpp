@@ -49,9 +49,7 @@ GameObject& World::newObject(std::string name, GameObject* parent) {
   return o;
 }
 
-GameObject& World::createObject(std::string name, GameObject* parent) {
-  return newObject(std::move(name), parent);
-}
+GameObject& World::createObject(std::string name, GameObject* parent) { return newObject(std::move(name), parent); }
 
 GameObject* World::get(ObjectId id) const {
   if (id.isNone() || id.index >= slots_.size()) return nullptr;
@@ -152,7 +150,7 @@ std::vector<GameObject*> World::instantiateBlueprint(const Blueprint& bp, bool a
     made[i] = &o;
   }
   if (asCopy) made.front()->copyTop_ = true;  // a template always has its top object
-  if (place) {  // placed before anything wakes, so awake() sees the real placement
+  if (place) {                                // placed before anything wakes, so awake() sees the real placement
     made.front()->transform_.setPosition(place->position);
     made.front()->transform_.setRotation(place->rotation);
   }
@@ -308,7 +306,8 @@ void World::loadSceneNow(const std::string& name) {
 }
 
 void World::loadSceneNow(const Blueprint& scene) {
-  if (inFrame_) throw std::logic_error("loadSceneNow during a frame; game code uses loadScene, which waits for the frame's end");
+  if (inFrame_)
+    throw std::logic_error("loadSceneNow during a frame; game code uses loadScene, which waits for the frame's end");
   destroySceneObjects();
   sceneName_ = scene.name;
   instantiateBlueprint(scene, false, nullptr);

@@ -153,10 +153,14 @@ class World {
   /// The live components of type T (or derived from it), in the order their objects were made
   /// and, on one object, in the order they were added. What the back ends walk each frame.
   template <class T>
-  ComponentView<T> components() const { return ComponentView<T>(listOf<T>(), false); }
+  ComponentView<T> components() const {
+    return ComponentView<T>(listOf<T>(), false);
+  }
   /// The same, on shown objects only.
   template <class T>
-  ComponentView<T> shown() const { return ComponentView<T>(listOf<T>(), true); }
+  ComponentView<T> shown() const {
+    return ComponentView<T>(listOf<T>(), true);
+  }
 
   // ---- Scenes ----
   /// Loads a scene at once (at start-up). Throws LoadError, leaving the world as it was.
@@ -189,11 +193,11 @@ class World {
   std::vector<GameObject*> subtree(GameObject& root) const;  // pre-order
 
   // Component lifecycle
-  void joined(Component& c);                  // a new component, walked from the next phase on
+  void joined(Component& c);  // a new component, walked from the next phase on
   std::vector<Component*> componentsChangingWith(GameObject& root) const;
-  void becameShown(GameObject& root);         // awake/onEnable across a newly shown subtree
-  void becameHidden(GameObject& root);        // onDisable, routines end
-  void wake(Component& c);                    // awake if first time, then onEnable
+  void becameShown(GameObject& root);   // awake/onEnable across a newly shown subtree
+  void becameHidden(GameObject& root);  // onDisable, routines end
+  void wake(Component& c);              // awake if first time, then onEnable
   struct Placement {
     Vec3 position;
     Quat rotation;
@@ -217,7 +221,8 @@ class World {
   };
   template <class T>
   const std::vector<Component*>& listOf() const {
-    return typedList(std::type_index(typeid(T)), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    return typedList(std::type_index(typeid(T)),
+                     [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
   }
   const std::vector<Component*>& typedList(std::type_index type, bool (*matches)(const Component&)) const;
   void addToTypedLists(Component& c);
@@ -242,8 +247,8 @@ class World {
   };
   std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> byName_;  // every live object
 
-  std::vector<Component*> walked_;    // components the phases walk, in order of joining
-  std::vector<Component*> joining_;   // made during the current phase
+  std::vector<Component*> walked_;   // components the phases walk, in order of joining
+  std::vector<Component*> joining_;  // made during the current phase
   std::vector<Component*> unstarted_;
   std::vector<ObjectId> destroyQueue_;
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed, freed at the next purge

@@ -42,10 +42,7 @@ inline Axes lookAlong(const Vec3& forward) {
 /// World to OpenGL eye space for a viewer at `eye`: its right and up stay, forward becomes -z.
 inline Mat4 viewMatrix(const Vec3& eye, const Axes& a) {
   const Vec3 &r = a.right, &u = a.up, &f = a.forward;
-  return {r.x, u.x, -f.x, 0,
-          r.y, u.y, -f.y, 0,
-          r.z, u.z, -f.z, 0,
-          -dot(r, eye), -dot(u, eye), dot(f, eye), 1};
+  return {r.x, u.x, -f.x, 0, r.y, u.y, -f.y, 0, r.z, u.z, -f.z, 0, -dot(r, eye), -dot(u, eye), dot(f, eye), 1};
 }
 
 inline Mat4 perspective(float fovDegrees, float aspect, float nearClip, float farClip) {

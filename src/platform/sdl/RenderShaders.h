@@ -13,11 +13,11 @@
 namespace lumora::rendering {
 
 struct Programs {
-  GLuint model = 0;        ///< lit, fogged, glowing models; no shadows
-  GLuint shadowed = 0;     ///< the same, with shadows from the shadow map on texture unit 1
-  GLuint depth = 0;        ///< models into the shadow map
-  GLuint billboard = 0;    ///< particle bursts and halos: camera-facing quads, flat or soft
-  GLuint snow = 0;         ///< falling snow, every flake placed by the vertex shader
+  GLuint model = 0;      ///< lit, fogged, glowing models; no shadows
+  GLuint shadowed = 0;   ///< the same, with shadows from the shadow map on texture unit 1
+  GLuint depth = 0;      ///< models into the shadow map
+  GLuint billboard = 0;  ///< particle bursts and halos: camera-facing quads, flat or soft
+  GLuint snow = 0;       ///< falling snow, every flake placed by the vertex shader
 
   /// Compiles and links every program. Throws std::runtime_error when OpenGL refuses one.
   Programs();

@@ -37,11 +37,11 @@ const Vec3 kDefaultToward = Vec3{0.35f, 0.8f, -0.45f}.normalized();
 constexpr Vec3 kDefaultLight{0.75f, 0.73f, 0.7f};
 constexpr Vec3 kDefaultAmbient{0.4f, 0.42f, 0.48f};
 
-constexpr int kShadowQuality = 2;   // shadows from this quality level up
-constexpr int kHighQuality = 3;     // snow and halos
+constexpr int kShadowQuality = 2;       // shadows from this quality level up
+constexpr int kHighQuality = 3;         // snow and halos
 constexpr float kShadowDistance = 150;  // units in front of the camera that get shadows, at most
-constexpr int kMaxPicture = 1024;   // pixels across a model picture at most
-constexpr int kWarmSize = 16;       // pixels across the frame the passes are warmed on
+constexpr int kMaxPicture = 1024;       // pixels across a model picture at most
+constexpr int kWarmSize = 16;           // pixels across the frame the passes are warmed on
 
 /// Per-instance data: the model matrix, the normal matrix, the tint and the glow.
 struct Instance {
@@ -82,7 +82,9 @@ Instance instanceFor(const Vec3& p, const Quat& q, const Vec3& s, const Vec3& ti
 }
 
 Vec3 column(const Instance& in, int c) { return {in.model[c * 4], in.model[c * 4 + 1], in.model[c * 4 + 2]}; }
-Vec3 turned(const Instance& in, const Vec3& v) { return column(in, 0) * v.x + column(in, 1) * v.y + column(in, 2) * v.z; }
+Vec3 turned(const Instance& in, const Vec3& v) {
+  return column(in, 0) * v.x + column(in, 1) * v.y + column(in, 2) * v.z;
+}
 Vec3 placed(const Instance& in, const Vec3& p) { return turned(in, p) + column(in, 3); }
 
 /// Points the bound vertex array's per-instance attributes at an instance buffer: model matrix
@@ -203,7 +205,7 @@ void templateModels(const Blueprint& bp, std::set<const Blueprint*>& seen, std::
 struct Renderer::Mesh {
   GLuint vao = 0, vbo = 0, instances = 0;
   GLsizei vertices = 0;
-  Vec3 low, high;   // bounds in the model's frame
+  Vec3 low, high;  // bounds in the model's frame
   struct Part {
     Vec3 centre, half[3], color;  // a part's bounds (centre, half axes) in the model's frame
   };
@@ -271,13 +273,16 @@ struct Renderer::Frame {
   };
   std::vector<Glow> glows;
   std::vector<const ParticleSystem*> bursts;
-  float shadowReach = 0;             // units in front of the eye that get shadows
+  float shadowReach = 0;            // units in front of the eye that get shadows
   std::optional<LightFrustum> sun;  // shadows this frame
 };
 
 Renderer::Renderer(std::filesystem::path assetsDir, std::ostream& log)
-    : assets_(std::move(assetsDir)), log_(log), programs_(std::make_unique<Programs>()),
-      shadowMap_(std::make_unique<ShadowMap>(log)), snow_(std::make_unique<Snow>()) {
+    : assets_(std::move(assetsDir)),
+      log_(log),
+      programs_(std::make_unique<Programs>()),
+      shadowMap_(std::make_unique<ShadowMap>(log)),
+      snow_(std::make_unique<Snow>()) {
   glGenVertexArrays(1, &billboardVao_);
   glGenBuffers(1, &billboardBuffer_);
   glBindVertexArray(billboardVao_);
@@ -286,7 +291,8 @@ Renderer::Renderer(std::filesystem::path assetsDir, std::ostream& log)
   const std::pair<GLint, std::size_t> attrs[] = {{3, 0}, {4, 3}, {3, 7}};  // position, colour, corner
   for (GLuint a = 0; a < 3; ++a) {
     glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, attrs[a].first, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(attrs[a].second * sizeof(float)));
+    glVertexAttribPointer(a, attrs[a].first, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(attrs[a].second * sizeof(float)));
   }
   glBindVertexArray(0);
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
@@ -312,9 +318,10 @@ const Renderer::Mesh& Renderer::mesh(const std::string& name) {
   std::vector<Mesh::Part> parts;
   for (const ModelPart& part : model.parts) {
     Quat q = Quat::euler(part.rotation);
-    parts.push_back({part.position,
-                     {q * Vec3{part.size.x / 2, 0, 0}, q * Vec3{0, part.size.y / 2, 0}, q * Vec3{0, 0, part.size.z / 2}},
-                     part.color});
+    parts.push_back(
+        {part.position,
+         {q * Vec3{part.size.x / 2, 0, 0}, q * Vec3{0, part.size.y / 2, 0}, q * Vec3{0, 0, part.size.z / 2}},
+         part.color});
   }
   std::unique_ptr<Mesh> m = makeMesh(buildMesh(model));
   m->parts = std::move(parts);
@@ -325,8 +332,8 @@ std::string Renderer::roadMesh(const Road& road) {
   // "#" never starts a model's name, so a road's triangles cannot meet a model file's. The
   // object's handle is never reused, so no two roads, nor two builds of one, share a key.
   const ObjectId id = road.gameObject().id();
-  std::string key = "#road" + std::to_string(id.index) + "." + std::to_string(id.generation) + "." +
-                    std::to_string(road.revision());
+  std::string key =
+      "#road" + std::to_string(id.index) + "." + std::to_string(id.generation) + "." + std::to_string(road.revision());
   if (!meshes_.count(key)) meshes_.emplace(key, makeMesh(road.mesh()));
   return key;
 }
@@ -350,7 +357,8 @@ std::unique_ptr<Renderer::Mesh> Renderer::makeMesh(std::vector<MeshVertex> verti
   glGenBuffers(1, &m->vbo);
   glBindVertexArray(m->vao);
   glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+               GL_STATIC_DRAW);
   for (GLuint a = 0; a < 3; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(a * sizeof(Vec3)));
@@ -404,7 +412,8 @@ void Renderer::prepareTarget(int width, int height, int samples) {
     maxSamples_ = 0;
     return prepareTarget(width, height, 0);
   }
-  if (!target_) throw std::runtime_error("OpenGL cannot make a frame of " + std::to_string(width) + "x" + std::to_string(height));
+  if (!target_)
+    throw std::runtime_error("OpenGL cannot make a frame of " + std::to_string(width) + "x" + std::to_string(height));
 }
 
 void Renderer::loadTemplateModels(const World& world) {
@@ -485,7 +494,8 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
     f.axes = {Vec3::right(), Vec3::up(), Vec3::forward()};
   }
   f.view = viewMatrix(f.eye, f.axes);
-  f.projection = perspective(f.fieldOfView, static_cast<float>(f.width) / static_cast<float>(f.height), f.nearClip, f.farClip);
+  f.projection =
+      perspective(f.fieldOfView, static_cast<float>(f.width) / static_cast<float>(f.height), f.nearClip, f.farClip);
   f.viewProjection = multiply(f.projection, f.view);
 
   // The scene's light and fog (the first shown of each), its models by model, its bursts; each
@@ -505,14 +515,16 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
   }
   for (const ParticleSystem* p : world.shown<ParticleSystem>()) f.bursts.push_back(p);
   // A road rebuilt, or gone with its scene, leaves its old triangles behind: let them go.
-  std::erase_if(meshes_, [&](const auto& entry) { return entry.first.starts_with("#road") && !byModel.count(entry.first); });
+  std::erase_if(meshes_,
+                [&](const auto& entry) { return entry.first.starts_with("#road") && !byModel.count(entry.first); });
   for (auto& [name, instances] : byModel) {
     const Mesh& m = mesh(name);
     f.batches.push_back({&m, f.instances.size(), static_cast<GLsizei>(instances.size())});
     Vec3 centre = (m.low + m.high) * 0.5f, half = (m.high - m.low) * 0.5f;
     for (const Instance& in : instances) {
       f.instances.push_back(in);
-      PlacedBox box{placed(in, centre), {turned(in, {half.x, 0, 0}), turned(in, {0, half.y, 0}), turned(in, {0, 0, half.z})}};
+      PlacedBox box{placed(in, centre),
+                    {turned(in, {half.x, 0, 0}), turned(in, {0, half.y, 0}), turned(in, {0, 0, half.z})}};
       f.boxes.push_back(box);
       if (in.glow <= 0 || f.quality < kHighQuality) continue;
       // A soft spot round each part, in the part's colour, about one and a half times its size.
@@ -524,7 +536,8 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
       }
     }
   }
-  for (const Frame::Batch& b : f.batches) b.mesh->upload(f.instances.data() + b.first, static_cast<std::size_t>(b.count));
+  for (const Frame::Batch& b : f.batches)
+    b.mesh->upload(f.instances.data() + b.first, static_cast<std::size_t>(b.count));
 
   Lighting& l = f.lighting;
   if (light) {
@@ -560,9 +573,12 @@ void Renderer::drawScene(const World& world, Target& target, int quality, bool w
     float tanY = std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360);
     // Up to the farthest model in view, the fog's end or the far plane, within reason.
     float seen = 0;
-    for (const PlacedBox& b : f.boxes) seen = std::max(seen, dot(f.axes.forward, b.centre - f.eye) + b.reach(f.axes.forward));
-    f.shadowReach = std::max(std::min({kShadowDistance, f.farClip, f.fog ? f.fog->end : kShadowDistance, seen}), f.nearClip * 2);
-    ViewSlice slice{f.eye, f.axes, tanY * static_cast<float>(f.width) / static_cast<float>(f.height), tanY, f.nearClip, f.shadowReach};
+    for (const PlacedBox& b : f.boxes)
+      seen = std::max(seen, dot(f.axes.forward, b.centre - f.eye) + b.reach(f.axes.forward));
+    f.shadowReach =
+        std::max(std::min({kShadowDistance, f.farClip, f.fog ? f.fog->end : kShadowDistance, seen}), f.nearClip * 2);
+    ViewSlice slice{f.eye, f.axes,     tanY * static_cast<float>(f.width) / static_cast<float>(f.height),
+                    tanY,  f.nearClip, f.shadowReach};
     f.sun = fitLightFrustum(-l.toward, slice, f.boxes, shadowMap_->size());
     if (f.sun) {
       drawShadowMap(f);
@@ -631,7 +647,8 @@ void Renderer::drawShadowMap(const Frame& f) {
     for (std::size_t i = 0; i < f.batches.size(); ++i) {
       auto from = static_cast<std::ptrdiff_t>(f.batches[i].first * kFloats);
       auto to = from + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(f.batches[i].count) * kFloats);
-      bool moved = !std::equal(now.instances.begin() + from, now.instances.begin() + to, shadowState_->instances.begin() + from);
+      bool moved =
+          !std::equal(now.instances.begin() + from, now.instances.begin() + to, shadowState_->instances.begin() + from);
       if (moved && !now.moving[i]) now.moving[i] = stillChanged = true;
     }
   }
@@ -699,7 +716,8 @@ void Renderer::drawBillboards(const Frame& f, const World& world, bool warm) {
       Vec3 toEye = f.eye - g.centre;
       float distance = toEye.length();
       if (distance <= g.radius + f.nearClip) continue;
-      addBillboard(quads, g.centre + toEye * (g.radius / distance), right, up, g.radius, g.color, 0.55f * g.strength, 1);
+      addBillboard(quads, g.centre + toEye * (g.radius / distance), right, up, g.radius, g.color, 0.55f * g.strength,
+                   1);
     }
     if (warm) addBillboard(quads, ahead, right, up, f.nearClip, {1, 1, 1}, 0.5f, 1);
   }
@@ -735,7 +753,8 @@ Image Renderer::capture() {
   img.height = t.height;
   img.rgb.resize(static_cast<std::size_t>(t.width) * t.height * 3);
   for (int y = 0; y < t.height; ++y) {
-    const std::uint8_t* src = rgba.data() + static_cast<std::size_t>(t.height - 1 - y) * t.width * 4;  // OpenGL: bottom row first
+    const std::uint8_t* src =
+        rgba.data() + static_cast<std::size_t>(t.height - 1 - y) * t.width * 4;  // OpenGL: bottom row first
     std::uint8_t* dst = img.rgb.data() + static_cast<std::size_t>(y) * t.width * 3;
     for (int x = 0; x < t.width; ++x) {
       dst[x * 3 + 0] = src[x * 4 + 0];
@@ -761,7 +780,9 @@ unsigned Renderer::modelPicture(const std::string& model, int pixels) {
 unsigned Renderer::paintPicture(const Mesh& m, int pixels) {
   auto target = makeTarget(pixels, pixels, std::min(4, maxSamples_));
   if (!target) target = makeTarget(pixels, pixels, 0);
-  if (!target) throw std::runtime_error("OpenGL cannot make a picture of " + std::to_string(pixels) + "x" + std::to_string(pixels));
+  if (!target)
+    throw std::runtime_error("OpenGL cannot make a picture of " + std::to_string(pixels) + "x" +
+                             std::to_string(pixels));
   glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
   glViewport(0, 0, pixels, pixels);
   glDisable(GL_SCISSOR_TEST);
@@ -806,7 +827,8 @@ unsigned Renderer::paintPicture(const Mesh& m, int pixels) {
   std::vector<std::uint8_t> rgba = target->read();
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     unsigned a = rgba[i + 3];
-    for (std::size_t c = 0; c < 3; ++c) rgba[i + c] = a ? static_cast<std::uint8_t>(std::min(255u, (rgba[i + c] * 255u + a / 2) / a)) : 0;
+    for (std::size_t c = 0; c < 3; ++c)
+      rgba[i + c] = a ? static_cast<std::uint8_t>(std::min(255u, (rgba[i + c] * 255u + a / 2) / a)) : 0;
   }
   GLuint texture = 0;
   glGenTextures(1, &texture);

@@ -50,7 +50,8 @@ std::string writePng(const std::filesystem::path& file, const Image& image) {
 
   FileSink sink{fd};
   int error = 0;
-  if (!stbi_write_png_to_func(&FileSink::write, &sink, image.width, image.height, 3, image.rgb.data(), image.width * 3)) {
+  if (!stbi_write_png_to_func(&FileSink::write, &sink, image.width, image.height, 3, image.rgb.data(),
+                              image.width * 3)) {
     error = ENOMEM;  // stb fails only when it cannot get memory
   }
   if (!error) error = sink.error;

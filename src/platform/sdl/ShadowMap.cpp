@@ -112,7 +112,8 @@ bool ShadowMap::ready() {
   if (failed_) return false;
   for (int size : kMapSizes) {
     if (make(size)) {
-      if (size != kMapSizes[0]) log_ << "lumora: shadows are drawn with a " << size << " x " << size << " map on this driver\n";
+      if (size != kMapSizes[0])
+        log_ << "lumora: shadows are drawn with a " << size << " x " << size << " map on this driver\n";
       return true;
     }
   }

@@ -38,8 +38,8 @@ struct ViewSlice {
 };
 
 struct LightFrustum {
-  Mat4 viewProjection;  ///< world to the map's clip space: the depth pass
-  Mat4 toMap;           ///< world to the map's x, y and depth, each 0..1: the lookup
+  Mat4 viewProjection;   ///< world to the map's clip space: the depth pass
+  Mat4 toMap;            ///< world to the map's x, y and depth, each 0..1: the lookup
   float texelWorld = 0;  ///< the width of one texel of the map, world units
 };
 

@@ -10,10 +10,10 @@ namespace lumora::rendering {
 
 namespace {
 
-constexpr Vec3 kBox{28, 16, 28};            // the snowfall round the camera, units
-constexpr float kAhead = 10;                // the box's centre in front of the eye, units
+constexpr Vec3 kBox{28, 16, 28};                // the snowfall round the camera, units
+constexpr float kAhead = 10;                    // the box's centre in front of the eye, units
 constexpr double kFall[3] = {0.35, -1.2, 0.2};  // drift with the wind and fall, units a second
-constexpr double kSwayPeriod = 7;           // seconds of one sway
+constexpr double kSwayPeriod = 7;               // seconds of one sway
 
 /// x mod m in 0..m.
 double wrap(double x, double m) {

@@ -27,7 +27,9 @@ namespace {
 // Glyphs are baked at one of these sizes, picked by the frame's height, and scaled: large
 // enough that labels stay sharp on a 4K screen, small enough to bake quickly.
 constexpr float kAtlasSizes[] = {48, 72, 96};
-float atlasPixelsFor(int height) { return height >= 1800 ? kAtlasSizes[2] : height >= 1200 ? kAtlasSizes[1] : kAtlasSizes[0]; }
+float atlasPixelsFor(int height) {
+  return height >= 1800 ? kAtlasSizes[2] : height >= 1200 ? kAtlasSizes[1] : kAtlasSizes[0];
+}
 constexpr float kTextReferenceLines = 720;  // Text::fontSize is in pixels at this height
 constexpr float kButtonLabelSize = 28;      // a button's label without a Text, 720-line pixels
 
@@ -95,7 +97,8 @@ void Ui::bakeFont(float pixels) {
   if (std::filesystem::exists(fontFile_, ec)) font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels);
   if (!font_) {
     if (!fontMissingSaid_) {
-      log_ << "lumora: font " << fontFile_.string() << " not found (package fonts-dejavu-core); using the built-in one\n";
+      log_ << "lumora: font " << fontFile_.string()
+           << " not found (package fonts-dejavu-core); using the built-in one\n";
       fontMissingSaid_ = true;
     }
     ImFontConfig cfg;
@@ -275,9 +278,9 @@ void Ui::paintObjects(World& world, int width, int height) {
 /// One laid-out object as its painter needs it this frame.
 struct Ui::Placed {
   ImDrawList& dl;
-  UiBox box;         // where it stands, in drawable pixels
-  float lineScale;   // drawable pixels per pixel of the 720-line text reference
-  bool underPanel;   // it lies under the open panel
+  UiBox box;        // where it stands, in drawable pixels
+  float lineScale;  // drawable pixels per pixel of the 720-line text reference
+  bool underPanel;  // it lies under the open panel
   /// What lies under an open panel is shown faded, and is out of reach.
   float fade() const { return underPanel ? 0.4f : 1.0f; }
 };
@@ -336,7 +339,8 @@ void Ui::paintButtonFace(World& world, GameObject& o, const Placed& at, float al
   const Picture* picture = o.get<Picture>();
   if (picture) {
     float inset = 0.1f * std::min(b.width, b.height);
-    paintPicture(at.dl, *picture, UiBox{b.left + inset, b.top + inset, b.width - 2 * inset, b.height - 2 * inset, b.scale}, alpha);
+    paintPicture(at.dl, *picture,
+                 UiBox{b.left + inset, b.top + inset, b.width - 2 * inset, b.height - 2 * inset, b.scale}, alpha);
   }
   if (label || !picture) {
     std::string text = label ? label->text : spacedName(o.name());
@@ -352,8 +356,10 @@ void Ui::paintSlider(World& world, GameObject& o, const Slider& slider, const Pl
   float v = slider.value;
   ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / atlasPixels_);
   ImGui::PushItemWidth(b.width);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * b.scale, std::max(0.0f, (b.height - ImGui::GetFontSize()) / 2)));
-  if (ImGui::SliderFloat("##slider", &v, std::min(slider.minValue, slider.maxValue), std::max(slider.minValue, slider.maxValue),
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                      ImVec2(4 * b.scale, std::max(0.0f, (b.height - ImGui::GetFontSize()) / 2)));
+  if (ImGui::SliderFloat("##slider", &v, std::min(slider.minValue, slider.maxValue),
+                         std::max(slider.minValue, slider.maxValue),
                          std::fabs(slider.maxValue - slider.minValue) >= 10 ? "%.0f" : "%.2f")) {
     postTo<Slider>(world, o.ref(), [v](Slider& s) { s.setValue(v); });
   }
@@ -391,14 +397,15 @@ void Ui::paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& b, fl
     unsigned texture = pictures_(picture.model, picturePixels(side));
     ImVec2 min(b.left + (b.width - side) / 2, b.top + (b.height - side) / 2);
     // OpenGL's rows run bottom up: flip the picture's v.
-    dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), min, ImVec2(min.x + side, min.y + side),
-                ImVec2(0, 1), ImVec2(1, 0), colour(picture.color, alpha));
+    dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), min,
+                ImVec2(min.x + side, min.y + side), ImVec2(0, 1), ImVec2(1, 0), colour(picture.color, alpha));
     return;
   }
   if (!picture.icon.empty()) {
     if (paintIcon(dl, picture.icon, b, colour(picture.color, alpha))) return;
     if (unknownIcons_.insert(picture.icon).second) {
-      log_ << "lumora: no icon \"" << picture.icon << "\" (there are: lock, left, right, gift, openGift, star); drawing a plain box\n";
+      log_ << "lumora: no icon \"" << picture.icon
+           << "\" (there are: lock, left, right, gift, openGift, star); drawing a plain box\n";
     }
   }
   fillBox(dl, b, colour(picture.color, alpha), 6 * b.scale);

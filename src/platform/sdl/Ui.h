@@ -78,7 +78,7 @@ class Ui {
   float atlasPixels_ = 0;
   ModelPictures pictures_;
   std::set<std::string> unknownIcons_;  // said once each
-  float screenFade_ = 0;  // how covered the screen was last frame: a new scene's cross-fade starts there
+  float screenFade_ = 0;                // how covered the screen was last frame: a new scene's cross-fade starts there
   struct FadeStart {
     ObjectId crossfade;  // a cross-fade picture on the screen
     float level;         // how covered the screen was when it came: its level before its first trigger

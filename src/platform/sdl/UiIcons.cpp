@@ -59,8 +59,8 @@ void present(ImDrawList& dl, const Square& s, ImU32 col, bool open) {
     // Light spilling out of the box.
     for (int i = 0; i < 5; ++i) {
       float a = kPi * (1.2f + 0.15f * static_cast<float>(i));
-      dl.AddLine(s.at(0.35f * std::cos(a), -0.2f + 0.35f * std::sin(a)), s.at(0.7f * std::cos(a), -0.2f + 0.7f * std::sin(a)),
-                 kRibbon, 0.06f * s.r);
+      dl.AddLine(s.at(0.35f * std::cos(a), -0.2f + 0.35f * std::sin(a)),
+                 s.at(0.7f * std::cos(a), -0.2f + 0.7f * std::sin(a)), kRibbon, 0.06f * s.r);
     }
     return;
   }

@@ -26,11 +26,16 @@ constexpr unsigned kSteerLeft = kLeftArrow | kKeyA, kSteerRight = kRightArrow | 
 
 unsigned steeringKey(SDL_Keycode k) {
   switch (k) {
-    case SDLK_LEFT: return kLeftArrow;
-    case SDLK_RIGHT: return kRightArrow;
-    case SDLK_a: return kKeyA;
-    case SDLK_d: return kKeyD;
-    default: return 0;
+    case SDLK_LEFT:
+      return kLeftArrow;
+    case SDLK_RIGHT:
+      return kRightArrow;
+    case SDLK_a:
+      return kKeyA;
+    case SDLK_d:
+      return kKeyD;
+    default:
+      return 0;
   }
 }
 
@@ -67,8 +72,9 @@ void leaveOutUnreachableWayland() {
   if (set("XDG_RUNTIME_DIR") || set("WAYLAND_SOCKET") || (waylandDisplay && waylandDisplay[0] == '/')) return;
   if (set("SDL_VIDEODRIVER")) {
     if (SDL_strcasecmp(SDL_getenv("SDL_VIDEODRIVER"), "wayland") != 0) return;
-    throw WindowError("cannot open a window: no display (Wayland has no XDG_RUNTIME_DIR to find its socket in); "
-                      "run the game with --headless");
+    throw WindowError(
+        "cannot open a window: no display (Wayland has no XDG_RUNTIME_DIR to find its socket in); "
+        "run the game with --headless");
   }
   std::string others;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
@@ -96,8 +102,9 @@ void Window::startVideo() {
   if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
       !(asked && SDL_strcasecmp(asked, driver) == 0)) {
     SDL_Quit();
-    throw WindowError("cannot open a window: no display (neither X11 nor Wayland answers); run the game with "
-                      "--headless, or set SDL_VIDEODRIVER=offscreen to draw off screen");
+    throw WindowError(
+        "cannot open a window: no display (neither X11 nor Wayland answers); run the game with "
+        "--headless, or set SDL_VIDEODRIVER=offscreen to draw off screen");
   }
 }
 
@@ -177,20 +184,27 @@ WindowEvents Window::poll(Input* input, Display& display) {
   SDL_GetWindowSize(window_, &w, &h);
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: ev.quit = true; break;
+      case SDL_QUIT:
+        ev.quit = true;
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
-          case SDL_WINDOWEVENT_MINIMIZED: ev.lostFocus = true; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            ev.lostFocus = true;
+            break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-          case SDL_WINDOWEVENT_RESTORED: ev.gainedFocus = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+            ev.gainedFocus = true;
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             SDL_GetWindowSize(window_, &w, &h);
             display.setActualSize(w, h);
             appliedWidth_ = display.width();
             appliedHeight_ = display.height();
             break;
-          default: break;
+          default:
+            break;
         }
         break;
       case SDL_KEYDOWN:
@@ -250,7 +264,8 @@ WindowEvents Window::poll(Input* input, Display& display) {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   // Only a change sets the target, so an input script's steering in a live run stands.

@@ -89,10 +89,10 @@ class Window {
   bool vsync_ = false;
   int appliedWidth_ = 0, appliedHeight_ = 0;
   bool appliedFullScreen_ = false;
-  unsigned heldKeys_ = 0;  // steering keys held, a bit per key (Window.cpp)
-  bool controllersStarted_ = false;  // SDL's game controller part is up
+  unsigned heldKeys_ = 0;                            // steering keys held, a bit per key (Window.cpp)
+  bool controllersStarted_ = false;                  // SDL's game controller part is up
   std::map<int, _SDL_GameController*> controllers_;  // by joystick instance id
-  std::map<int, int> stickSides_;  // by instance id: where each left stick last pushed, -1, 0 or 1
+  std::map<int, int> stickSides_;                    // by instance id: where each left stick last pushed, -1, 0 or 1
 };
 
 }  // namespace lumora

@@ -123,8 +123,8 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
     if (ec) {
-      throw StoreError("cannot move the damaged progress store " + from.string() + " aside to " +
-                       to.string() + ": " + ec.message());
+      throw StoreError("cannot move the damaged progress store " + from.string() + " aside to " + to.string() + ": " +
+                       ec.message());
     }
   };
   move(file, target);
@@ -273,8 +273,7 @@ class SaveStore::Database {
       if (!isInteger || bits < 0 || bits > 0xffffffffLL) {
         throw Damaged{"a row holds no 32-bit float pattern"};
       }
-      values[std::string(key ? key : "", static_cast<std::size_t>(keyBytes))] =
-          static_cast<std::uint32_t>(bits);
+      values[std::string(key ? key : "", static_cast<std::size_t>(keyBytes))] = static_cast<std::uint32_t>(bits);
     }
     if (rc != SQLITE_DONE) fail(rc, "cannot read");
     return values;
@@ -352,8 +351,8 @@ class SaveStore::Database {
   // refuse every write for ever or change which keys are the same. SQLite's own objects (named
   // sqlite_*: the key's index, statistics) are its business.
   bool checkSchema() {
-    Statement schema = prepare(
-        "SELECT type, name, sql FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    Statement schema =
+        prepare("SELECT type, name, sql FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     bool hasTable = false;
     int rc;
     while ((rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
@@ -366,34 +365,35 @@ class SaveStore::Database {
         if (text(2) != kCreateTable) throw Damaged{"its progress table is not the one the store makes"};
         hasTable = true;
       } else {
-        throw Damaged{"it holds " + std::string(type == "index" ? "an " : "a ") + type + " that the store does not make"};
+        throw Damaged{"it holds " + std::string(type == "index" ? "an " : "a ") + type +
+                      " that the store does not make"};
       }
     }
     if (rc != SQLITE_DONE) fail(rc, "cannot read");
     return hasTable;
   }
 
-  std::filesystem::path file_;  // the database file, for messages
-  Connection db_;               // declared before the statements, so that they are finalized first
+  std::filesystem::path file_;           // the database file, for messages
+  Connection db_;                        // declared before the statements, so that they are finalized first
   Statement begin_, commit_, rollback_;  // the transaction around each commit()
-  Statement upsert_;     // sets one key's value: ?1 key, ?2 value for people (NULL for NaN), ?3 bits
-  Statement deleteAll_;  // empties the table, for eraseAll
-  CommitFailure lastError_;  // why the last failed run() failed, until failed() takes it
+  Statement upsert_;                     // sets one key's value: ?1 key, ?2 value for people (NULL for NaN), ?3 bits
+  Statement deleteAll_;                  // empties the table, for eraseAll
+  CommitFailure lastError_;              // why the last failed run() failed, until failed() takes it
   std::unordered_map<std::string, std::uint32_t> loaded_;  // the rows read on opening, until taken
 };
 
-std::filesystem::path SaveStore::databaseFile(const std::filesystem::path& dataDir) {
-  return dataDir / kFileName;
-}
+std::filesystem::path SaveStore::databaseFile(const std::filesystem::path& dataDir) { return dataDir / kFileName; }
 
 std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir, std::ostream& log) {
   auto file = databaseFile(dataDir);
   // SQLite names the files beside the database in a buffer of its own size, and opens nothing
   // that would not fit, saying only that it cannot open the file.
-  const std::size_t longest = static_cast<std::size_t>(sqlite3_vfs_find(nullptr)->mxPathname) - kLongestCompanion.size();
+  const std::size_t longest =
+      static_cast<std::size_t>(sqlite3_vfs_find(nullptr)->mxPathname) - kLongestCompanion.size();
   if (std::size_t length = std::filesystem::absolute(file).string().size(); length > longest) {
     throw StoreError("the progress store's path " + file.string() + " is too long: " + std::to_string(length) +
-                     " bytes, and SQLite opens at most " + std::to_string(longest) + "; use a data folder nearer the root");
+                     " bytes, and SQLite opens at most " + std::to_string(longest) +
+                     "; use a data folder nearer the root");
   }
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);

@@ -86,8 +86,8 @@ class SaveStore {
  private:
   class Database;
 
-  SaveStore(std::unique_ptr<Database> db, std::ostream* log,
-            std::unordered_map<std::string, std::uint32_t> values, std::filesystem::path file);
+  SaveStore(std::unique_ptr<Database> db, std::ostream* log, std::unordered_map<std::string, std::uint32_t> values,
+            std::filesystem::path file);
   /// Commits everything not yet in the database; reports the first failure of a run of failures.
   void commitPending();
   /// Opens the database that could not be opened at start; false while it still cannot be.
@@ -101,10 +101,10 @@ class SaveStore {
   std::ostream* log_;             // where problems are reported; null for memory-only stores
   std::filesystem::path file_;    // the database this store saves to; empty for memory-only stores
   std::unordered_map<std::string, std::uint32_t> values_;  // each key's value, as its float's bits
-  std::set<std::string> dirtyKeys_;  // keys whose value in values_ is not yet committed
-  bool erasePending_ = false;        // an eraseAll not yet committed; goes before dirtyKeys_
-  bool failing_ = false;             // the last commit failed and was reported
-  bool lossReported_ = false;        // saveBeforeExit said what is lost, and nothing changed since
+  std::set<std::string> dirtyKeys_;                        // keys whose value in values_ is not yet committed
+  bool erasePending_ = false;                              // an eraseAll not yet committed; goes before dirtyKeys_
+  bool failing_ = false;                                   // the last commit failed and was reported
+  bool lossReported_ = false;  // saveBeforeExit said what is lost, and nothing changed since
 };
 
 }  // namespace lumora

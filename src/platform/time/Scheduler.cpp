@@ -30,8 +30,7 @@ void Scheduler::adopt(Routine routine, Component& owner, double now, std::uint64
   entries_.push_back(std::move(e));
 }
 
-void Scheduler::delay(std::function<void()> call, Component& owner, float delay, double now,
-                      std::uint64_t frame) {
+void Scheduler::delay(std::function<void()> call, Component& owner, float delay, double now, std::uint64_t frame) {
   auto e = std::make_unique<Entry>();
   e->call = std::move(call);
   e->due = now + delay;
@@ -53,7 +52,10 @@ void Scheduler::runDue(double now, std::uint64_t frame) {
   inRun_ = true;
   struct Reset {
     Scheduler& s;
-    ~Reset() { s.inRun_ = false; s.sweep(); }
+    ~Reset() {
+      s.inRun_ = false;
+      s.sweep();
+    }
   } reset{*this};
 
   for (Entry* e : due) {

@@ -42,14 +42,14 @@ class Scheduler {
 
  private:
   struct Entry {
-    double due = 0;              ///< seconds of game time
+    double due = 0;  ///< seconds of game time
     std::uint64_t madeInFrame = 0;
     std::uint64_t sequence = 0;  ///< order of scheduling, breaks ties
     const Component* owner = nullptr;
     Routine::Handle routine;     ///< a routine's next part, or
     std::function<void()> call;  ///< a delayed call
     bool cancelled = false;
-    bool running = false;        ///< inside its resume right now
+    bool running = false;  ///< inside its resume right now
   };
   void sweep();
   void destroyRoutine(Entry& e);

@@ -61,7 +61,10 @@ const std::vector<std::string>& Picture::icons() {
 }
 
 void Picture::describe(TypeBuilder<Picture>& t) {
-  t.field("color", &Picture::color).field("alpha", &Picture::alpha).field("icon", &Picture::icon).field("model", &Picture::model);
+  t.field("color", &Picture::color)
+      .field("alpha", &Picture::alpha)
+      .field("icon", &Picture::icon)
+      .field("model", &Picture::model);
 }
 
 }  // namespace lumora

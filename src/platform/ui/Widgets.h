@@ -15,9 +15,9 @@ namespace lumora {
 /// A text label.
 class Text : public Component {
  public:
-  std::string text;        ///< what the label shows
-  float fontSize = 24;     ///< pixels at the 720-line reference height
-  Vec3 color{1, 1, 1};     ///< red, green, blue, each 0..1
+  std::string text;     ///< what the label shows
+  float fontSize = 24;  ///< pixels at the 720-line reference height
+  Vec3 color{1, 1, 1};  ///< red, green, blue, each 0..1
 
   static void describe(TypeBuilder<Text>& t);
 };
@@ -46,10 +46,10 @@ class Button : public Component {
 /// A slider from minValue to maxValue; a new value calls onValueChanged with it.
 class Slider : public Component {
  public:
-  float value = 0;                       ///< current value, minValue..maxValue
-  float minValue = 0;                    ///< left end
-  float maxValue = 1;                    ///< right end
-  std::vector<Binding> onValueChanged;   ///< called with the new value when it changes
+  float value = 0;                      ///< current value, minValue..maxValue
+  float minValue = 0;                   ///< left end
+  float maxValue = 1;                   ///< right end
+  std::vector<Binding> onValueChanged;  ///< called with the new value when it changes
 
   /// Moves the slider as the player would: clamped, and the bindings hear of a real change.
   void setValue(float v);

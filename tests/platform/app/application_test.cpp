@@ -71,7 +71,8 @@ TEST(Application, OpensTheGamesOwnPagesFromItsPagesFolderOnly) {
   test::TempDir dir;
   const std::filesystem::path pages = dir.path() / "share #1" / "pages";
   std::filesystem::create_directories(pages / "sub");
-  for (const char* file : {"about.html", "notes.txt", ".hidden.html", "sub/inner.html"}) std::ofstream(pages / file) << "x";
+  for (const char* file : {"about.html", "notes.txt", ".hidden.html", "sub/inner.html"})
+    std::ofstream(pages / file) << "x";
   std::ofstream(dir.path() / "share #1" / "secret.html") << "x";
   std::filesystem::create_directory(pages / "folder.html");
   const std::string about = "file://" + dir.path().string() + "/share%20%231/pages/about.html";
@@ -85,11 +86,16 @@ TEST(Application, OpensTheGamesOwnPagesFromItsPagesFolderOnly) {
   });
   EXPECT_FALSE(app.openUrl("about.html")) << "no pages folder known yet";
   app.setPagesDir(pages / "sub" / "..");
-  const std::vector<std::pair<std::string, bool>> names = {
-      {"about.html", true},      {"missing.html", false},   {"folder.html", false},
-      {"notes.txt", false},      {".hidden.html", false},   {"../secret.html", false},
-      {"sub/inner.html", false}, {"about.html#top", false}, {(pages / "about.html").string(), false},
-      {"file://" + (pages / "about.html").string(), false}};
+  const std::vector<std::pair<std::string, bool>> names = {{"about.html", true},
+                                                           {"missing.html", false},
+                                                           {"folder.html", false},
+                                                           {"notes.txt", false},
+                                                           {".hidden.html", false},
+                                                           {"../secret.html", false},
+                                                           {"sub/inner.html", false},
+                                                           {"about.html#top", false},
+                                                           {(pages / "about.html").string(), false},
+                                                           {"file://" + (pages / "about.html").string(), false}};
   for (const auto& [name, opened] : names) EXPECT_EQ(app.openUrl(name), opened) << name;
   EXPECT_EQ(handed, std::vector<std::string>{about});
   EXPECT_EQ(app.openedUrls(), std::vector<std::string>{about});

@@ -15,11 +15,10 @@ namespace lumora {
 
 // Readable failures when whole action lists differ.
 void PrintTo(const ScriptAction& a, std::ostream* os) {
-  *os << "{line " << a.line << ", t=" << a.time << ", kind " << static_cast<int>(a.kind)
-      << ", key " << keyName(a.key) << ", axis '" << a.axis << "', value " << a.value
-      << ", pos (" << a.position.x << ", " << a.position.y << "), button " << a.button
-      << (a.down ? " down" : " up") << ", name '" << a.name << "', call '" << a.type << "'.'"
-      << a.operation << "'";
+  *os << "{line " << a.line << ", t=" << a.time << ", kind " << static_cast<int>(a.kind) << ", key " << keyName(a.key)
+      << ", axis '" << a.axis << "', value " << a.value << ", pos (" << a.position.x << ", " << a.position.y
+      << "), button " << a.button << (a.down ? " down" : " up") << ", name '" << a.name << "', call '" << a.type
+      << "'.'" << a.operation << "'";
   if (a.argument) *os << " " << *a.argument;
   *os << "}";
 }
@@ -150,17 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // time
         BadLine{"0 key Space\nsoon key Space\n", 2, "expected a time in seconds, got 'soon'"},
-        BadLine{"1.5s key Space\n", 1, "got '1.5s'"},
-        BadLine{"-1 key Space\n", 1, "must not be negative"},
+        BadLine{"1.5s key Space\n", 1, "got '1.5s'"}, BadLine{"-1 key Space\n", 1, "must not be negative"},
         BadLine{"nan key Space\n", 1, "expected a time in seconds, got 'nan'"},
         BadLine{"inf quit\n", 1, "expected a time in seconds, got 'inf'"},
         BadLine{"2 key Space\n\n# later\n1.5 key Space\n", 4, "time 1.5 is earlier than 2 on line 1"},
         BadLine{"3   # no action\n", 1, "expected an action after the time"},
-        BadLine{"0 jump\n", 1, "unknown action 'jump'"},
-        BadLine{"0 Key Space\n", 1, "unknown action 'Key'"},
+        BadLine{"0 jump\n", 1, "unknown action 'jump'"}, BadLine{"0 Key Space\n", 1, "unknown action 'Key'"},
         // key
-        BadLine{"0 key\n", 1, "expected a key name"},
-        BadLine{"0 key Escape\n", 1, "unknown key 'Escape'"},
+        BadLine{"0 key\n", 1, "expected a key name"}, BadLine{"0 key Escape\n", 1, "unknown key 'Escape'"},
         BadLine{"0 key Space Return\n", 1, "unexpected extra argument 'Return'"},
         // axis
         BadLine{"0 axis Vertical 1\n", 1, "unknown axis 'Vertical'"},
@@ -169,12 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"0 axis Horizontal 1.5\n", 1, "from -1 to 1, got '1.5'"},
         BadLine{"0 axis Horizontal 1,0\n", 1, "got '1,0'"},
         // pointer
-        BadLine{"0 pointer 10\n", 1, "expected X and Y"},
-        BadLine{"0 pointer 10 top\n", 1, "pointer Y, got 'top'"},
+        BadLine{"0 pointer 10\n", 1, "expected X and Y"}, BadLine{"0 pointer 10 top\n", 1, "pointer Y, got 'top'"},
         BadLine{"0 pointer 1 2 3\n", 1, "unexpected extra argument '3'"},
         // button
-        BadLine{"0 button 0 sideways\n", 1,
-                "expected 'down' or 'up' after the button number, got 'sideways'"},
+        BadLine{"0 button 0 sideways\n", 1, "expected 'down' or 'up' after the button number, got 'sideways'"},
         BadLine{"0 button 1\n", 1, "expected 'down' or 'up' after the button number, got nothing"},
         BadLine{"0 button 2 down\n", 1, "button number (0 or 1) after 'button', got '2'"},
         BadLine{"0 button left down\n", 1, "got 'left'"},
@@ -197,16 +191,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"0 pointer 1e39 0\n", 1, "pointer X, got '1e39'"},
         BadLine{"0 call Garage.next -inf\n", 1, "call argument, got '-inf'"},
         BadLine{"0 axis Horizontal nan\n", 1, "from -1 to 1, got 'nan'"},
-        BadLine{"0 quit\n0 click Pl" + std::string(1, '\0') + "ay\n", 2, "unexpected control character 0x00 at column 11"},
+        BadLine{"0 quit\n0 click Pl" + std::string(1, '\0') + "ay\n", 2,
+                "unexpected control character 0x00 at column 11"},
         BadLine{"0 click \x1B[2J\n", 1, "unexpected control character 0x1B at column 9"},
         BadLine{"0 quit\n0 click " + std::string(100000, 'x'), 2, "line is longer than 4096 characters"},
         BadLine{"0 click Menu\xC2\x85\n", 1, "unexpected control character U+0085 at column 13"},
         BadLine{"0 call Speed.\x80p\n", 1, "malformed UTF-8 (byte 0x80) at column 14"},
         BadLine{"0 call Speed.up\xC3\n", 1, "malformed UTF-8 (byte 0xC3) at column 16"},
         BadLine{"0 call Speed.yl\xC3\x28s\n", 1, "malformed UTF-8 (byte 0xC3) at column 16"},
-        BadLine{"0 call Speed.\xC1\xB6\n", 1, "malformed UTF-8 (byte 0xC1)"},          // overlong 'v'
-        BadLine{"0 click \xED\xA0\x80\n", 1, "malformed UTF-8 (byte 0xED)"},          // a surrogate
-        BadLine{"0 click \xF4\x90\x80\x80\n", 1, "malformed UTF-8 (byte 0xF4)"},     // past U+10FFFF
+        BadLine{"0 call Speed.\xC1\xB6\n", 1, "malformed UTF-8 (byte 0xC1)"},     // overlong 'v'
+        BadLine{"0 click \xED\xA0\x80\n", 1, "malformed UTF-8 (byte 0xED)"},      // a surrogate
+        BadLine{"0 click \xF4\x90\x80\x80\n", 1, "malformed UTF-8 (byte 0xF4)"},  // past U+10FFFF
         BadLine{"0 call Speed.vaikeus\xC3\xB6 two\n", 1, "call argument, got 'two'"}),
     nameOf);
 

@@ -58,16 +58,13 @@ TEST_P(KeyDownRules, EachPhaseSeesAPressOnceInItsOwnTerms) {
 INSTANTIATE_TEST_SUITE_P(
     Input, KeyDownRules,
     ::testing::Values(
-        KeyCase{"EveryFixedStepOfTheFrameThenGone",
-                {{1, 2, {true, true}, true}, {0, 2, {false, false}, false}}},
+        KeyCase{"EveryFixedStepOfTheFrameThenGone", {{1, 2, {true, true}, true}, {0, 2, {false, false}, false}}},
         KeyCase{"NoFixedStepCarriesToTheNextFixedStepOnly",
                 {{1, 0, {}, true}, {0, 1, {true}, false}, {0, 1, {false}, false}}},
         KeyCase{"CarriesAcrossSeveralStepLessFramesIntoAllStepsOfTheNext",
                 {{1, 0, {}, true}, {0, 0, {}, false}, {0, 2, {true, true}, false}, {0, 1, {false}, false}}},
-        KeyCase{"TwoPressesInOneFrameAreOneWentDown",
-                {{2, 1, {true}, true}, {0, 1, {false}, false}}},
-        KeyCase{"CarriedPressAndNewPressMerge",
-                {{1, 0, {}, true}, {1, 1, {true}, true}, {0, 1, {false}, false}}}),
+        KeyCase{"TwoPressesInOneFrameAreOneWentDown", {{2, 1, {true}, true}, {0, 1, {false}, false}}},
+        KeyCase{"CarriedPressAndNewPressMerge", {{1, 0, {}, true}, {1, 1, {true}, true}, {0, 1, {false}, false}}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Input, FrameLoopCallsOutOfOrderThrow) {

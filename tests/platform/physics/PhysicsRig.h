@@ -50,8 +50,8 @@ class Rig {
   Rig& operator=(const Rig&) = delete;
 
   TestWorld w;
-  std::vector<std::string> heard;       ///< "STEP RECEIVER<-OTHER", in the order heard
-  int steps = 0;                        ///< fixed steps run so far
+  std::vector<std::string> heard;          ///< "STEP RECEIVER<-OTHER", in the order heard
+  int steps = 0;                           ///< fixed steps run so far
   std::function<void(int step)> eachStep;  ///< runs in each fixed step (numbered from 1)
 
   /// Runs frames until `count` more fixed steps have run.

@@ -17,28 +17,44 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 TEST(Layers, CollidersMeetOnlyAsAShownTableSays) {
   struct Case {
     const char* name;
-    const char* table;     // an object carrying the PhysicsLayers, or "" for none
+    const char* table;  // an object carrying the PhysicsLayers, or "" for none
     const char* carLayer;
     Heard heard;
-    const char* note;      // a text the log holds exactly once, or "" for an empty log
+    const char* note;  // a text the log holds exactly once, or "" for an empty log
   };
   const std::vector<Case> cases{
-      {"listed pair", R"({"name": "Layers", "components": [{"type": "PhysicsLayers", "meets": ["car road", "carSensor pickup"]}]},)",
-       "car", {"1 Car<-Road", "1 Road<-Car"}, ""},
-      {"listed the other way round", R"({"name": "Layers", "components": [{"type": "PhysicsLayers", "meets": ["road car", "carSensor pickup"]}]},)",
-       "car", {"1 Car<-Road", "1 Road<-Car"}, ""},
+      {"listed pair",
+       R"({"name": "Layers", "components": [{"type": "PhysicsLayers", "meets": ["car road", "carSensor pickup"]}]},)",
+       "car",
+       {"1 Car<-Road", "1 Road<-Car"},
+       ""},
+      {"listed the other way round",
+       R"({"name": "Layers", "components": [{"type": "PhysicsLayers", "meets": ["road car", "carSensor pickup"]}]},)",
+       "car",
+       {"1 Car<-Road", "1 Road<-Car"},
+       ""},
       {"no table: all meet", "", "car", {"1 Car<-Road", "1 Road<-Car", "1 Car<-Gift", "1 Gift<-Car"}, ""},
-      {"a hidden table counts for nothing", R"({"name": "Layers", "shown": false, "components": [{"type": "PhysicsLayers", "meets": ["car road"]}]},)",
-       "car", {"1 Car<-Road", "1 Road<-Car", "1 Car<-Gift", "1 Gift<-Car"}, ""},
-      {"unknown layer meets nothing", R"({"name": "Layers", "components": [{"type": "PhysicsLayers", "meets": ["car road", "carSensor pickup"]}]},)",
-       "kar", {}, "lumora: SphereCollider on 'Car': layer 'kar' is in no PhysicsLayers table"},
-      {"malformed entry left out", R"({"name": "Layers", "components": [{"type": "PhysicsLayers", "meets": ["car", "car road pickup", "car road", "carSensor pickup"]}]},)",
-       "car", {"1 Car<-Road", "1 Road<-Car"}, "meets entry 'car road pickup' is not two layer names"},
+      {"a hidden table counts for nothing",
+       R"({"name": "Layers", "shown": false, "components": [{"type": "PhysicsLayers", "meets": ["car road"]}]},)",
+       "car",
+       {"1 Car<-Road", "1 Road<-Car", "1 Car<-Gift", "1 Gift<-Car"},
+       ""},
+      {"unknown layer meets nothing",
+       R"({"name": "Layers", "components": [{"type": "PhysicsLayers", "meets": ["car road", "carSensor pickup"]}]},)",
+       "kar",
+       {},
+       "lumora: SphereCollider on 'Car': layer 'kar' is in no PhysicsLayers table"},
+      {"malformed entry left out",
+       R"({"name": "Layers", "components": [{"type": "PhysicsLayers", "meets": ["car", "car road pickup", "car road", "carSensor pickup"]}]},)",
+       "car",
+       {"1 Car<-Road", "1 Road<-Car"},
+       "meets entry 'car road pickup' is not two layer names"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig(std::string(R"({"objects": [)") + c.table + R"(
-      {"name": "Car", "components": [{"type": "SphereCollider", "isTrigger": true, "layer": ")" + c.carLayer + R"("}]},
+      {"name": "Car", "components": [{"type": "SphereCollider", "isTrigger": true, "layer": ")" +
+            c.carLayer + R"("}]},
       {"name": "Road", "components": [{"type": "BoxCollider", "size": [10, 1, 10], "layer": "road"}]},
       {"name": "Gift", "components": [{"type": "BoxCollider", "layer": "pickup"}]}]})");
     rig.step(3);

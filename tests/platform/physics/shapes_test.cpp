@@ -22,24 +22,66 @@ TEST(Shapes, EachKindMeetsATriggerExactlyWhereItsScaledAndTurnedVolumeReaches) {
     Vec3 probe;
   };
   const std::vector<Case> cases{
-      {"box scaled by its parent", R"({"type": "BoxCollider", "size": [1, 1, 1]})", R"("scale": [4, 1, 1],)", "", {1.5f, 0, 0}},
-      {"box turned", R"({"type": "BoxCollider", "size": [4, 0.2, 0.2]})", "", R"("rotation": [0, 90, 0],)", {0, 0, 1.5f}},
-      {"box with its centre scaled", R"({"type": "BoxCollider", "center": [0, 1, 0]})", "", R"("scale": [1, 3, 1],)", {0, 3.5f, 0}},
-      {"sphere grows with the largest scale", R"({"type": "SphereCollider", "radius": 0.5})", "", R"("scale": [1, 3, 1],)", {1.2f, 0, 0}},
-      {"sphere with its centre scaled", R"({"type": "SphereCollider", "radius": 0.5, "center": [1, 0, 0]})", R"("scale": [2, 2, 2],)", "", {2.8f, 0, 0}},
-      {"capsule stretched along y", R"({"type": "CapsuleCollider", "radius": 0.5, "height": 2})", "", R"("scale": [1, 2, 1],)", {0, 1.6f, 0}},
-      {"capsule turned onto x", R"({"type": "CapsuleCollider", "radius": 0.5, "height": 4})", R"("rotation": [0, 0, 90],)", "", {1.6f, 0, 0}},
-      {"cylinder widened by x and z", R"({"type": "CylinderCollider", "radius": 0.5, "height": 1})", R"("scale": [3, 1, 3],)", "", {1.2f, 0, 0}},
-      {"cylinder stretched along y", R"({"type": "CylinderCollider", "radius": 0.5, "height": 1})", "", R"("scale": [1, 4, 1],)", {0, 1.6f, 0}},
-      {"mesh scaled", R"({"type": "MeshCollider", "vertices": [[-1, 0, -1], [1, 0, -1], [1, 0, 1], [-1, 0, 1]],
-                          "triangles": [[0, 1, 2], [0, 2, 3]]})", R"("scale": [3, 1, 3],)", "", {2, 0, 2}},
+      {"box scaled by its parent",
+       R"({"type": "BoxCollider", "size": [1, 1, 1]})",
+       R"("scale": [4, 1, 1],)",
+       "",
+       {1.5f, 0, 0}},
+      {"box turned",
+       R"({"type": "BoxCollider", "size": [4, 0.2, 0.2]})",
+       "",
+       R"("rotation": [0, 90, 0],)",
+       {0, 0, 1.5f}},
+      {"box with its centre scaled",
+       R"({"type": "BoxCollider", "center": [0, 1, 0]})",
+       "",
+       R"("scale": [1, 3, 1],)",
+       {0, 3.5f, 0}},
+      {"sphere grows with the largest scale",
+       R"({"type": "SphereCollider", "radius": 0.5})",
+       "",
+       R"("scale": [1, 3, 1],)",
+       {1.2f, 0, 0}},
+      {"sphere with its centre scaled",
+       R"({"type": "SphereCollider", "radius": 0.5, "center": [1, 0, 0]})",
+       R"("scale": [2, 2, 2],)",
+       "",
+       {2.8f, 0, 0}},
+      {"capsule stretched along y",
+       R"({"type": "CapsuleCollider", "radius": 0.5, "height": 2})",
+       "",
+       R"("scale": [1, 2, 1],)",
+       {0, 1.6f, 0}},
+      {"capsule turned onto x",
+       R"({"type": "CapsuleCollider", "radius": 0.5, "height": 4})",
+       R"("rotation": [0, 0, 90],)",
+       "",
+       {1.6f, 0, 0}},
+      {"cylinder widened by x and z",
+       R"({"type": "CylinderCollider", "radius": 0.5, "height": 1})",
+       R"("scale": [3, 1, 3],)",
+       "",
+       {1.2f, 0, 0}},
+      {"cylinder stretched along y",
+       R"({"type": "CylinderCollider", "radius": 0.5, "height": 1})",
+       "",
+       R"("scale": [1, 4, 1],)",
+       {0, 1.6f, 0}},
+      {"mesh scaled",
+       R"({"type": "MeshCollider", "vertices": [[-1, 0, -1], [1, 0, -1], [1, 0, 1], [-1, 0, 1]],
+                          "triangles": [[0, 1, 2], [0, 2, 3]]})",
+       R"("scale": [3, 1, 3],)",
+       "",
+       {2, 0, 2}},
   };
   for (const Case& c : cases) {
     for (bool placed : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (placed ? "" : ", left unplaced"));
       Rig rig(std::string(R"({"objects": [
-        {"name": "Holder", )") + (placed ? c.holder : "") + R"( "children": [
-          {"name": "Shape", )" + (placed ? c.self : "") + R"( "components": [)" + c.collider + R"(]}]},
+        {"name": "Holder", )") +
+              (placed ? c.holder : "") + R"( "children": [
+          {"name": "Shape", )" +
+              (placed ? c.self : "") + R"( "components": [)" + c.collider + R"(]}]},
         {"name": "Probe", "components": [{"type": "SphereCollider", "radius": 0.2, "isTrigger": true}]}]})");
       rig.place("Probe", c.probe);
       rig.step(2);

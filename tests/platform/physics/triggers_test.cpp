@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/scene/World.h"
 #include "PhysicsRig.h"
+#include "platform/scene/World.h"
 
 namespace lumora::test {
 namespace {
@@ -100,8 +100,8 @@ TEST(Triggers, OverlappingTriggersLeaveAndComeBackPairByPair) {
     {"name": "C3", "position": [2.4, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]},
     {"name": "C4", "position": [3.2, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
   rig.step();
-  EXPECT_EQ(rig.take(), (Heard{"1 C0<-C1", "1 C1<-C0", "1 C1<-C2", "1 C2<-C1", "1 C2<-C3", "1 C3<-C2", "1 C3<-C4",
-                               "1 C4<-C3"}));
+  EXPECT_EQ(rig.take(),
+            (Heard{"1 C0<-C1", "1 C1<-C0", "1 C1<-C2", "1 C2<-C1", "1 C2<-C3", "1 C3<-C2", "1 C3<-C4", "1 C4<-C3"}));
   rig.w.object("C1").setActive(false);
   rig.w.object("C3").setActive(false);
   rig.step();
@@ -109,8 +109,8 @@ TEST(Triggers, OverlappingTriggersLeaveAndComeBackPairByPair) {
   rig.w.object("C3").setActive(true);
   rig.w.object("C1").setActive(true);
   rig.step();
-  EXPECT_EQ(rig.take(), (Heard{"3 C0<-C1", "3 C1<-C0", "3 C1<-C2", "3 C2<-C1", "3 C2<-C3", "3 C3<-C2", "3 C3<-C4",
-                               "3 C4<-C3"}))
+  EXPECT_EQ(rig.take(),
+            (Heard{"3 C0<-C1", "3 C1<-C0", "3 C1<-C2", "3 C2<-C1", "3 C2<-C3", "3 C3<-C2", "3 C3<-C4", "3 C4<-C3"}))
       << "each coin that came back is heard anew with both neighbours, and only those";
 
   for (const char* coin : {"C2", "C0", "C4"}) rig.w.world->destroy(rig.w.object(coin));

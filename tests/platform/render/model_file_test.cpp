@@ -28,9 +28,10 @@ std::string refusal(const std::string& text) {
 
 TEST(ModelFile, EveryShapeFacesOutwardInsideItsBox) {
   for (const char* shape : {"box", "cylinder", "cone", "sphere", "wedge"}) {
-    ModelData m = parseModel(std::string(R"({"parts": [{"shape": ")") + shape +
-                                 R"(", "size": [2, 4, 6], "position": [10, 0, 0], "rotation": [0, 90, 0], "color": [0.5, 0.25, 1]}]})",
-                             "m.json");
+    ModelData m = parseModel(
+        std::string(R"({"parts": [{"shape": ")") + shape +
+            R"(", "size": [2, 4, 6], "position": [10, 0, 0], "rotation": [0, 90, 0], "color": [0.5, 0.25, 1]}]})",
+        "m.json");
     std::vector<MeshVertex> mesh = buildMesh(m);
     ASSERT_FALSE(mesh.empty()) << shape;
     ASSERT_EQ(mesh.size() % 3, 0u) << shape;
@@ -76,16 +77,19 @@ std::string nameOf(const ::testing::TestParamInfo<BadModel>& row) {
 }
 
 const std::vector<BadModel> kBadModels = {
-      {R"({"parts": [)", "models/m.json: not valid JSON"},
-      {R"([1, 2])", "models/m.json: expected an object {\"parts\": [...]}"},
-      {R"({"parts": [{"shape": "box", "size": [1, 1, 1]}, {"shape": "pyramid", "size": [1, 1, 1]}]})",
-       "models/m.json: part 2: \"shape\": unknown primitive 'pyramid' (expected box, cylinder, cone, sphere or wedge)"},
-      {R"({"parts": [{"shape": "box", "size": [1, -1, 1]}]})", "models/m.json: part 1: \"size\": expected sizes >= 0"},
-      {R"({"parts": [{"shape": "box"}]})", "models/m.json: part 1: \"size\": missing"},
-      {R"({"parts": [{"shape": "box", "size": [1, 1]}]})", "models/m.json: part 1: \"size\": expected a list of three numbers"},
-      {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "color": [2, 0, 0]}]})", "models/m.json: part 1: \"color\": expected red, green, blue each 0..1"},
-      {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "colour": [1, 0, 0]}]})", "models/m.json: part 1: unknown field \"colour\""},
-      {R"({"parts": [7]})", "models/m.json: part 1: expected an object"},
+    {R"({"parts": [)", "models/m.json: not valid JSON"},
+    {R"([1, 2])", "models/m.json: expected an object {\"parts\": [...]}"},
+    {R"({"parts": [{"shape": "box", "size": [1, 1, 1]}, {"shape": "pyramid", "size": [1, 1, 1]}]})",
+     "models/m.json: part 2: \"shape\": unknown primitive 'pyramid' (expected box, cylinder, cone, sphere or wedge)"},
+    {R"({"parts": [{"shape": "box", "size": [1, -1, 1]}]})", "models/m.json: part 1: \"size\": expected sizes >= 0"},
+    {R"({"parts": [{"shape": "box"}]})", "models/m.json: part 1: \"size\": missing"},
+    {R"({"parts": [{"shape": "box", "size": [1, 1]}]})",
+     "models/m.json: part 1: \"size\": expected a list of three numbers"},
+    {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "color": [2, 0, 0]}]})",
+     "models/m.json: part 1: \"color\": expected red, green, blue each 0..1"},
+    {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "colour": [1, 0, 0]}]})",
+     "models/m.json: part 1: unknown field \"colour\""},
+    {R"({"parts": [7]})", "models/m.json: part 1: expected an object"},
 };
 
 class ModelFileBad : public ::testing::TestWithParam<BadModel> {};
@@ -106,8 +110,10 @@ std::vector<BadModel> hostileModels() {
   };
   return {
       {"", "models/m.json: is empty (expected JSON)"},
-      {std::string(100000, '[') + std::string(100000, ']'), "models/m.json: lists and objects nest more than 100 levels deep"},
-      {R"({"parts": [{"shape": "box", "size": [1e400, 1, 1]}]})", "models/m.json: not valid JSON: number overflow parsing '1e400'"},
+      {std::string(100000, '[') + std::string(100000, ']'),
+       "models/m.json: lists and objects nest more than 100 levels deep"},
+      {R"({"parts": [{"shape": "box", "size": [1e400, 1, 1]}]})",
+       "models/m.json: not valid JSON: number overflow parsing '1e400'"},
       {R"({"parts": [{"shape": "box", "size": [NaN, 1, 1]}]})", "models/m.json: not valid JSON: parse error"},
       {R"({"parts": [{"shape": "sphere", "size": [1e38, 1e38, 1e38]}]})",
        "models/m.json: part 1: \"size\": expected numbers of at most 1e6 in size"},
@@ -115,8 +121,11 @@ std::vector<BadModel> hostileModels() {
        "models/m.json: part 1: \"position\": expected numbers of at most 1e6 in size"},
       {R"({"parts": [{"shape": "box", "size": [1, 1, 1], "rotation": [0, 0, 1e39]}]})",
        "models/m.json: part 1: \"rotation\": expected numbers of at most 1e6 in size"},
-      {"{\"parts\": [{\"shape\": \"b\xC3\x28x\"}]}", "models/m.json: not valid JSON: parse error at line 1, column 25: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"b\\xC3('"},
-      {R"({"parts": [{"shape": "\u001b[31mbox", "size": [1, 1, 1]}]})", "models/m.json: part 1: \"shape\": unknown primitive '\\x1B[31mbox'"},
+      {"{\"parts\": [{\"shape\": \"b\xC3\x28x\"}]}",
+       "models/m.json: not valid JSON: parse error at line 1, column 25: syntax error while parsing value - invalid "
+       "string: ill-formed UTF-8 byte; last read: '\"b\\xC3('"},
+      {R"({"parts": [{"shape": "\u001b[31mbox", "size": [1, 1, 1]}]})",
+       "models/m.json: part 1: \"shape\": unknown primitive '\\x1B[31mbox'"},
       {R"({"parts": {"shape": "box"}})", "models/m.json: expected an object {\"parts\": [...]}"},
       {parts(10001, "{}"), "models/m.json: 10001 parts, more than the 10000 a model may have"},
       {parts(500, "{}"), "models/m.json: part 1: \"shape\": expected one of"},

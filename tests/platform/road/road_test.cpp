@@ -40,10 +40,11 @@ TEST(RoadPath, RoundsEachCornerByItsRadiusAndAnswersWhereThingsAre) {
   };
   // The loop starts where the first corner's bend begins: the first straight is a quarter circle in.
   const float quarter = 8 * pi / 2;
-  for (const Case& c : std::vector<Case>{{{20, 0, -2}, 2, quarter + 12}, {{20, 0, 3}, -3, quarter + 12},
-                                         {{42, 0, 15}, 2, 2 * quarter + 24 + 7}}) {
+  for (const Case& c : std::vector<Case>{
+           {{20, 0, -2}, 2, quarter + 12}, {{20, 0, 3}, -3, quarter + 12}, {{42, 0, 15}, 2, 2 * quarter + 24 + 7}}) {
     RoadPath::Nearest n = path.nearest(c.place);
-    EXPECT_NEAR(n.offset, c.offset, 1e-3f) << c.place.x << "," << c.place.z << ": positive is right of the driving direction";
+    EXPECT_NEAR(n.offset, c.offset, 1e-3f)
+        << c.place.x << "," << c.place.z << ": positive is right of the driving direction";
     EXPECT_NEAR(n.distance, c.distance, 0.05f) << c.place.x << "," << c.place.z;
   }
   for (float laps : {0.0f, 1.0f, -1.0f}) {
@@ -73,7 +74,8 @@ TEST(RoadPath, BadCentreLinesAreSaid) {
     EXPECT_EQ(path.empty(), c.empty) << c.problem;
   }
   std::vector<std::string> problems;
-  EXPECT_LE(RoadPath::build(kRectangle, {8, 40, 8, 8}, problems).minRadius(), 15.0f) << "reduced to fit half the short side";
+  EXPECT_LE(RoadPath::build(kRectangle, {8, 40, 8, 8}, problems).minRadius(), 15.0f)
+      << "reduced to fit half the short side";
 }
 
 TEST(Triangulate, FillsConcaveShapesAndFramesAroundAHoleExactly) {

@@ -22,7 +22,8 @@ const char* kParentChild = R"({"objects": [{"name": "P", "shown": false, "compon
 std::vector<Case> cases() {
   return {
       {"shown at load: awake and enable at once, start before the first step; frame 1 owes no fixed step",
-       kOneSpy, [](TestWorld& w) { w.frames(3); },
+       kOneSpy,
+       [](TestWorld& w) { w.frames(3); },
        {"0:A.awake", "0:A.enable", "1:A.start", "1:A.update", "2:A.fixed", "2:A.update", "3:A.fixed", "3:A.update"}},
       {"hidden at load: nothing until shown, then awake, enable, and start before its first step",
        kHiddenSpy,
@@ -43,7 +44,8 @@ std::vector<Case> cases() {
        },
        {"0:A.awake", "0:A.enable", "1:A.start", "1:A.update", "1:A.disable", "2:A.enable", "3:A.fixed", "3:A.update"}},
       {"a part under a hidden parent wakes with it, parent first",
-       kParentChild, [](TestWorld& w) { w.object("P").setActive(true); },
+       kParentChild,
+       [](TestWorld& w) { w.object("P").setActive(true); },
        {"0:P.awake", "0:P.enable", "0:C.awake", "0:C.enable"}},
       {"hiding a parent disables the shown parts under it too",
        R"({"objects": [{"name": "P", "components": [{"type": "Spy"}], "children": [{"name": "C", "components": [{"type": "Spy"}]}]}]})",

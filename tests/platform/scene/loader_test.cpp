@@ -30,9 +30,16 @@ class Everything : public Component {
   std::vector<ObjectRef> objects;
   std::vector<Binding> bindings;
   static void describe(TypeBuilder<Everything>& t) {
-    t.field("f", &Everything::f).field("i", &Everything::i).field("b", &Everything::b).field("text", &Everything::text)
-        .field("v", &Everything::v).field("object", &Everything::object).field("label", &Everything::label)
-        .field("tmpl", &Everything::tmpl).field("objects", &Everything::objects).field("bindings", &Everything::bindings);
+    t.field("f", &Everything::f)
+        .field("i", &Everything::i)
+        .field("b", &Everything::b)
+        .field("text", &Everything::text)
+        .field("v", &Everything::v)
+        .field("object", &Everything::object)
+        .field("label", &Everything::label)
+        .field("tmpl", &Everything::tmpl)
+        .field("objects", &Everything::objects)
+        .field("bindings", &Everything::bindings);
   }
 };
 
@@ -79,33 +86,47 @@ struct BadFile {
 };
 
 const std::vector<BadFile> kBadFiles = {
-      {"not JSON", R"({"objects": [)", {"inline.json: not valid JSON"}},
-      {"no object list", R"({"things": []})", {"inline.json: expected {\"objects\": [...]}"}},
-      {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
-       {"inline.json: A: unknown component type \"Nope\""}},
-      {"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Spy", "valu": 1}]}]})",
-       {"inline.json: A: Spy: unknown field \"valu\""}},
-      {"wrong value type", R"({"objects": [{"name": "P", "children": [{"name": "A", "components": [{"type": "Spy", "value": "1"}]}]}]})",
-       {"inline.json: P/A: Spy.value: expected a number, got a text"}},
-      {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "object": "Nowhere/X"}]}]})",
-       {"inline.json: A: Everything.object: no object at \"Nowhere/X\" in this file"}},
-      {"reference to an object lacking the component", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "label": "A"}]}]})",
-       {"A: Everything.label: \"A\" carries no Text"}},
-      {"binding to a missing operation", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "bindings": [{"target": "A", "call": "Spy.pong"}]}]}]})",
-       {"Everything.bindings: [0]: \"call\": Spy has no operation \"pong\""}},
-      {"binding target without the type", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "bindings": [{"target": "A", "call": "Spy.ping"}]}]}]})",
-       {"Everything.bindings: [0]: \"A\" carries no Spy"}},
-      {"argument for an operation that takes none", R"({"objects": [{"name": "A", "components": [{"type": "Spy"}, {"type": "Everything", "bindings": [{"target": "A", "call": "Spy.ping", "arg": 1}]}]}]})",
-       {"\"arg\": Spy.ping takes no argument"}},
-      {"missing template", R"({"objects": [{"template": "nothing-here"}]})", {"templates/nothing-here.json: cannot be read"}},
-      {"template name that leaves its folder", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "tmpl": "../scenes/First"}]}]})",
-       {"Everything.tmpl: expected a template name"}},
-      {"bad vector and unknown key", R"({"objects": [{"name": "A", "position": [1, 2], "colour": 3}]})",
-       {"A: \"position\": expected a list of three numbers", "A: unknown key \"colour\""}},
-      {"ambiguous path", R"({"objects": [{"name": "A"}, {"name": "A"}, {"name": "B", "components": [{"type": "Everything", "object": "A"}]}]})",
-       {"\"A\" is ambiguous"}},
-      {"several problems at once", R"({"objects": [{"name": "A", "components": [{"type": "Spy", "value": true}, {"type": "Everything", "object": "Z"}]}]})",
-       {"Spy.value: expected a number, got a boolean", "Everything.object: no object at \"Z\""}},
+    {"not JSON", R"({"objects": [)", {"inline.json: not valid JSON"}},
+    {"no object list", R"({"things": []})", {"inline.json: expected {\"objects\": [...]}"}},
+    {"unknown component",
+     R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+     {"inline.json: A: unknown component type \"Nope\""}},
+    {"unknown field",
+     R"({"objects": [{"name": "A", "components": [{"type": "Spy", "valu": 1}]}]})",
+     {"inline.json: A: Spy: unknown field \"valu\""}},
+    {"wrong value type",
+     R"({"objects": [{"name": "P", "children": [{"name": "A", "components": [{"type": "Spy", "value": "1"}]}]}]})",
+     {"inline.json: P/A: Spy.value: expected a number, got a text"}},
+    {"dangling reference",
+     R"({"objects": [{"name": "A", "components": [{"type": "Everything", "object": "Nowhere/X"}]}]})",
+     {"inline.json: A: Everything.object: no object at \"Nowhere/X\" in this file"}},
+    {"reference to an object lacking the component",
+     R"({"objects": [{"name": "A", "components": [{"type": "Everything", "label": "A"}]}]})",
+     {"A: Everything.label: \"A\" carries no Text"}},
+    {"binding to a missing operation",
+     R"({"objects": [{"name": "A", "components": [{"type": "Everything", "bindings": [{"target": "A", "call": "Spy.pong"}]}]}]})",
+     {"Everything.bindings: [0]: \"call\": Spy has no operation \"pong\""}},
+    {"binding target without the type",
+     R"({"objects": [{"name": "A", "components": [{"type": "Everything", "bindings": [{"target": "A", "call": "Spy.ping"}]}]}]})",
+     {"Everything.bindings: [0]: \"A\" carries no Spy"}},
+    {"argument for an operation that takes none",
+     R"({"objects": [{"name": "A", "components": [{"type": "Spy"}, {"type": "Everything", "bindings": [{"target": "A", "call": "Spy.ping", "arg": 1}]}]}]})",
+     {"\"arg\": Spy.ping takes no argument"}},
+    {"missing template",
+     R"({"objects": [{"template": "nothing-here"}]})",
+     {"templates/nothing-here.json: cannot be read"}},
+    {"template name that leaves its folder",
+     R"({"objects": [{"name": "A", "components": [{"type": "Everything", "tmpl": "../scenes/First"}]}]})",
+     {"Everything.tmpl: expected a template name"}},
+    {"bad vector and unknown key",
+     R"({"objects": [{"name": "A", "position": [1, 2], "colour": 3}]})",
+     {"A: \"position\": expected a list of three numbers", "A: unknown key \"colour\""}},
+    {"ambiguous path",
+     R"({"objects": [{"name": "A"}, {"name": "A"}, {"name": "B", "components": [{"type": "Everything", "object": "A"}]}]})",
+     {"\"A\" is ambiguous"}},
+    {"several problems at once",
+     R"({"objects": [{"name": "A", "components": [{"type": "Spy", "value": true}, {"type": "Everything", "object": "Z"}]}]})",
+     {"Spy.value: expected a number, got a boolean", "Everything.object: no object at \"Z\""}},
 };
 
 class LoaderBadFile : public ::testing::TestWithParam<BadFile> {};
@@ -120,7 +141,8 @@ TEST_P(LoaderBadFile, RefusesABadFileWholeWithEveryProblemLocated) {
   } catch (const LoadError& e) {
     std::string message = e.what();
     for (const std::string& fragment : c.expected) {
-      EXPECT_NE(message.find(fragment), std::string::npos) << c.what << ": expected \"" << fragment << "\" in:\n" << message;
+      EXPECT_NE(message.find(fragment), std::string::npos) << c.what << ": expected \"" << fragment << "\" in:\n"
+                                                           << message;
     }
   }
   EXPECT_EQ(w.world->sceneName(), "First") << c.what << ": nothing of a refused file is built";
@@ -165,8 +187,8 @@ struct HostileText {
 };
 
 std::vector<HostileText> hostileTexts() {
-  const std::string deepChildren = R"({"objects": [)" + repeated(R"({"name": "a", "children": [)", 100000) +
-                                   repeated("]}", 100000) + "]}";
+  const std::string deepChildren =
+      R"({"objects": [)" + repeated(R"({"name": "a", "children": [)", 100000) + repeated("]}", 100000) + "]}";
   const std::string manyKeys = [] {
     std::string keys;
     for (int i = 0; i < 1000; ++i) keys += ", \"k" + std::to_string(i) + "\": 1";
@@ -179,9 +201,11 @@ std::vector<HostileText> hostileTexts() {
       {"100000 nested children", deepChildren, "inline.json: lists and objects nest more than 100 levels deep"},
       {"a number beyond a double", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
        "inline.json: not valid JSON: number overflow parsing '1e400'"},
-      {"NaN written out", R"({"objects": [{"name": "A", "position": [NaN, 0, 0]}]})", "inline.json: not valid JSON: parse error"},
+      {"NaN written out", R"({"objects": [{"name": "A", "position": [NaN, 0, 0]}]})",
+       "inline.json: not valid JSON: parse error"},
       {"bytes that are not UTF-8", "{\"objects\": [{\"name\": \"\xFF\xFE\"}]}",
-       "inline.json: not valid JSON: parse error at line 1, column 24: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\\xFF'"},
+       "inline.json: not valid JSON: parse error at line 1, column 24: syntax error while parsing value - invalid "
+       "string: ill-formed UTF-8 byte; last read: '\"\\xFF'"},
       {"a position far off", R"({"objects": [{"name": "A", "position": [1e38, 0, 0]}]})",
        "inline.json: A: \"position\": expected numbers of at most 1e6 in size"},
       {"a huge scale", R"({"objects": [{"name": "A", "scale": [1, -1e7, 1]}]})",
@@ -192,7 +216,9 @@ std::vector<HostileText> hostileTexts() {
        "inline.json: A: Everything.i: expected a whole number from -2147483648 to 2147483647, got a number"},
       {"a fraction for a whole number", withComponent(R"({"type": "Everything", "i": 1.5})"),
        "inline.json: A: Everything.i: expected a whole number"},
-      {"a binding argument beyond a float", withComponent(R"({"type": "Spy"}, {"type": "Everything", "bindings": [{"target": "A", "call": "Spy.set", "arg": -1e39}]})"),
+      {"a binding argument beyond a float",
+       withComponent(
+           R"({"type": "Spy"}, {"type": "Everything", "bindings": [{"target": "A", "call": "Spy.set", "arg": -1e39}]})"),
        "inline.json: A: Everything.bindings: [0]: \"arg\": a number beyond the range of a float"},
       {"a negative collider size", withComponent(R"({"type": "BoxCollider", "size": [1, -2, 1]})"),
        "inline.json: A: BoxCollider.size: expected values of at least 0"},
@@ -205,7 +231,8 @@ std::vector<HostileText> hostileTexts() {
       {"a negative road width", withComponent(R"({"type": "Road", "width": -7})"),
        "inline.json: A: Road.width: expected a value from 0 to 1000000"},
       {"a clip that leaves its folder", withComponent(R"({"type": "AudioSource", "clip": "../../../../dev/zero"})"),
-       "inline.json: A: AudioSource.clip: expected a file name (letters, digits, spaces, _ - . ( ), not starting with '.') "
+       "inline.json: A: AudioSource.clip: expected a file name (letters, digits, spaces, _ - . ( ), not starting with "
+       "'.') "
        "or \"\", got \"../../../../dev/zero\""},
       {"a clip named by its whole path", withComponent(R"({"type": "AudioSource", "clip": "/dev/zero"})"),
        "inline.json: A: AudioSource.clip: expected a file name"},
@@ -217,13 +244,16 @@ std::vector<HostileText> hostileTexts() {
       {"a top that is not an object", "[]", "inline.json: expected {\"objects\": [...]}"},
       {"a name that drives the terminal", R"({"objects": [{"name": "A\u001b[2J", "colour": 1}]})",
        "inline.json: A\\x1B[2J: unknown key \"colour\""},
-      {"a key that breaks the line", R"({"objects": [{"name": "A", "x\ny": 1}]})", "inline.json: A: unknown key \"x\\x0Ay\""},
+      {"a key that breaks the line", R"({"objects": [{"name": "A", "x\ny": 1}]})",
+       "inline.json: A: unknown key \"x\\x0Ay\""},
       {"a thousand faults", manyKeys, "inline.json: A: unknown key \"k0\"", 21},
       {"a name of a million letters", R"({"objects": [{"name": ")" + std::string(1000000, 'n') + R"("}]})",
        "inline.json: " + std::string(40, 'n') + "...: \"name\": longer than 128 characters"},
-      {"long names nested deep", R"({"objects": [)" + repeated(R"({"name": ")" + std::string(100, 'n') + R"(", "children": [)", 20) +
-                                     repeated("]}", 20) + "]}",
-       "inline.json: " + repeated(std::string(100, 'n') + "/", 10).substr(0, 80) + "...: the object path is longer than 1024 characters"},
+      {"long names nested deep",
+       R"({"objects": [)" + repeated(R"({"name": ")" + std::string(100, 'n') + R"(", "children": [)", 20) +
+           repeated("]}", 20) + "]}",
+       "inline.json: " + repeated(std::string(100, 'n') + "/", 10).substr(0, 80) +
+           "...: the object path is longer than 1024 characters"},
   };
 }
 
@@ -237,7 +267,8 @@ TEST_P(LoaderHostileText, RefusesHostileTextsWithOneClearMessage) {
   SceneLoader loader(registry, LUMORA_TEST_ASSETS);
   std::string got = refusalOf(loader, c.scene);
   EXPECT_EQ(got.rfind(c.expected, 0), 0u) << c.what << "\n  got: " << got;
-  EXPECT_EQ(std::count(got.begin(), got.end(), '\n') + 1, static_cast<std::ptrdiff_t>(c.lines)) << c.what << "\n  got: " << got;
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n') + 1, static_cast<std::ptrdiff_t>(c.lines))
+      << c.what << "\n  got: " << got;
   EXPECT_TRUE(fitsOneLine(got)) << c.what;
 }
 
@@ -279,14 +310,17 @@ std::vector<HostileTemplate> hostileTemplates() {
        "templates/ten5.json: T/ten4: the file builds more than 100000 objects"},
       {"forty templates inside each other", R"({"objects": [{"template": "chain0"}]})",
        "templates/chain32.json: templates are placed inside each other more than 32 deep"},
-      {"a template that is a folder", R"({"objects": [{"template": "folder"}]})", "templates/folder.json: is a folder, not a file"},
-      {"an empty template", R"({"objects": [{"template": "empty"}]})", "templates/empty.json: is empty (expected JSON)"},
-      {"an unknown template", R"({"objects": [{"template": "nowhere"}]})", "templates/nowhere.json: cannot be read (no such template?)"},
-      {"a broken template placed fifty times", R"({"objects": [)" + repeated(R"({"template": "broken"}, )", 49) +
-                                                     R"({"template": "broken"}]})",
+      {"a template that is a folder", R"({"objects": [{"template": "folder"}]})",
+       "templates/folder.json: is a folder, not a file"},
+      {"an empty template", R"({"objects": [{"template": "empty"}]})",
+       "templates/empty.json: is empty (expected JSON)"},
+      {"an unknown template", R"({"objects": [{"template": "nowhere"}]})",
+       "templates/nowhere.json: cannot be read (no such template?)"},
+      {"a broken template placed fifty times",
+       R"({"objects": [)" + repeated(R"({"template": "broken"}, )", 49) + R"({"template": "broken"}]})",
        "templates/broken.json: B: unknown key \"colour\""},
-      {"a big mesh placed five thousand times", R"({"objects": [)" + repeated(R"({"template": "mesh"}, )", 4999) +
-                                                      R"({"template": "mesh"}]})",
+      {"a big mesh placed five thousand times",
+       R"({"objects": [)" + repeated(R"({"template": "mesh"}, )", 4999) + R"({"template": "mesh"}]})",
        "inline.json: mesh: the templates placed copy more than 4000000 values"},
   };
 }
@@ -301,15 +335,17 @@ class LoaderHostileTemplate : public ::testing::TestWithParam<HostileTemplate> {
     files_->write("named", R"({"name": "N", "components": [{"type": "Everything", "tmpl": "named"}]})");
     files_->write("leaf", R"({"name": "Leaf"})");
     for (int level = 1; level <= 5; ++level) {
-      files_->write("ten" + std::to_string(level), placing("T", level == 1 ? "leaf" : "ten" + std::to_string(level - 1), 10));
+      files_->write("ten" + std::to_string(level),
+                    placing("T", level == 1 ? "leaf" : "ten" + std::to_string(level - 1), 10));
     }
-    for (int i = 0; i < 40; ++i) files_->write("chain" + std::to_string(i), placing("C", "chain" + std::to_string(i + 1)));
+    for (int i = 0; i < 40; ++i)
+      files_->write("chain" + std::to_string(i), placing("C", "chain" + std::to_string(i + 1)));
     files_->write("chain40", R"({"name": "End"})");
     std::filesystem::create_directories(files_->dir.path() / "templates" / "folder.json");
     files_->write("empty", "");
     files_->write("broken", R"({"name": "B", "colour": 1})");
     files_->write("mesh", R"({"name": "M", "components": [{"type": "MeshCollider", "vertices": [)" +
-                            repeated("[0, 0, 0], ", 999) + "[0, 0, 0]]}]}");
+                              repeated("[0, 0, 0], ", 999) + "[0, 0, 0]]}]}");
   }
   static void TearDownTestSuite() { files_.reset(); }
 
@@ -324,7 +360,8 @@ TEST_P(LoaderHostileTemplate, RefusesHostileTemplateFilesWithOneClearMessage) {
   registerEngineComponents(registry);
   SceneLoader loader(registry, files_->dir.path());
   std::string got = refusalOf(loader, c.scene);
-  std::string expected = c.expected.starts_with("templates/") ? files_->dir.path().string() + "/" + c.expected : c.expected;
+  std::string expected =
+      c.expected.starts_with("templates/") ? files_->dir.path().string() + "/" + c.expected : c.expected;
   EXPECT_EQ(got, expected) << c.what;
 }
 

@@ -79,16 +79,17 @@ TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndLeavesNoDanglingHandle) {
 TEST(Destroy, TheTopOfACopyWithNothingOfItsOwnGoesWithItsLastPart) {
   struct Case {
     const char* what;
-    const char* tmpl;       ///< a template with the parts "a" and "b"; "holder" is the scene's object
-    bool underHolder;       ///< the copy is made under "holder"
-    bool topStays;          ///< once both parts are gone
+    const char* tmpl;  ///< a template with the parts "a" and "b"; "holder" is the scene's object
+    bool underHolder;  ///< the copy is made under "holder"
+    bool topStays;     ///< once both parts are gone
   };
   const char* bare = R"({"name": "box", "children": [{"name": "a"}, {"name": "b"}]})";
   for (const Case& c : std::vector<Case>{
            {"a bare top", bare, false, false},
            {"a bare top under a scene object, which stays", bare, true, false},
            {"a top with a component of its own",
-            R"({"name": "box", "components": [{"type": "Spy"}], "children": [{"name": "a"}, {"name": "b"}]})", false, true},
+            R"({"name": "box", "components": [{"type": "Spy"}], "children": [{"name": "a"}, {"name": "b"}]})", false,
+            true},
            {"a top with a part of its own left",
             R"({"name": "box", "children": [{"name": "a"}, {"name": "b"}, {"name": "c"}]})", false, true},
        }) {
@@ -158,7 +159,8 @@ TEST(TypedWalks, KeepTheOrderMadeAndFollowShowingMovingAndDestruction) {
   w.object("B").add<Spy>();  // an older object's new component goes before the copy's
   w.object("A").add<Spy>();  // and after its object's own first one
   check("added");
-  EXPECT_EQ(ownerNames(world.components<Spy>()), (std::vector<std::string>{"A", "A", "C", "H", "B", "gift(Clone)", "lahja"}));
+  EXPECT_EQ(ownerNames(world.components<Spy>()),
+            (std::vector<std::string>{"A", "A", "C", "H", "B", "gift(Clone)", "lahja"}));
 
   w.object("P").setActive(false);
   w.object("H").setActive(true);

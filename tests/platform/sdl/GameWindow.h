@@ -1,8 +1,8 @@
 #pragma once
 // The real game on one of its real tracks (or a scene of the test's own), in a window drawn off
-// screen, run in this process one frame at a time, so a test can look at every frame it draws or draw the same moment again after
-// showing or hiding one object. Buttons are clicked with the pointer, through the UI, as a player
-// clicks them.
+// screen, run in this process one frame at a time, so a test can look at every frame it draws or draw the same moment
+// again after showing or hiding one object. Buttons are clicked with the pointer, through the UI, as a player clicks
+// them.
 //
 //   GameWindow g("LumoraScene", {{"SecondMapUnlocked", 1}});
 //   g.click("OpenMaps");
@@ -40,10 +40,13 @@ inline double brightness(const Image& img) {
 /// and `b`.
 inline int pixelsChangedIn(const Image& a, const Image& b, const UiBox& box) {
   int changed = 0;
-  for (int y = std::max(0, static_cast<int>(box.top)); y < std::min(a.height, static_cast<int>(box.top + box.height)); ++y) {
-    for (int x = std::max(0, static_cast<int>(box.left)); x < std::min(a.width, static_cast<int>(box.left + box.width)); ++x) {
+  for (int y = std::max(0, static_cast<int>(box.top)); y < std::min(a.height, static_cast<int>(box.top + box.height));
+       ++y) {
+    for (int x = std::max(0, static_cast<int>(box.left)); x < std::min(a.width, static_cast<int>(box.left + box.width));
+         ++x) {
       std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 3;
-      int d = std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
+      int d =
+          std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
       changed += d > 60;
     }
   }

@@ -59,9 +59,9 @@ TEST(AudioDevice, ARemovedDeviceIsOpenedAgainAndThePlayingLoopsStartOver) {
   EXPECT_TRUE(audio.isOpen());
   EXPECT_TRUE(audio.musicSounding()) << "the music plays again";
   EXPECT_EQ(audio.soundingChunks(), 2) << "the looping effect and the one-shot played again";
-  EXPECT_EQ(audio.startedClips(), (std::vector<std::string>{"menu.mid", "explosion.wav", "explosion.wav",
-                                                            "explosion.wav", "menu.mid", "explosion.wav",
-                                                            "explosion.wav"}));
+  EXPECT_EQ(audio.startedClips(),
+            (std::vector<std::string>{"menu.mid", "explosion.wav", "explosion.wav", "explosion.wav", "menu.mid",
+                                      "explosion.wav", "explosion.wav"}));
   EXPECT_FALSE(source("Bang").isPlaying()) << "the one-shot cut off is over, not playing forever";
   EXPECT_TRUE(source("Again").isPlaying());
   EXPECT_EQ(log.str(), "") << "a device that comes back is no news";
@@ -88,7 +88,8 @@ TEST(AudioDevice, WithoutADeviceOrASoundfontWhatCanSoundStillDoes) {
   };
   const std::vector<Case> cases = {
       {"bogus", "", "lumora: no audio (Audio target 'bogus' not available): the game plays silent\n", {}},
-      {"dummy", "/no/such.sf2;/nor/this.sf3",
+      {"dummy",
+       "/no/such.sf2;/nor/this.sf3",
        "lumora: no usable General MIDI soundfont (looked for /no/such.sf2, /nor/this.sf3): the game plays without "
        "music\n",
        {"explosion.wav"}},

@@ -111,7 +111,7 @@ TEST_F(Controllers, PadsPresentAndPluggedInLaterSteerWithTheKeys) {
   struct Case {
     const char* what;
     std::vector<SDL_Keycode> keys;
-    Sint16 stick;  // pad 0's left stick
+    Sint16 stick;              // pad 0's left stick
     bool dpadLeft, dpadRight;  // on pad 1
     float horizontal;
   };

@@ -37,13 +37,16 @@ TEST(Faults, WithoutSoundOrSoundfontTheGamePlaysOnAfterOneLine) {
     std::string line;  // what stderr holds, whole
   };
   const std::vector<Case> cases = {
-      {"a driver SDL does not have", {{"SDL_AUDIODRIVER", "bogus"}},
+      {"a driver SDL does not have",
+       {{"SDL_AUDIODRIVER", "bogus"}},
        "lumora: no audio (Audio target 'bogus' not available): the game plays silent\n"},
       // ALSA on a machine without that device: alsa-lib's own dozen lines are kept off stderr.
       {"a device that does not open", {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "hw:lumora-none"}}, ""},
-      {"no soundfont", {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_SOUNDFONTS", missing}},
+      {"no soundfont",
+       {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_SOUNDFONTS", missing}},
        "lumora: no usable General MIDI soundfont (looked for " + missing + "): the game plays without music\n"},
-      {"a file that is no soundfont, and none", {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_SOUNDFONTS", junk + ":" + missing}},
+      {"a file that is no soundfont, and none",
+       {{"SDL_AUDIODRIVER", "dummy"}, {"SDL_SOUNDFONTS", junk + ":" + missing}},
        "lumora: no usable General MIDI soundfont (looked for " + junk + ", " + missing +
            "): the game plays without music\n"},
   };
@@ -79,8 +82,8 @@ TEST(Faults, AMissingWebOpenerIsOneLineAndAPresentOneGetsTheAddress) {
   EXPECT_EQ(log.str(), "lumora: cannot open URL: no xdg-open on PATH (it comes with xdg-utils); open " + url +
                            " in a browser yourself\n");
 
-  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" > " << noted << ".part\nmv " << noted
-                                  << ".part " << noted << "\n";
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" > " << noted << ".part\nmv " << noted << ".part "
+                                  << noted << "\n";
   std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
   setenv("PATH", (bin.string() + ":/bin:/usr/bin").c_str(), 1);  // the stand-in uses mv
   log.str("");
@@ -88,7 +91,8 @@ TEST(Faults, AMissingWebOpenerIsOneLineAndAPresentOneGetsTheAddress) {
   setenv("PATH", saved.c_str(), 1);
   EXPECT_EQ(log.str(), "");
   // SDL does not wait for the opener: give it a while (far longer than it takes) to run.
-  for (int i = 0; i < 200 && !std::filesystem::exists(noted); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 200 && !std::filesystem::exists(noted); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::ifstream in(noted);
   std::string got;
   std::getline(in, got);

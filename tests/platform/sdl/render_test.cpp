@@ -110,7 +110,8 @@ TEST_F(Render, TheShadowFollowsAMovingCaster) {
   // Drawn standing still first, then moved twice: the map keeps what stands still and draws the
   // cube again over it, leaving no shadow behind. Ground 3 units left and right of the middle
   // shows 220 pixels off the centre.
-  ASSERT_EQ(run("r_Shadow", 3, "0.1 call RenderTestControl.moveCube -3\n0.15 call RenderTestControl.moveCube 3\n"), 0) << err;
+  ASSERT_EQ(run("r_Shadow", 3, "0.1 call RenderTestControl.moveCube -3\n0.15 call RenderTestControl.moveCube 3\n"), 0)
+      << err;
   EXPECT_LT(at(640 + 220, 360).grey(), 100) << "under the cube where it stands now";
   EXPECT_GT(at(640, 360).grey(), 200) << "where it stood at first";
   EXPECT_GT(at(640 - 220, 360).grey(), 200) << "where it stood in between";

@@ -21,7 +21,8 @@ std::vector<unsigned char> shoot(const TempDir& dir, const std::string& scene, b
   }
   std::filesystem::path shot = dir.path() / "shot.png";
   std::filesystem::remove(shot);
-  EXPECT_EQ(runCommandLine({"--screenshot", shot.string(), "--seconds", "0.5", "--scene", scene, "--data-dir", data}, out, err),
+  EXPECT_EQ(runCommandLine({"--screenshot", shot.string(), "--seconds", "0.5", "--scene", scene, "--data-dir", data},
+                           out, err),
             0)
       << err.str();
   int w = 0, h = 0, channels = 0;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GameWindow.h"
 #include "app/Cli.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/GameObject.h"
@@ -18,7 +19,6 @@
 #include "platform/sdl/Renderer.h"
 #include "platform/sdl/Ui.h"
 #include "platform/sdl/Window.h"
-#include "GameWindow.h"
 #include "support/Spy.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
@@ -63,10 +63,22 @@ struct Shot {
     const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
     return {p[0], p[1], p[2]};
   }
-  bool red(int x, int y) const { auto p = at(x, y); return p[0] > 120 && p[1] < 60 && p[2] < 60; }
-  bool blue(int x, int y) const { auto p = at(x, y); return p[2] > 200 && p[0] < 40 && p[1] < 40; }
-  bool green(int x, int y) const { auto p = at(x, y); return p[1] > 200 && p[0] < 40 && p[2] < 40; }
-  bool gold(int x, int y) const { auto p = at(x, y); return p[0] > 200 && p[1] > 150 && p[2] < 60; }
+  bool red(int x, int y) const {
+    auto p = at(x, y);
+    return p[0] > 120 && p[1] < 60 && p[2] < 60;
+  }
+  bool blue(int x, int y) const {
+    auto p = at(x, y);
+    return p[2] > 200 && p[0] < 40 && p[1] < 40;
+  }
+  bool green(int x, int y) const {
+    auto p = at(x, y);
+    return p[1] > 200 && p[0] < 40 && p[2] < 40;
+  }
+  bool gold(int x, int y) const {
+    auto p = at(x, y);
+    return p[0] > 200 && p[1] > 150 && p[2] < 60;
+  }
   /// How many pixels of the box (top-left origin) are neither the background nor the box's fill:
   /// the label's strokes.
   int inkIn(int left, int top, int w, int h, std::array<int, 3> fill) const {
@@ -126,8 +138,9 @@ TEST_F(Ui, ButtonsAreDrawnWithTheirLabelsAndHiddenOnesAreNot) {
 
 TEST_F(Ui, AClickOnTheButtonReachesTheGameButNotThroughLockedOrHiddenOnes) {
   // The locked button and the hidden one's place: nothing happens.
-  Shot s = shoot("0.1 pointer 1080 100\n0.15 button 0 down\n0.2 button 0 up\n"
-                 "0.25 pointer 200 620\n0.3 button 0 down\n0.35 button 0 up\n");
+  Shot s = shoot(
+      "0.1 pointer 1080 100\n0.15 button 0 down\n0.2 button 0 up\n"
+      "0.25 pointer 200 620\n0.3 button 0 down\n0.35 button 0 up\n");
   EXPECT_TRUE(s.red(640, 360)) << "neither a locked nor a hidden button answers";
 
   // Down and up on the button: a click, and the box is gone.
@@ -197,7 +210,6 @@ TEST(UiPaused, TheOverlayDimsTheGameAndSaysSo) {
   }
   EXPECT_GT(ink, 2000) << "\"Paused\" is written in the middle";
 }
-
 
 TEST(UiLayers, TheOpenMenuAndTheNoticesOverItTakeThePointerAsTheyAreSeen) {
   // A button under the menu, and the menu's own button right over it with a notice's words over

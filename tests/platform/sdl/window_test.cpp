@@ -81,8 +81,8 @@ class Window : public ::testing::Test {
 
 TEST_F(Window, ScreenshotShowsTheRedBoxOnTheCameraBackground) {
   // The real program, as a user runs it.
-  ProcessResult r = runLumora({"--screenshot", shot().string(), "--seconds", "0.5", "--scene", "RedBox",
-                               "--assets", kAssets, "--data-dir", (dir.path() / "data").string()});
+  ProcessResult r = runLumora({"--screenshot", shot().string(), "--seconds", "0.5", "--scene", "RedBox", "--assets",
+                               kAssets, "--data-dir", (dir.path() / "data").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   Png png = readPng(shot());
   ASSERT_EQ(png.width, 1280) << "the default window is 1280 x 720";
@@ -108,7 +108,9 @@ TEST_F(Window, ScreenshotShowsTheRedBoxOnTheCameraBackground) {
 
 TEST_F(Window, InputScriptsPlayIntoTheWindowAsHeadless) {
   ASSERT_EQ(run({"--screenshot", shot().string(), "--seconds", "0.5", "--scene", "Tiny"},
-                "0.2 call TestWindowControl.hideBox\n"), 0) << err;
+                "0.2 call TestWindowControl.hideBox\n"),
+            0)
+      << err;
   Png png = readPng(shot());
   ASSERT_FALSE(png.rgb.empty());
   EXPECT_TRUE(isBlue(png.at(640, 360))) << "the box was hidden by the script before the last frame";
@@ -121,7 +123,9 @@ TEST_F(Window, InputScriptsPlayIntoTheWindowAsHeadless) {
 
 TEST_F(Window, AWindowOfOnePixelDrawsWithoutFault) {
   ASSERT_EQ(run({"--screenshot", shot().string(), "--seconds", "0.3", "--scene", "Tiny"},
-                "0 call TestWindowControl.tinyWindow\n"), 0) << err;
+                "0 call TestWindowControl.tinyWindow\n"),
+            0)
+      << err;
   Png png = readPng(shot());
   EXPECT_EQ(png.width, 1);
   EXPECT_EQ(png.height, 1);
@@ -130,8 +134,8 @@ TEST_F(Window, AWindowOfOnePixelDrawsWithoutFault) {
 // A game that cannot save says so on screen too: a player started from the desktop sees no stderr.
 TEST_F(Window, AGameThatCannotSaveSaysSoOnScreen) {
   auto noticeInk = [&](const std::string& dataDir) {
-    ProcessResult r = runLumora({"--screenshot", shot().string(), "--seconds", "0.2", "--scene", "RedBox",
-                                 "--assets", kAssets, "--data-dir", dataDir});
+    ProcessResult r = runLumora({"--screenshot", shot().string(), "--seconds", "0.2", "--scene", "RedBox", "--assets",
+                                 kAssets, "--data-dir", dataDir});
     EXPECT_EQ(r.status, 0) << r.err;
     Png png = readPng(shot());
     int ink = 0;  // the top middle strip, blue background everywhere but under a notice
@@ -158,7 +162,9 @@ TEST_F(Window, WithoutADisplayExplainsInOneLineAndKeepsTheSave) {
   // one that needs the missing display, one SDL does not have, and one without OpenGL.
   for (const char* driver : {"", "x11", "wayland", "bogus", "dummy"}) {
     RunOptions options;
-    options.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt},
+    options.env = {{"DISPLAY", std::nullopt},
+                   {"WAYLAND_DISPLAY", std::nullopt},
+                   {"XDG_RUNTIME_DIR", std::nullopt},
                    {"SDL_VIDEODRIVER", *driver ? std::optional<std::string>(driver) : std::nullopt}};
     for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
              {}, {"--screenshot", shot().string(), "--seconds", "0.1", "--scene", "RedBox", "--assets", kAssets}}) {
@@ -185,12 +191,12 @@ TEST_F(Window, WithoutADisplayExplainsInOneLineAndKeepsTheSave) {
 }
 
 TEST_F(Window, ScreenshotOptionsAreChecked) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--screenshot", "x.png", "--headless"},
-           {"--seconds", "2"},
-           {"--input", "x.txt"},
-           {"--scene", "RedBox"},
-           {"--screenshot", "x.png", "--dump-store"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--screenshot", "x.png", "--headless"},
+                                             {"--seconds", "2"},
+                                             {"--input", "x.txt"},
+                                             {"--scene", "RedBox"},
+                                             {"--screenshot", "x.png", "--dump-store"}}) {
     std::ostringstream out, errs;
     EXPECT_EQ(runCommandLine(args, out, errs), 2) << args[0] << " " << args[1];
   }

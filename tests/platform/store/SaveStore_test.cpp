@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,11 +104,18 @@ TEST_F(SaveStoreTest, EveryFloatSurvivesReopeningBitForBit) {
     std::uint32_t bits;
   };
   const Case cases[] = {
-      {"zero", 0x00000000},          {"negative zero", 0x80000000}, {"one and a half", 0x3fc00000},
-      {"pi", 0x40490fdb},            {"smallest denormal", 0x00000001},
-      {"largest denormal", 0x807fffff}, {"largest", 0x7f7fffff},  {"lowest", 0xff7fffff},
-      {"infinity", 0x7f800000},      {"minus infinity", 0xff800000},
-      {"quiet NaN with payload", 0x7fc12345}, {"signalling NaN", 0x7f800001},
+      {"zero", 0x00000000},
+      {"negative zero", 0x80000000},
+      {"one and a half", 0x3fc00000},
+      {"pi", 0x40490fdb},
+      {"smallest denormal", 0x00000001},
+      {"largest denormal", 0x807fffff},
+      {"largest", 0x7f7fffff},
+      {"lowest", 0xff7fffff},
+      {"infinity", 0x7f800000},
+      {"minus infinity", 0xff800000},
+      {"quiet NaN with payload", 0x7fc12345},
+      {"signalling NaN", 0x7f800001},
       {"negative NaN", 0xffd00002},
   };
   {
@@ -131,9 +138,16 @@ TEST_F(SaveStoreTest, EveryFloatSurvivesReopeningBitForBit) {
 
 TEST_F(SaveStoreTest, KeysAreExactCaseSensitiveText) {
   const std::map<std::string, float> written = {
-      {"best lap", 1}, {"Best lap", 2}, {"BEST LAP", 3}, {"", 4},
-      {"it's \"quoted\"", 5}, {"'); DROP TABLE progress; --", 6}, {"ünïcødé 🏁", 7},
-      {std::string("a\0b", 3), 8}, {"a", 9}, {"%_\\", 10},
+      {"best lap", 1},
+      {"Best lap", 2},
+      {"BEST LAP", 3},
+      {"", 4},
+      {"it's \"quoted\"", 5},
+      {"'); DROP TABLE progress; --", 6},
+      {"ünïcødé 🏁", 7},
+      {std::string("a\0b", 3), 8},
+      {"a", 9},
+      {"%_\\", 10},
   };
   {
     auto store = open();
@@ -203,7 +217,8 @@ TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
     }
     close(pipeFds[1]);
     std::uint32_t ack = 0;
-    for (int lap = 0; lap < lapsBeforeKill && read(pipeFds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack); ++lap) {
+    for (int lap = 0; lap < lapsBeforeKill && read(pipeFds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack);
+         ++lap) {
       lastAck = ack;
     }
     usleep(static_cast<useconds_t>(then));
@@ -272,9 +287,10 @@ TEST_F(SaveStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
       {"other columns", sql("CREATE TABLE progress (key TEXT PRIMARY KEY, value REAL)")},
       {"someone else's database", sql("CREATE TABLE scores (name TEXT)")},
       {"a view in the table's place", sql("CREATE VIEW progress AS SELECT 'laps' AS key, 1.0 AS value, 1 AS bits")},
-      {"a constraint that refuses every write",
-       sql("CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL, value REAL, bits INTEGER NOT NULL CHECK (bits < 0))")},
-      {"a trigger", sql(std::string(kTable) + "; CREATE TRIGGER no BEFORE INSERT ON progress BEGIN SELECT RAISE(ABORT, 'no'); END")},
+      {"a constraint that refuses every write", sql("CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL, value REAL, "
+                                                    "bits INTEGER NOT NULL CHECK (bits < 0))")},
+      {"a trigger",
+       sql(std::string(kTable) + "; CREATE TRIGGER no BEFORE INSERT ON progress BEGIN SELECT RAISE(ABORT, 'no'); END")},
       {"keys that ignore case",
        sql("CREATE TABLE progress (key TEXT PRIMARY KEY NOT NULL COLLATE NOCASE, value REAL, bits INTEGER NOT NULL)")},
       {"row without a float pattern", sql(std::string(kTable) + "; INSERT INTO progress VALUES ('laps', 3, 'three')")},
@@ -385,7 +401,8 @@ TEST_F(SaveStoreTest, DiskFaultsAreReportedOnceAndLoseNothingSaved) {
         store->writeFloat("coins", 5);
         auto reported = lines(log);
         ASSERT_EQ(reported.size(), 1u) << log.str();
-        EXPECT_THAT(reported[0], HasSubstr("lumora: cannot save progress to " + SaveStore::databaseFile(dir.path()).string()));
+        EXPECT_THAT(reported[0],
+                    HasSubstr("lumora: cannot save progress to " + SaveStore::databaseFile(dir.path()).string()));
         EXPECT_TRUE(store->failing());
         if (recovers) {
           disk.set(Fault::None);
@@ -456,7 +473,8 @@ TEST_F(SaveStoreTest, DiskFullAtStartIsReportedOnceAndSavedWhenItRecovers) {
     disk.set(test::FaultyDisk::Fault::None);
     store->writeFloat("coins", 5);
     store.reset();
-    EXPECT_EQ(SaveStore::open(dir.path(), log)->entries(), (std::map<std::string, float>{{"best", 10}, {"coins", 5}, {"laps", 2}}));
+    EXPECT_EQ(SaveStore::open(dir.path(), log)->entries(),
+              (std::map<std::string, float>{{"best", 10}, {"coins", 5}, {"laps", 2}}));
     EXPECT_EQ(lines(log).size(), 1u) << log.str();
   }
 }

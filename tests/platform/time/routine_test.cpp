@@ -9,7 +9,7 @@ namespace {
 /// Runs a sequence of parts separated by `waits`, noting the frame of each part.
 class Sequencer : public Component {
  public:
-  std::vector<float> waits;         ///< seconds between parts
+  std::vector<float> waits;          ///< seconds between parts
   std::vector<std::uint64_t> parts;  ///< frame of each part run
   std::vector<std::uint64_t> pings;  ///< frame of each delayed ping
   bool startInStart = true;
@@ -47,9 +47,9 @@ TEST(Routine, RunsItsFirstPartAtOnceAndEachLaterPartAtTheFirstFrameAfterItsWait)
   // Frame n runs at n/60 s. Started in frame 1: 0.1 s ends at 7/60, so the part runs in frame 7.
   for (const Case& c : std::vector<Case>{
            {{0.1f, 0.1f, 0.1f}, {1, 7, 13, 19}},
-           {{0.0f, 0.0f}, {1, 2, 3}},         // a zero wait still yields to the next frame
+           {{0.0f, 0.0f}, {1, 2, 3}},  // a zero wait still yields to the next frame
            {{0.5f}, {1, 31}},
-           {{0.11f}, {1, 8}},                  // 0.11 s has not elapsed at frame 7
+           {{0.11f}, {1, 8}},  // 0.11 s has not elapsed at frame 7
        }) {
     Fixture f(c.waits);
     f.w.frames(40);

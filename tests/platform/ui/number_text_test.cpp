@@ -13,9 +13,20 @@ TEST(NumberText, ShortestGeneralFormWithSevenSignificantDigits) {
     const char* text;
   };
   for (const Case& c : std::vector<Case>{
-           {2, "2"}, {0, "0"}, {1234, "1234"}, {9999999, "9999999"}, {0.1f, "0.1"}, {5.00002f, "5.00002"},
-           {-3.5f, "-3.5"}, {12345678, "1.234568E+07"}, {0.0001f, "0.0001"}, {0.00001f, "1E-05"},
-           {1.0f / 3, "0.3333333"}, {NAN, "NaN"}, {INFINITY, "Infinity"}, {-INFINITY, "-Infinity"},
+           {2, "2"},
+           {0, "0"},
+           {1234, "1234"},
+           {9999999, "9999999"},
+           {0.1f, "0.1"},
+           {5.00002f, "5.00002"},
+           {-3.5f, "-3.5"},
+           {12345678, "1.234568E+07"},
+           {0.0001f, "0.0001"},
+           {0.00001f, "1E-05"},
+           {1.0f / 3, "0.3333333"},
+           {NAN, "NaN"},
+           {INFINITY, "Infinity"},
+           {-INFINITY, "-Infinity"},
        }) {
     EXPECT_EQ(numberText(c.value), c.text) << c.text;
   }

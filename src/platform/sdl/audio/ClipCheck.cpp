@@ -40,7 +40,9 @@ void walkChunks(const std::string& bytes, std::size_t at, bool riff, const std::
 /// Walks one track's events as FluidSynth's reader does, refusing whatever it would fail on;
 /// returns the tick of the track's last event before its end.
 std::uint32_t midiTrack(const std::string& bytes, std::size_t at, std::size_t end, const std::string& where) {
-  auto fault = [&](const std::string& what) { throw LoadError({where + " at byte " + std::to_string(at) + ": " + what}); };
+  auto fault = [&](const std::string& what) {
+    throw LoadError({where + " at byte " + std::to_string(at) + ": " + what});
+  };
   auto byte = [&]() -> unsigned {
     if (at >= end) fault("an event runs past the end of its track");
     return static_cast<unsigned char>(bytes[at++]);
@@ -118,7 +120,8 @@ void checkWav(const std::string& bytes, const std::string& file) {
   });
   if (!format || !dataLength) throw LoadError({file + ": has no " + (format ? "data" : "format") + " chunk"});
   const Format& f = *format;
-  if (f.tag != 1 && f.tag != 3) throw LoadError({file + ": holds no PCM or float samples (format " + std::to_string(f.tag) + ")"});
+  if (f.tag != 1 && f.tag != 3)
+    throw LoadError({file + ": holds no PCM or float samples (format " + std::to_string(f.tag) + ")"});
   if (f.channels < 1 || f.channels > 8 || f.rate < 8000 || f.rate > 192000 || f.bits < 8 || f.bits > 64 ||
       f.bits % 8 != 0 || f.blockAlign != f.channels * f.bits / 8) {
     throw LoadError({file + ": has a sample format no sound has (" + std::to_string(f.channels) + " channels, " +
@@ -143,12 +146,14 @@ void checkMidi(const std::string& bytes, const std::string& file) {
   }
   std::uint32_t tracks = 0, longest = 0;
   walkChunks(bytes, 14, false, file, [&](const std::string& type, std::size_t start, std::uint32_t length) {
-    if (type != "MTrk") throw LoadError({file + ": holds a chunk that is no track at byte " + std::to_string(start - 8)});
+    if (type != "MTrk")
+      throw LoadError({file + ": holds a chunk that is no track at byte " + std::to_string(start - 8)});
     ++tracks;
     longest = std::max(longest, midiTrack(bytes, start, start + length, file + ": track " + std::to_string(tracks)));
   });
   if (tracks != announced) {
-    throw LoadError({file + ": announces " + std::to_string(announced) + " tracks but holds " + std::to_string(tracks)});
+    throw LoadError(
+        {file + ": announces " + std::to_string(announced) + " tracks but holds " + std::to_string(tracks)});
   }
   // Played in a loop, music that lasts no time would be started again and again for ever.
   if (longest == 0) throw LoadError({file + ": lasts no time (every event is at its first tick)"});

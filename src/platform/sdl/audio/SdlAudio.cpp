@@ -14,15 +14,15 @@
 #include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/sdl/audio/ClipCheck.h"
 #include "platform/scene/World.h"
+#include "platform/sdl/audio/ClipCheck.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr int kChannels = 32;               // effects sounding at once
-constexpr int kRetryFrames = 300;           // syncs between attempts to get a lost device back
+constexpr int kChannels = 32;      // effects sounding at once
+constexpr int kRetryFrames = 300;  // syncs between attempts to get a lost device back
 
 // alsa-lib prints its own account of every failure on stderr, a dozen lines for a machine
 // without a sound card, where SDL's error already says what went wrong in one. SDL loads the
@@ -275,8 +275,8 @@ void SdlAudio::sync(World& world) {
     auto it = tracks_.find(key);
     if (it == tracks_.end()) continue;
     Track& track = it->second;
-    bool ended = (track.channel >= 0 && !Mix_Playing(track.channel)) || (track.music && !Mix_PlayingMusic()) ||
-                 track.cutOff;
+    bool ended =
+        (track.channel >= 0 && !Mix_Playing(track.channel)) || (track.music && !Mix_PlayingMusic()) || track.cutOff;
     if (ended) {
       track.channel = -1;
       track.music = false;

@@ -64,8 +64,8 @@ class SdlAudio {
   /// LoadError naming `file` when checkMidi refuses it or no MIDI player takes it.
   static _Mix_Music* decodeMusic(const std::string& bytes, const std::string& file);
 
-  bool isOpen() const { return open_; }                    ///< an output device is in use
-  bool hasMusic() const { return !soundFont_.empty(); }    ///< a soundfont was found for MIDI
+  bool isOpen() const { return open_; }                  ///< an output device is in use
+  bool hasMusic() const { return !soundFont_.empty(); }  ///< a soundfont was found for MIDI
   const std::string& soundFont() const { return soundFont_; }
 
   // ---- What tests look at ----
@@ -83,10 +83,10 @@ class SdlAudio {
   using Key = std::tuple<std::uint32_t, std::uint32_t, const AudioSource*>;
   struct Track {
     int lastTimesPlayed = 0;
-    bool seen = false;     // met in this sync
-    int channel = -1;      // mixer channel of a sounding effect
-    bool music = false;    // this source owns the music stream
-    bool cutOff = false;   // was sounding when the device went away
+    bool seen = false;    // met in this sync
+    int channel = -1;     // mixer channel of a sounding effect
+    bool music = false;   // this source owns the music stream
+    bool cutOff = false;  // was sounding when the device went away
   };
 
   bool openDevice(bool quiet);
@@ -106,11 +106,11 @@ class SdlAudio {
   std::string soundFont_;  // the one in use, "" for none
   bool sdlStarted_ = false;
   bool open_ = false;
-  bool lostDevice_ = false;      // closed after a removal: retried now and then
+  bool lostDevice_ = false;  // closed after a removal: retried now and then
   int retryCountdown_ = 0;
   std::atomic<bool> deviceRemoved_{false};
   std::map<Key, Track> tracks_;
-  std::map<std::string, Mix_Chunk*> chunks_;   // nullptr: failed to load, already reported
+  std::map<std::string, Mix_Chunk*> chunks_;  // nullptr: failed to load, already reported
   std::map<std::string, _Mix_Music*> musics_;
   std::map<std::string, bool> reported_;
   std::vector<std::string> started_;

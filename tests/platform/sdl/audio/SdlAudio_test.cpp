@@ -206,7 +206,8 @@ std::string wav(int channels, int rate, int bits, std::uint32_t frames, std::uin
   };
   std::uint32_t block = static_cast<std::uint32_t>(channels * bits / 8), length = frames * block;
   std::string body = "WAVEfmt " + le(16, 4) + le(1, 2) + le(channels, 2) + le(rate, 4) + le(rate * block, 4) +
-                     le(block, 2) + le(bits, 2) + "data" + le(claimed ? claimed : length, 4) + std::string(length, '\0');
+                     le(block, 2) + le(bits, 2) + "data" + le(claimed ? claimed : length, 4) +
+                     std::string(length, '\0');
   return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
 }
 
@@ -219,8 +220,8 @@ std::string midi(const std::string& events) {
     for (int i = size - 1; i >= 0; --i) out += static_cast<char>(v >> (8 * i) & 0xFF);
     return out;
   };
-  return "MThd" + be(6, 4) + be(0, 2) + be(1, 2) + be(480, 2) + "MTrk" + be(static_cast<std::uint32_t>(track.size()), 4) +
-         track;
+  return "MThd" + be(6, 4) + be(0, 2) + be(1, 2) + be(480, 2) + "MTrk" +
+         be(static_cast<std::uint32_t>(track.size()), 4) + track;
 }
 
 // Clip files as a damaged or hostile assets folder can have them: each is one line, once, and

@@ -23,10 +23,12 @@ TEST(DamagedClips, AMusicFileThatCrashedOrStalledTheGameIsOneLineAndTheGamePlays
     std::string why;
   };
   // One note at the first tick and nothing after: FluidSynth would start it again without end.
-  const std::string noTime = std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\0\0\0\x0C\0\x90\x3C\x40\0\x80\x3C\0\0\xFF\x2F\0", 34);
-  for (const Damage& d : {Damage{"a folder", "", "", "is a folder, not a file"},
-                          Damage{"a link to /dev/zero", "/dev/zero", "", "is not a regular file"},
-                          Damage{"music that lasts no time", "", noTime, "lasts no time (every event is at its first tick)"}}) {
+  const std::string noTime =
+      std::string("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\0\0\0\x0C\0\x90\x3C\x40\0\x80\x3C\0\0\xFF\x2F\0", 34);
+  for (const Damage& d :
+       {Damage{"a folder", "", "", "is a folder, not a file"},
+        Damage{"a link to /dev/zero", "/dev/zero", "", "is not a regular file"},
+        Damage{"music that lasts no time", "", noTime, "lasts no time (every event is at its first tick)"}}) {
     TempDir dir;
     const fs::path assets = dir.path() / "assets", menu = assets / "music" / "menu.mid";
     fs::copy(LUMORA_REAL_ASSETS, assets, fs::copy_options::recursive);
@@ -44,7 +46,8 @@ TEST(DamagedClips, AMusicFileThatCrashedOrStalledTheGameIsOneLineAndTheGamePlays
     options.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     ProcessResult r = runLumora({"--assets", assets.string(), "--data-dir", (dir.path() / "data").string()}, options);
     EXPECT_EQ(r.status, 0) << d.what << ": the game was still playing when it was closed\n" << r.err;
-    EXPECT_EQ(r.err, "lumora: cannot play menu.mid (" + menu.string() + ": " + d.why + "): it stays silent\n") << d.what;
+    EXPECT_EQ(r.err, "lumora: cannot play menu.mid (" + menu.string() + ": " + d.why + "): it stays silent\n")
+        << d.what;
   }
 }
 
