@@ -12,11 +12,9 @@ if [[ "${1:-}" == "--fix" ]]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-bad=()
-for f in "${files[@]}"; do
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
-if [[ ${#bad[@]} -gt 0 ]]; then
-  echo "check_format: not in the house style (run tools/check_format.sh --fix): ${bad[*]}" >&2
+# One clang-format for every file; each misplaced line is reported as FILE:LINE:COL: error: ...
+if ! report=$(clang-format --dry-run --Werror "${files[@]}" 2>&1); then
+  bad=$(grep -o '^[^:]*:[0-9]*:[0-9]*: error' <<<"$report" | cut -d: -f1 | sort -u | tr '\n' ' ')
+  echo "check_format: not in the house style (run tools/check_format.sh --fix): ${bad:-$report}" >&2
   exit 1
 fi
