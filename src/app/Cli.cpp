@@ -221,7 +221,7 @@ int runWindow(const Options& o, std::ostream& err, const std::function<void(Regi
   if (o.autopilot) autopilot.emplace(o.reaction);
   try {
     runWindowed({s.world, s.player, s.assets, o.scene, o.screenshot, o.seconds, err, o.frameTimes,
-                 autopilot ? &*autopilot : nullptr});
+                 autopilot ? &*autopilot : nullptr, o.window});
   } catch (const LoadError& e) {
     throw Failure{1, e.what()};
   } catch (const WindowError& e) {

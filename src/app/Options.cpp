@@ -16,12 +16,12 @@ const char* const kForms =
     "         [--seconds S] [--input FILE] [--dump-store] [--dump-scene]\n"
     "                                                  run without window or sound\n"
     "  lumora --screenshot FILE [--seconds S] [--input FILE] [--scene NAME] [--seed N]\n"
-    "         [--data-dir DIR] [--assets DIR]\n"
+    "         [--data-dir DIR] [--assets DIR] [--window WxH]\n"
     "                                                  play S seconds in a window, save the last frame (PNG)\n"
     "  lumora [--headless | --screenshot FILE] ... --autopilot [--reaction S]\n"
     "                                                  the car steers itself toward the road's middle,\n"
     "                                                  reacting S seconds late (default 0.2); for demos and tuning\n"
-    "  lumora [--screenshot FILE ...] --frame-times FILE\n"
+    "  lumora [--screenshot FILE ...] [--window WxH] --frame-times FILE\n"
     "                                                  for benchmarks: in a window, write the time the first\n"
     "                                                  frame was shown, then each frame's seconds (bench/README.md)\n"
     "  lumora store list|get KEY|set KEY VALUE|erase [--data-dir DIR]\n"
@@ -66,6 +66,24 @@ double parseSeconds(const std::string& s, const std::string& flag) {
     throw UsageError(flag + " expects a number of seconds >= 0, got '" + s + "'");
   }
   return v;
+}
+
+/// "1920x1080": a window size in pixels, each side from 1 to 16384.
+Options::Size parseSize(const std::string& s, const std::string& flag) {
+  constexpr int kLargest = 16384;  // past the largest texture any OpenGL 3.3 driver draws into
+  Options::Size size;
+  const char* end = s.data() + s.size();
+  auto [x, ec] = std::from_chars(s.data(), end, size.width);
+  bool ok = ec == std::errc() && x != end && (*x == 'x' || *x == 'X');
+  if (ok) {
+    auto [last, ec2] = std::from_chars(x + 1, end, size.height);
+    ok = ec2 == std::errc() && last == end && x + 1 != end;
+  }
+  if (!ok || size.width < 1 || size.height < 1 || size.width > kLargest || size.height > kLargest) {
+    throw UsageError(flag + " expects WIDTHxHEIGHT in pixels, each 1 to " + std::to_string(kLargest) + ", got '" + s +
+                     "'");
+  }
+  return size;
 }
 
 /// A folder or file name, which may not be empty: `what` is "a folder" or "a file name".
@@ -118,6 +136,9 @@ const Flag kFlags[] = {
        p.o.frameTimes = nonEmptyPath(v, flag, "a file name");
      },
      "write each windowed frame's seconds to FILE, for benchmarks"},
+    {"--window", "WxH",
+     [](Parse& p, const std::string& flag, const std::string& v) { p.o.window = parseSize(v, flag); },
+     "open the window at W x H pixels, for screenshots and benchmarks"},
     {"--help", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Help; },
      "print this text", Needs::AnyRun, "-h"},
     {"--version", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Version; },
@@ -162,6 +183,9 @@ void checkModes(const Parse& p) {
     throw UsageError("--screenshot does not go with --headless or store");
   if (o.frameTimes && o.mode != Options::Mode::Window) {
     throw UsageError("--frame-times measures windowed runs; it does not go with --headless or store");
+  }
+  if (o.window && o.mode != Options::Mode::Window) {
+    throw UsageError("--window sizes the game's window; it does not go with --headless or store");
   }
   if (!p.scriptedFlag.empty() && o.mode != Options::Mode::Headless && !o.screenshot) {
     throw UsageError(p.scriptedFlag + " needs --headless or --screenshot");

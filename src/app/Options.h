@@ -31,6 +31,11 @@ struct Options {
   double reaction = 0.2;                            ///< --reaction: the autopilot's delay, seconds
   std::optional<std::filesystem::path>
       frameTimes;  ///< --frame-times: windowed, for benchmarks (FrameTimes in Windowed.h)
+  struct Size {
+    int width = 0, height = 0;  ///< pixels, each at least 1
+    bool operator==(const Size&) const = default;
+  };
+  std::optional<Size> window;  ///< --window: windowed, the window's size from its first frame
 
   std::vector<std::string> storeArgs;  ///< store mode: the verb and its operands
 };

@@ -127,6 +127,8 @@ void runWindowed(const WindowedRun& run) {
     if (!times->good()) throw WindowError(cannotWrite("--frame-times", *run.frameTimes));
   }
   FrameTimes* timesOrNone = times ? &*times : nullptr;
+  // Sized before it opens: an off-screen window keeps the surface it was made with.
+  if (run.window) world.display().setResolution(run.window->width, run.window->height, false);
   Window window(world.display(), "Lumora", run.log);
   world.application().setOpener(&Window::openUrl);  // screenshot runs only record links
   Renderer renderer(run.assets, run.log);

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "app/Options.h"
+
 namespace lumora {
 
 class Autopilot;
@@ -35,6 +37,7 @@ struct WindowedRun {
   std::ostream& log;
   std::optional<std::filesystem::path> frameTimes{};  ///< for benchmarks: record the frames here (FrameTimes)
   Autopilot* autopilot = nullptr;                     ///< steers before each frame, when given
+  std::optional<Options::Size> window{};              ///< the window's size, in place of the display's request
 };
 
 /// The file `--frame-times` writes, for benchmarks (bench/window_bench.cpp reads it, and

@@ -225,5 +225,27 @@ TEST(CommandLine, FrameTimesGoWithWindowedRunsOnly) {
   }
 }
 
+TEST(CommandLine, WindowSizesGoWithWindowedRunsOnly) {
+  EXPECT_EQ(parseOptions({"--window", "1920x1080"}).window, (Options::Size{1920, 1080}));
+  EXPECT_EQ(parseOptions({"--screenshot", "x.png", "--window", "1X1"}).window, (Options::Size{1, 1}));
+  EXPECT_FALSE(parseOptions({}).window);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--window", "1920"},
+                                             {"--window", "1920x"},
+                                             {"--window", "x1080"},
+                                             {"--window", "0x1080"},
+                                             {"--window", "1920x-1"},
+                                             {"--window", "1920x1080px"},
+                                             {"--window", "99999x10"},
+                                             {"--window", ""},
+                                             {"--window"},
+                                             {"--headless", "--window", "8x8"},
+                                             {"store", "list", "--window", "8x8"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runCommandLine(args, out, err), 2) << args.back();
+    EXPECT_NE(err.str().find("lumora: --window"), std::string::npos) << err.str();
+  }
+}
+
 }  // namespace
 }  // namespace lumora::test

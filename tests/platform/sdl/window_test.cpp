@@ -106,6 +106,25 @@ TEST_F(Window, ScreenshotShowsTheRedBoxOnTheCameraBackground) {
   }
 }
 
+TEST_F(Window, AWindowSizeGivenOnTheCommandLineIsDrawnWhole) {
+  // Larger than the default and of another shape: the whole picture is drawn, box in the middle,
+  // background into every corner.
+  for (auto [w, h] : {std::pair{1920, 1080}, {600, 800}}) {
+    std::string size = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(size);
+    ASSERT_EQ(run({"--screenshot", shot().string(), "--seconds", "0.2", "--scene", "RedBox", "--window", size}), 0)
+        << err;
+    Png png = readPng(shot());
+    ASSERT_EQ(png.width, w);
+    ASSERT_EQ(png.height, h);
+    EXPECT_TRUE(isRed(png.at(w / 2, h / 2))) << "the box in the middle";
+    for (auto [x, y] : {std::pair{2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}}) {
+      auto p = png.at(x, y);
+      EXPECT_TRUE(isBlue(p)) << "corner " << x << "," << y << ": " << p.r << " " << p.g << " " << p.b;
+    }
+  }
+}
+
 TEST_F(Window, InputScriptsPlayIntoTheWindowAsHeadless) {
   ASSERT_EQ(run({"--screenshot", shot().string(), "--seconds", "0.5", "--scene", "Tiny"},
                 "0.2 call TestWindowControl.hideBox\n"),
