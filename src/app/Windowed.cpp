@@ -23,8 +23,6 @@ namespace lumora {
 
 namespace {
 
-constexpr double kLimitedFrame = 1.0 / 60;  // real seconds per frame without vsync
-
 // Records a presented frame in the --frame-times file, once the GL work is done rather than
 // only queued. Without the option, frames are not held up.
 void recordFrame(FrameTimes* times, double workStart) {
@@ -56,11 +54,15 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
   World& world = run.world;
   Display& display = world.display();
   bool paused = false, pausedByFocus = false;
+  // Quiet paused frames in a row: nothing happened to the window in them. ImGui settles a change
+  // over two frames (a window's size is known one frame after it first shows), so the paused
+  // picture is drawn twice before it is left on screen.
+  int quietPaused = 0;
   double last = Window::seconds();
+  double due = last;    // when this frame was due, on Window::seconds()
   double gameTime = 0;  // start of the next frame, seconds of game time
   for (;;) {
     double workStart = FrameTimes::now();
-    double frameStart = Window::seconds();
     WindowEvents ev = window.poll(&world.input(), display);
     if (ev.quit) break;
     if (ev.pauseKey) {
@@ -73,23 +75,30 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
     double now = Window::seconds();
     double dt = now - last;
     last = now;
+    bool present = true;
     if (paused) {
-      drawPaused(true);
+      // A still game shows the same picture: drawing it again would only cost.
+      quietPaused = ev.any ? 0 : quietPaused + 1;
+      present = quietPaused <= 2;
+      if (present) drawPaused(true);
     } else {
+      quietPaused = 0;
       if (!run.player.applyDue(world, gameTime)) break;
       if (run.autopilot) run.autopilot->steer(world, gameTime);
       world.frame(dt);
       gameTime += std::min(dt, Time::kMaxOwedPerFrame);
       if (world.application().quitRequested()) break;
     }
-    window.apply(display);
-    window.swap();
-    recordFrame(times, workStart);
-    double spent = Window::seconds() - frameStart;
-    // With vsync the swap waits; the limiter is a floor in case the driver only says it does
-    // (off-screen and virtual displays), set a little under the display's frame time.
-    double floor = window.vsync() ? 0.9 / window.refreshRate() : kLimitedFrame;
-    Window::sleep(floor - spent);
+    if (present) {
+      window.apply(display);
+      window.swap();
+      recordFrame(times, workStart);
+    }
+    // Where the swap waits for the display it sets the pace, and the loop's own a little quicker
+    // than the refresh only stands in for a driver that says it waits but does not.
+    double period = (window.vsync() ? 0.9 : 1.0) / window.refreshRate();
+    due = nextFrameDue(due, Window::seconds(), period);
+    Window::sleep(due - Window::seconds());
   }
 }
 
@@ -116,6 +125,11 @@ void screenshotLoop(const WindowedRun& run, Window& window, bool& captureNext, F
 }
 
 }  // namespace
+
+double nextFrameDue(double due, double now, double period) {
+  double next = due + period;
+  return now - next >= period ? now : next;
+}
 
 void runWindowed(const WindowedRun& run) {
   World& world = run.world;

@@ -5,7 +5,10 @@
 //
 // Playing: dt from SDL's performance counter (World::frame clamps it); P or Escape pauses and
 // resumes the game clock, and losing focus or being minimised pauses it until focus returns.
-// While paused no World::frame runs, but the scene is still drawn.
+// While paused no World::frame runs; the paused picture is drawn once and shown until something
+// happens to the window (an event: a key, the pointer, a resize, an uncovered window).
+// Frames come at the display's refresh rate (60 Hz when it does not say): the swap waits for the
+// display where it can, and the loop sleeps (never spins) until each frame is due.
 // Screenshot: every frame is exactly 1/60 s of game time, as headless, input comes only from the
 // script, and the last frame is written as a PNG before the program ends.
 // Frame times (--frame-times, either way): each presented frame waits for its GL work and is
@@ -77,6 +80,12 @@ class FrameTimes {
   std::ofstream out_;
   bool first_ = true;
 };
+
+/// When the next frame is due, for frames `period` seconds apart: one period after the frame
+/// that was due at `due`, which is late when `now` has passed it; the loop sleeps until then and
+/// starts at once when late, so one slow frame is made up by the next ones. A loop a whole period
+/// or more behind starts a fresh cadence at `now` instead of rushing frames out to catch up.
+double nextFrameDue(double due, double now, double period);
 
 /// Runs the game in a window. Throws WindowError (no window, an interrupted or unwritable
 /// screenshot, an unwritable frame-times file) and LoadError (a bad scene or model file); both

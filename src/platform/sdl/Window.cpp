@@ -4,8 +4,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
+#include <thread>
 
 #include "platform/app/Application.h"
 #include "platform/display/Display.h"
@@ -84,6 +86,11 @@ void leaveOutUnreachableWayland() {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, others.c_str(), SDL_HINT_OVERRIDE);
 }
 
+// SDL's drivers that draw where no one sees it, with no display and no refresh to wait for.
+bool drawsOffScreen(const char* driver) {
+  return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
 }  // namespace
 
 Window::Window(const Display& display, const std::string& title) : Window(display, title, std::cerr) {}
@@ -99,8 +106,7 @@ void Window::startVideo() {
   // see. Only take that when it was asked for by name (tests, screenshots on a server).
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
-      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+  if (drawsOffScreen(driver) && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
     SDL_Quit();
     throw WindowError(
         "cannot open a window: no display (neither X11 nor Wayland answers); run the game with "
@@ -137,7 +143,8 @@ Window::Window(const Display& display, const std::string& title, std::ostream& l
     throw WindowError(msg);
   }
   SDL_GL_MakeCurrent(window_, context_);
-  vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+  // The off-screen and dummy drivers take a swap interval, but have no display to wait for.
+  vsync_ = SDL_GL_SetSwapInterval(1) == 0 && !drawsOffScreen(SDL_GetCurrentVideoDriver());
   appliedWidth_ = display.width();
   appliedHeight_ = display.height();
   appliedFullScreen_ = display.fullScreen();
@@ -183,6 +190,7 @@ WindowEvents Window::poll(Input* input, Display& display) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   while (SDL_PollEvent(&e)) {
+    ev.any = true;
     switch (e.type) {
       case SDL_QUIT:
         ev.quit = true;
@@ -325,7 +333,7 @@ double Window::seconds() {
 }
 
 void Window::sleep(double seconds) {
-  if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000));
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }

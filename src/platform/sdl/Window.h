@@ -36,6 +36,7 @@ struct WindowEvents {
   bool pauseKey = false;     ///< P, Escape or a controller's Start went down
   bool lostFocus = false;    ///< focus lost or minimised
   bool gainedFocus = false;  ///< focus back (and not minimised)
+  bool any = false;          ///< any event at all came: what is on screen may be out of date
 };
 
 class Window {
@@ -69,12 +70,14 @@ class Window {
   int drawableHeight() const;
   /// Drawable pixels per window pixel (1, or more on HiDPI screens): the pointer is in window pixels.
   float pixelRatio() const;
-  /// Whether the swap interval could be set: if not, the loop limits its own frame rate.
+  /// Whether the swap waits for the display (the swap interval could be set, on a display that
+  /// has a refresh to wait for): if not, the loop limits its own frame rate.
   bool vsync() const { return vsync_; }
   /// The display's refresh rate in Hz (60 when it does not say).
   double refreshRate() const;
   /// Seconds on SDL's performance counter: the real clock of the windowed loop.
   static double seconds();
+  /// Sleeps `seconds` (to the microsecond, not SDL's whole milliseconds); nothing for <= 0.
   static void sleep(double seconds);
 
  private:
