@@ -106,6 +106,30 @@ TEST(BasicCarMotion, DrivesAlongItsOwnForwardAxisAndBothTurnsAddUpToTheRight) {
   }
 }
 
+TEST(BasicCarMotion, IsDrawnMovingOnEveryFrameWhileItsPlaceMovesOnlyWithTheFixedSteps) {
+  // 60 frames a second over 50 steps: the car's own place moves in 5 frames of 6, by a whole
+  // step of 0.2 units; where it is drawn moves on every one of them, never ahead of it.
+  TestWorld w(registerGameComponents);
+  w.load(carScene(R"(, "speed": 10, "extravauhti": 1)"));
+  w.frames(2);  // started and under way
+  const GameObject& car = w.object("auto(Clone)");
+  float drawnBefore = w.world->drawnPlacement(car).position.z;
+  int stillFrames = 0;
+  for (int frame = 3; frame <= 14; ++frame) {
+    float placeBefore = car.transform().position().z;
+    w.frames(1);
+    const int steps = static_cast<int>(frame * 5 / 6);  // fixed steps owed after `frame` frames
+    float place = car.transform().position().z, drawn = w.world->drawnPlacement(car).position.z;
+    EXPECT_NEAR(place, 0.2f * static_cast<float>(steps), 1e-4) << "frame " << frame;
+    EXPECT_GT(drawn, drawnBefore) << "frame " << frame;
+    EXPECT_GE(drawn, place - 0.2f - 1e-4f) << "frame " << frame << ": at most a step behind";
+    EXPECT_LE(drawn, place + 1e-4f) << "frame " << frame;
+    if (place == placeBefore) ++stillFrames;
+    drawnBefore = drawn;
+  }
+  EXPECT_EQ(stillFrames, 2) << "the logic itself steps at 50 Hz";
+}
+
 /// The values `extravauhti` took and the frames it took them in, over `frames` frames after
 /// the run was switched on at `level` in frame 1 (so the car sees it in frame 2's fixed step).
 struct Rise {

@@ -91,6 +91,15 @@ class GameObject {
   std::vector<ObjectId> children_;
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
+  /// Its local placement before and after the last fixed step it was shown in; the World keeps
+  /// it so that drawing can blend the two. Never read by the game.
+  struct StepRecord {
+    Vec3 beforePosition, afterPosition;
+    Quat beforeRotation = Quat::identity(), afterRotation = Quat::identity();
+    std::uint64_t began = 0;  ///< the fixed step whose start set `before`
+    std::uint64_t ended = 0;  ///< the fixed step whose end set `after`; 0 for none yet
+  };
+  StepRecord steps_;
 };
 
 // ---- Reference helpers that need the full GameObject ----------------------------------------

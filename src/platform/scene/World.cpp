@@ -336,8 +336,55 @@ void World::runStarts() {
   }
 }
 
+void World::recordStepStart() {
+  for (GameObject* o : order_) {
+    if (!live(o) || !o->shown()) continue;
+    GameObject::StepRecord& r = o->steps_;
+    const Transform& t = o->transform_;
+    // Blend from the last step's end only when nothing placed the object since then.
+    bool continues =
+        r.ended + 1 == fixedSteps_ && r.afterPosition == t.localPosition && r.afterRotation == t.localRotation;
+    r.beforePosition = continues ? r.afterPosition : t.localPosition;
+    r.beforeRotation = continues ? r.afterRotation : t.localRotation;
+    r.began = fixedSteps_;
+  }
+}
+
+void World::recordStepEnd() {
+  for (GameObject* o : order_) {
+    if (!live(o) || !o->shown()) continue;
+    GameObject::StepRecord& r = o->steps_;
+    const Transform& t = o->transform_;
+    if (r.began != fixedSteps_) {  // made or shown during the step: nothing to blend from
+      r.beforePosition = t.localPosition;
+      r.beforeRotation = t.localRotation;
+    }
+    r.afterPosition = t.localPosition;
+    r.afterRotation = t.localRotation;
+    r.ended = fixedSteps_;
+  }
+}
+
+World::DrawnPlacement World::drawnPlacement(const GameObject& object) const {
+  const GameObject::StepRecord& r = object.steps_;
+  const Transform& t = object.transform_;
+  Vec3 position = t.localPosition;
+  Quat rotation = t.localRotation;
+  if (r.ended == fixedSteps_ && r.ended != 0 && r.afterPosition == position && r.afterRotation == rotation) {
+    float f = std::clamp(stepFraction(), 0.0f, 1.0f);
+    position = r.beforePosition + (r.afterPosition - r.beforePosition) * f;
+    rotation = nlerp(r.beforeRotation, r.afterRotation, f);
+  }
+  const GameObject* parent = object.parent();
+  if (!parent) return {position, rotation};
+  DrawnPlacement p = drawnPlacement(*parent);
+  return {p.position + p.rotation * position.scaled(parent->transform_.lossyScale()), p.rotation * rotation};
+}
+
 void World::fixedStep() {
   runStarts();
+  ++fixedSteps_;
+  recordStepStart();
   time_.inFixedStep = true;
   time_.deltaTime = time_.fixedDeltaTime;
   services_.input.beginFixedStep();
@@ -362,6 +409,7 @@ void World::fixedStep() {
   }
   services_.input.endFixedStep();
   time_.inFixedStep = false;
+  recordStepEnd();
 }
 
 void World::updateStep(double dt) {

@@ -6,7 +6,8 @@
 // One frame, World::frame(dt):
 //   1. the fixed steps owed by the clock (0.02 s each; a frame adds at most 1/3 s of owed
 //      time): each runs every component's fixedUpdate, then the physics step with its trigger
-//      callbacks;
+//      callbacks; around each, every shown object's placement is noted for drawing
+//      (drawnPlacement);
 //   2. UI events posted for this frame, then every component's update;
 //   3. due parts of timed sequences and due delayed calls;
 //   4. drawing (windowed only, through the draw hook);
@@ -177,6 +178,20 @@ class World {
   /// Runs `action` at the start of this frame's per-frame step (UI events).
   void post(std::function<void()> action) { posted_.push_back(std::move(action)); }
 
+  // ---- Drawing between fixed steps ----
+  /// How far the clock is from the last fixed step toward the next one, 0 to 1.
+  float stepFraction() const { return static_cast<float>(owed_ / Time::kFixedStepSeconds); }
+  struct DrawnPlacement {
+    Vec3 position;  ///< in the world frame
+    Quat rotation;  ///< in the world frame
+  };
+  /// Where to draw an object this frame, for the back ends only. What a fixed step moved is
+  /// blended from its placement before that step toward the one after it by stepFraction(), so
+  /// motion stepped at 50 Hz shows on every frame; the drawing runs at most one step behind.
+  /// An object that was moved since the last fixed step (placed by a call, a per-frame update
+  /// or a scene load), that appeared in it or that was hidden before it draws where it is.
+  DrawnPlacement drawnPlacement(const GameObject& object) const;
+
  private:
   friend class GameObject;
   friend class Component;
@@ -208,6 +223,8 @@ class World {
   // Frame phases
   void runStarts();
   void fixedStep();
+  void recordStepStart();  // each shown object's placement before the fixed step
+  void recordStepEnd();    // and after it
   void updateStep(double dt);
   void endOfFrame();
   void destroyNow(GameObject& o);
@@ -231,7 +248,8 @@ class World {
   Display display_;
   Application application_;
   Time time_;
-  double owed_ = 0;  // seconds of fixed steps owed
+  double owed_ = 0;               // seconds of fixed steps owed
+  std::uint64_t fixedSteps_ = 0;  // fixed steps run so far
   Scheduler scheduler_;
   PhysicsSystem* physics_ = nullptr;
   std::function<void()> draw_;
