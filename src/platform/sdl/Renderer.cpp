@@ -483,6 +483,8 @@ void Renderer::draw(const World& world, int width, int height) {
 
 void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
   if (camera) {
+    // The camera is drawn where it is, not blended: its shake is set every frame, so its
+    // placement is already this frame's.
     const Transform& ct = camera->transform();
     Quat look = ct.rotation();
     f.eye = ct.position();
@@ -505,13 +507,14 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
   std::map<std::string, std::vector<Instance>> byModel;
   for (const Model* m : world.shown<Model>()) {
     if (m->model.empty()) continue;
-    const Transform& t = m->transform();
-    byModel[m->model].push_back(instanceFor(t.position(), t.rotation(), t.lossyScale(), m->color, m->glow));
+    World::DrawnPlacement at = world.drawnPlacement(m->gameObject());
+    byModel[m->model].push_back(instanceFor(at.position, at.rotation, m->transform().lossyScale(), m->color, m->glow));
   }
   for (const Road* road : world.shown<Road>()) {
     if (road->mesh().empty()) continue;
-    const Transform& t = road->transform();
-    byModel[roadMesh(*road)].push_back(instanceFor(t.position(), t.rotation(), t.lossyScale(), {1, 1, 1}, 0));
+    World::DrawnPlacement at = world.drawnPlacement(road->gameObject());
+    byModel[roadMesh(*road)].push_back(
+        instanceFor(at.position, at.rotation, road->transform().lossyScale(), {1, 1, 1}, 0));
   }
   for (const ParticleSystem* p : world.shown<ParticleSystem>()) f.bursts.push_back(p);
   // A road rebuilt, or gone with its scene, leaves its old triangles behind: let them go.
@@ -690,7 +693,7 @@ void Renderer::drawBillboards(const Frame& f, const World& world, bool warm) {
     double age = now - p->lastPlayed();
     if (p->lastPlayed() < 0 || age < 0 || age >= p->lifetime || p->lifetime <= 0) continue;
     float t = static_cast<float>(age), life = t / p->lifetime;
-    Vec3 origin = p->transform().position();
+    Vec3 origin = world.drawnPlacement(p->gameObject()).position;
     std::uint32_t seed = static_cast<std::uint32_t>(std::hash<std::string>{}(p->gameObject().name())) +
                          static_cast<std::uint32_t>(p->timesPlayed()) * 7919u;
     float half = p->size * (1 - 0.5f * life) / 2;

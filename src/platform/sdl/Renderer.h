@@ -4,7 +4,9 @@
 // light with ambient light, per-fragment distance fog, glowing models in their own colours, and
 // particle bursts as camera-facing billboards for their lifetime. The camera's background colour
 // clears the screen. The world's frame (left-handed, y up) is turned into OpenGL's at the
-// camera, in the view matrix only (RenderMath.h).
+// camera, in the view matrix only (RenderMath.h). Models, roads and bursts are drawn at the
+// world's drawnPlacement (blended across the last fixed step, so what a 50 Hz step moves moves
+// on every frame); the camera is drawn where it is.
 //
 // By the display's quality level:
 //   3  4× multisampling, sun shadows (ShadowMap.h), falling snow where the scene's Fog allows
