@@ -41,7 +41,10 @@ TEST(DrawnPlacement, WhatWasPlacedMadeOrShownOutsideTheLastStepsMotionDrawsWhere
     void (*between)(Moving&);
   };
   for (const Case& c : std::vector<Case>{
-           {"placed by a call", "Mover", [](Moving& m) { m.mover().transform().setPosition({40, 0, 0}); }},
+           {"placed by a call", "Mover",
+            [](Moving& m) {
+              m.mover().transform().setPosition({40, 0, 0});
+            }},
            {"shown again after being moved while hidden", "Mover",
             [](Moving& m) {
               m.mover().setActive(false);
