@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/text/Utf8.h"
+
 namespace lumora {
 
 namespace {
@@ -29,29 +31,6 @@ bool readLine(std::istream& in, std::string& raw, bool& tooLong) {
     raw += c;
   }
   return any;
-}
-
-/// Length of the UTF-8 sequence starting at `s[i]` and the character it encodes, or nothing
-/// when the bytes there are not one well-formed sequence (a stray continuation byte, a cut-off or
-/// overlong sequence, a surrogate, a value past U+10FFFF).
-struct Utf8Char {
-  std::size_t length;
-  char32_t code;
-};
-std::optional<Utf8Char> decodeUtf8(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) return Utf8Char{1, lead};
-  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || i + length > s.size()) return std::nullopt;
-  char32_t code = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
-  return Utf8Char{length, code};
 }
 
 /// Why the line cannot be read as text, or nothing: it must be well-formed UTF-8 without control

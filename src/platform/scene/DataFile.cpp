@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/scene/SceneLoader.h"
+#include "platform/text/Utf8.h"
 
 namespace lumora {
 
@@ -32,18 +33,8 @@ std::string jsonMessage(const json::exception& e) {
 
 /// Length of the UTF-8 sequence starting at s[i], or 0 when it is not a valid one.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (c >= 0xF5 || n == 0 || i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  }
-  unsigned char c1 = byte(i + 1);
-  if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90)) {
-    return 0;  // overlong forms, UTF-16 surrogates, beyond U+10FFFF
-  }
-  return n;
+  auto c = decodeUtf8(s, i);
+  return c ? c->length : 0;
 }
 
 /// Refuses what is not a plain file, or is one larger than a data file may be (`size` bytes, when
