@@ -146,6 +146,7 @@ void runWindowed(const WindowedRun& run) {
   Window window(world.display(), "Lumora", run.log);
   world.application().setOpener(&Window::openUrl);  // screenshot runs only record links
   Renderer renderer(run.assets, run.log);
+  world.setKeepDrawnPlacements(true);  // the renderer draws motion between fixed steps
   world.loadSceneNow(run.scene);
   renderer.preload(world, window.drawableWidth(), window.drawableHeight());
 

@@ -10,6 +10,7 @@ TestWorld::TestWorld(const std::function<void(Registry&)>& extra, std::string as
   loader = std::make_unique<SceneLoader>(registry, std::move(assetsDir));
   world = std::make_unique<World>(WorldServices{registry, *loader, *store, input, random, log});
   world->setPhysics(&physics);
+  world->setKeepDrawnPlacements(true);  // as a window keeps them, for the tests that draw
 }
 
 void TestWorld::load(const std::string& sceneJson) {

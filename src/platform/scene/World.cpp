@@ -384,7 +384,7 @@ World::DrawnPlacement World::drawnPlacement(const GameObject& object) const {
 void World::fixedStep() {
   runStarts();
   ++fixedSteps_;
-  recordStepStart();
+  if (keepDrawnPlacements_) recordStepStart();
   time_.inFixedStep = true;
   time_.deltaTime = time_.fixedDeltaTime;
   services_.input.beginFixedStep();
@@ -409,7 +409,7 @@ void World::fixedStep() {
   }
   services_.input.endFixedStep();
   time_.inFixedStep = false;
-  recordStepEnd();
+  if (keepDrawnPlacements_) recordStepEnd();
 }
 
 void World::updateStep(double dt) {

@@ -191,6 +191,10 @@ class World {
   /// An object that was moved since the last fixed step (placed by a call, a per-frame update
   /// or a scene load), that appeared in it or that was hidden before it draws where it is.
   DrawnPlacement drawnPlacement(const GameObject& object) const;
+  /// Whether fixed steps note the placements drawnPlacement blends. Only a drawing run needs
+  /// them, so headless runs (off by default) pay nothing for them; without them an object
+  /// draws where it is.
+  void setKeepDrawnPlacements(bool keep) { keepDrawnPlacements_ = keep; }
 
  private:
   friend class GameObject;
@@ -248,8 +252,9 @@ class World {
   Display display_;
   Application application_;
   Time time_;
-  double owed_ = 0;               // seconds of fixed steps owed
-  std::uint64_t fixedSteps_ = 0;  // fixed steps run so far
+  double owed_ = 0;                   // seconds of fixed steps owed
+  std::uint64_t fixedSteps_ = 0;      // fixed steps run so far
+  bool keepDrawnPlacements_ = false;  // note placements around each fixed step, for drawing
   Scheduler scheduler_;
   PhysicsSystem* physics_ = nullptr;
   std::function<void()> draw_;
