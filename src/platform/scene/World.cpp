@@ -371,9 +371,11 @@ World::DrawnPlacement World::drawnPlacement(const GameObject& object) const {
   Vec3 position = t.localPosition;
   Quat rotation = t.localRotation;
   if (r.ended == fixedSteps_ && r.ended != 0 && r.afterPosition == position && r.afterRotation == rotation) {
+    // What did not move is drawn exactly where it stands: a blend of two equal turns would
+    // come out a rounding off, a different one each frame.
     float f = std::clamp(stepFraction(), 0.0f, 1.0f);
-    position = r.beforePosition + (r.afterPosition - r.beforePosition) * f;
-    rotation = nlerp(r.beforeRotation, r.afterRotation, f);
+    if (r.beforePosition != position) position = r.beforePosition + (r.afterPosition - r.beforePosition) * f;
+    if (r.beforeRotation != rotation) rotation = nlerp(r.beforeRotation, r.afterRotation, f);
   }
   const GameObject* parent = object.parent();
   if (!parent) return {position, rotation};

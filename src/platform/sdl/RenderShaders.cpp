@@ -31,12 +31,11 @@ void main() {
 )";
 
 // A glowing part shows its own colour: no shading, no shadow, no fog. Shadows: the sun's share of
-// the light is how much of a small patch of the shadow map round the point sees the sun (four
-// filtered looks a texel apart, each itself a 2 × 2 comparison: a soft edge some three texels
-// wide), fading out before the end of the stretch the map covers. The point is pushed a little
-// off its surface along the normal, more where the light grazes it: with the map holding the far
-// sides of the solids this keeps lit surfaces free of acne without lifting shadows off the
-// objects that cast them.
+// the light is one filtered look into the shadow map (a 2 × 2 comparison, which the driver
+// blends: an edge about a texel soft), fading out before the end of the stretch the map covers.
+// The point is pushed a little off its surface along the normal, more where the light grazes
+// it: with the map holding the far sides of the solids this keeps lit surfaces free of acne
+// without lifting shadows off the objects that cast them.
 const char* kModelFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -57,9 +56,7 @@ float sunShare(vec3 n, float facing, float distance) {
   vec3 p = vWorld + n * (uShadow.x * (0.75 + 1.5 * (1.0 - facing)));
   vec3 c = (uShadowMatrix * vec4(p, 1.0)).xyz;
   if (c.z >= 1.0 || any(lessThan(c.xy, vec2(0.0))) || any(greaterThan(c.xy, vec2(1.0)))) return 1.0;
-  float share = 0.25 * (textureOffset(uShadowMap, c, ivec2(-1, -1)) + textureOffset(uShadowMap, c, ivec2(1, -1)) +
-                        textureOffset(uShadowMap, c, ivec2(-1, 1)) + textureOffset(uShadowMap, c, ivec2(1, 1)));
-  return mix(share, 1.0, smoothstep(uShadow.y, uShadow.z, distance));
+  return mix(texture(uShadowMap, c), 1.0, smoothstep(uShadow.y, uShadow.z, distance));
 }
 #endif
 out vec4 fragColor;
@@ -157,6 +154,44 @@ void main() {
 }
 )";
 
+// Edges smoothed after the frame is drawn, where multisampling would cost too much (a software
+// renderer): where the brightness steps sharply, the pixel is blended along the edge.
+const char* kSmoothVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kSmoothFragment = R"(
+in vec2 vUv;
+uniform sampler2D uFrame;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 at(vec2 uv) { return texture(uFrame, uv).rgb; }
+void main() {
+  vec3 m = at(vUv);
+  float lm = luma(m);
+  float nw = luma(at(vUv + vec2(-1.0, 1.0) * uTexel)), ne = luma(at(vUv + vec2(1.0, 1.0) * uTexel));
+  float sw = luma(at(vUv + vec2(-1.0, -1.0) * uTexel)), se = luma(at(vUv + vec2(1.0, -1.0) * uTexel));
+  float lo = min(lm, min(min(nw, ne), min(sw, se))), hi = max(lm, max(max(nw, ne), max(sw, se)));
+  if (hi - lo < max(0.04, hi * 0.125)) {
+    fragColor = vec4(m, 1.0);
+    return;
+  }
+  vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
+  float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * uTexel;
+  vec3 near = 0.5 * (at(vUv - dir / 6.0) + at(vUv + dir / 6.0));
+  vec3 far = 0.5 * near + 0.25 * (at(vUv - dir * 0.5) + at(vUv + dir * 0.5));
+  float lf = luma(far);
+  fragColor = vec4(lf < lo || lf > hi ? near : far, 1.0);
+}
+)";
+
 GLuint compile(GLenum kind, const char* source, const char* defines) {
   const char* parts[] = {"#version 330 core\n", defines, source};
   GLuint s = glCreateShader(kind);
@@ -201,19 +236,22 @@ Programs::Programs() {
     depth = link(kDepthVertex, kDepthFragment);
     billboard = link(kBillboardVertex, kBillboardFragment);
     snow = link(kSnowVertex, kSnowFragment);
+    smooth = link(kSmoothVertex, kSmoothFragment);
   } catch (...) {
     release();
     throw;
   }
   glUseProgram(shadowed);
   glUniform1i(glGetUniformLocation(shadowed, "uShadowMap"), kShadowUnit);
+  glUseProgram(smooth);
+  glUniform1i(glGetUniformLocation(smooth, "uFrame"), 0);
   glUseProgram(0);
 }
 
 Programs::~Programs() { release(); }
 
 void Programs::release() {
-  for (GLuint* p : {&model, &shadowed, &depth, &billboard, &snow}) {
+  for (GLuint* p : {&model, &shadowed, &depth, &billboard, &snow, &smooth}) {
     if (*p) glDeleteProgram(*p);
     *p = 0;
   }

@@ -18,6 +18,7 @@ struct Programs {
   GLuint depth = 0;      ///< models into the shadow map
   GLuint billboard = 0;  ///< particle bursts and halos: camera-facing quads, flat or soft
   GLuint snow = 0;       ///< falling snow, every flake placed by the vertex shader
+  GLuint smooth = 0;     ///< edges smoothed over a whole drawn frame (texture unit 0)
 
   /// Compiles and links every program. Throws std::runtime_error when OpenGL refuses one.
   Programs();

@@ -16,6 +16,7 @@
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Model.h"
 #include "platform/render/ModelFile.h"
+#include "platform/render/StillSet.h"
 #include "platform/road/Road.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Registry.h"
@@ -27,6 +28,11 @@
 #include "platform/sdl/Snow.h"
 
 namespace lumora {
+
+/// Pixels of a frame: left, bottom, width and height.
+struct rendering::ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
 
 using namespace rendering;
 
@@ -111,6 +117,13 @@ struct Lighting {
   float fogStart = 1e9f, fogEnd = 2e9f;  // no fog
 };
 
+bool sameLight(const Lighting& a, const Lighting& b) {
+  return a.toward == b.toward && a.color == b.color && a.ambient == b.ambient && a.fogColor == b.fogColor &&
+         a.fogStart == b.fogStart && a.fogEnd == b.fogEnd;
+}
+
+bool sameAxes(const Axes& a, const Axes& b) { return a.right == b.right && a.up == b.up && a.forward == b.forward; }
+
 void setLighting(GLuint p, const Lighting& l) {
   setVec3(p, "uTowardLight", l.toward);
   setVec3(p, "uLightColor", l.color);
@@ -130,6 +143,48 @@ void addBillboard(std::vector<float>& out, const Vec3& centre, const Vec3& right
     Vec3 p = centre + right * (cx * half) + up * (cy * half);
     out.insert(out.end(), {p.x, p.y, p.z, color.x, color.y, color.z, alpha, cx, cy, soft});
   }
+}
+
+/// A box along the world's axes.
+struct Bounds {
+  Vec3 low, high;
+  bool meets(const Bounds& o) const {
+    return low.x <= o.high.x && o.low.x <= high.x && low.y <= o.high.y && o.low.y <= high.y && low.z <= o.high.z &&
+           o.low.z <= high.z;
+  }
+  Vec3 corner(int k) const { return {k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z}; }
+};
+
+Bounds boundsOf(const PlacedBox& b) {
+  Vec3 reach{b.reach(Vec3::right()), b.reach(Vec3::up()), b.reach(Vec3::forward())};
+  return {b.centre - reach, b.centre + reach};
+}
+
+/// The pixels of a `width` × `height` frame that the boxes may cover, seen through
+/// `viewProjection`, a pixel more all round; the whole frame where one reaches behind the eye.
+/// Nothing when none is in it.
+std::optional<ScreenRect> screenRect(const std::vector<Bounds>& boxes, const Mat4& m, float nearClip, int width,
+                                     int height) {
+  float x0 = static_cast<float>(width), y0 = static_cast<float>(height), x1 = 0, y1 = 0;
+  for (const Bounds& b : boxes) {
+    for (int k = 0; k < 8; ++k) {
+      Vec3 p = b.corner(k);
+      float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+      if (w <= nearClip * 0.5f) return ScreenRect{0, 0, width, height};
+      float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+      float sx = (cx / w + 1) * 0.5f * static_cast<float>(width), sy = (cy / w + 1) * 0.5f * static_cast<float>(height);
+      x0 = std::min(x0, sx);
+      y0 = std::min(y0, sy);
+      x1 = std::max(x1, sx);
+      y1 = std::max(y1, sy);
+    }
+  }
+  int left = std::clamp(static_cast<int>(std::floor(x0)) - 1, 0, width),
+      bottom = std::clamp(static_cast<int>(std::floor(y0)) - 1, 0, height),
+      right = std::clamp(static_cast<int>(std::ceil(x1)) + 1, 0, width),
+      top = std::clamp(static_cast<int>(std::ceil(y1)) + 1, 0, height);
+  if (right <= left || top <= bottom) return std::nullopt;
+  return ScreenRect{left, bottom, right - left, top - bottom};
 }
 
 /// What the model pictures change of OpenGL's state, put back as it was when this goes.
@@ -224,10 +279,14 @@ struct Renderer::Mesh {
 struct Renderer::Target {
   int width = 0, height = 0, samples = 0;
   GLuint fbo = 0, color = 0, depth = 0;
+  GLuint colorTexture = 0;           // samples 0: the colour, for edge smoothing
+  std::unique_ptr<Target> smoothed;  // the frame smoothed, over this one's depth
+
   GLuint resolveFbo = 0, resolveColor = 0;  // samples > 0: the frame read back
   ~Target() {
     glDeleteFramebuffers(1, &fbo);
     glDeleteRenderbuffers(1, &color);
+    glDeleteTextures(1, &colorTexture);
     glDeleteRenderbuffers(1, &depth);
     glDeleteFramebuffers(1, &resolveFbo);
     glDeleteRenderbuffers(1, &resolveColor);
@@ -256,6 +315,7 @@ struct Renderer::Frame {
   Vec3 eye;
   Axes axes;
   float fieldOfView = 60, nearClip = 0.3f, farClip = 1000;
+  Vec3 background;
   Mat4 view{}, projection{}, viewProjection{};
   Lighting lighting;
   const Fog* fog = nullptr;
@@ -267,6 +327,7 @@ struct Renderer::Frame {
   std::vector<Batch> batches;
   std::vector<Instance> instances;  // every batch's, one after the other (each model's buffer holds its own)
   std::vector<PlacedBox> boxes;     // each instance's bounds
+  std::vector<DrawKey> keys;        // each instance's object and mesh
   struct Glow {
     Vec3 centre, color;
     float radius, strength;
@@ -277,12 +338,64 @@ struct Renderer::Frame {
   std::optional<LightFrustum> sun;  // shadows this frame
 };
 
+/// The still world's kept image. It is drawn from the camera of the frame that drew it, with a
+/// margin of `margin` pixels round the frame, so that while the camera shakes the image is
+/// shown moved by whole pixels and what moves is drawn from the same camera moved alike.
+struct Renderer::Still {
+  /// What the image was drawn with, the eye apart.
+  struct View {
+    int width = 0, height = 0, samples = 0, quality = 0;
+    Axes axes;
+    float fieldOfView = 0, nearClip = 0, farClip = 0;
+    Lighting lighting;
+    Vec3 background;
+    std::optional<Mat4> sun;
+    bool operator==(const View& o) const {
+      return width == o.width && height == o.height && samples == o.samples && quality == o.quality &&
+             sameAxes(axes, o.axes) && fieldOfView == o.fieldOfView && nearClip == o.nearClip && farClip == o.farClip &&
+             sameLight(lighting, o.lighting) && background == o.background && sun == o.sun;
+    }
+  };
+  View view;
+  Vec3 eye;
+  float depth = 1;  // how far ahead of the eye the still world stands, on average
+  int margin = 0;
+  std::unique_ptr<Target> image;
+  std::unique_ptr<Target> multisampled;  // where the frame has no samples: drawn here, resolved into image
+  StillSet set;
+
+  /// Whole pixels that the image moves by for a camera at `now` (the view alike), or none when
+  /// the camera moved too far for that to pass for it.
+  std::optional<std::array<int, 2>> shiftTo(const Vec3& now) const {
+    if (now == eye) return std::array<int, 2>{0, 0};
+    if ((now - eye).length() > 0.05f * depth) return std::nullopt;
+    const Axes& a = view.axes;
+    Vec3 point = eye + a.forward * depth;
+    auto across = [&](const Vec3& from, const Vec3& axis) {
+      Vec3 v = point - from;
+      return dot(v, axis) / dot(v, a.forward);
+    };
+    float pixels = static_cast<float>(view.height) / (2 * std::tan(view.fieldOfView * std::numbers::pi_v<float> / 360));
+    std::array<int, 2> shift{static_cast<int>(std::lround((across(now, a.right) - across(eye, a.right)) * pixels)),
+                             static_cast<int>(std::lround((across(now, a.up) - across(eye, a.up)) * pixels))};
+    if (std::abs(shift[0]) > margin || std::abs(shift[1]) > margin) return std::nullopt;
+    return shift;
+  }
+};
+
 Renderer::Renderer(std::filesystem::path assetsDir, std::ostream& log)
     : assets_(std::move(assetsDir)),
       log_(log),
       programs_(std::make_unique<Programs>()),
       shadowMap_(std::make_unique<ShadowMap>(log)),
-      snow_(std::make_unique<Snow>()) {
+      snow_(std::make_unique<Snow>()),
+      still_(std::make_unique<Still>()) {
+  // A renderer without a GPU draws every sample of a multisampled frame itself: there edges
+  // are smoothed by one pass over the finished frame instead.
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::string renderer = name ? name : "";
+  software_ = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+              renderer.find("SwiftShader") != std::string::npos || renderer.find("swrast") != std::string::npos;
   glGenVertexArrays(1, &billboardVao_);
   glGenBuffers(1, &billboardBuffer_);
   glBindVertexArray(billboardVao_);
@@ -300,6 +413,7 @@ Renderer::Renderer(std::filesystem::path assetsDir, std::ostream& log)
 
 Renderer::~Renderer() {
   for (auto& [key, texture] : pictures_) glDeleteTextures(1, &texture);
+  still_.reset();
   meshes_.clear();
   target_.reset();
   glDeleteBuffers(1, &billboardBuffer_);
@@ -383,12 +497,27 @@ std::unique_ptr<Renderer::Target> Renderer::makeTarget(int width, int height, in
     }
   };
   glGenFramebuffers(1, &t->fbo);
-  glGenRenderbuffers(1, &t->color);
   glGenRenderbuffers(1, &t->depth);
-  storage(t->color, samples, GL_RGBA8);
   storage(t->depth, samples, GL_DEPTH_COMPONENT24);
   glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->color);
+  if (samples > 0) {
+    glGenRenderbuffers(1, &t->color);
+    storage(t->color, samples, GL_RGBA8);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->color);
+  } else {
+    GLint bound = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &t->colorTexture);
+    glBindTexture(GL_TEXTURE_2D, t->colorTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->colorTexture, 0);
+  }
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t->depth);
   bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (complete && samples > 0) {
@@ -405,6 +534,7 @@ std::unique_ptr<Renderer::Target> Renderer::makeTarget(int width, int height, in
 void Renderer::prepareTarget(int width, int height, int samples) {
   samples = std::min(samples, maxSamples_);
   if (target_ && target_->width == width && target_->height == height && target_->samples == samples) return;
+  shown_ = nullptr;
   target_.reset();
   target_ = makeTarget(width, height, samples);
   if (!target_ && samples > 0) {
@@ -449,13 +579,13 @@ void Renderer::preload(const World& world, int width, int height) {
   }
   loadTemplateModels(world);
   draw(world, width, height);
-  // Every pass once on a small frame, with stand-ins for what the scene does not show yet
-  // (bursts, halos): at high and at low quality (a saved setting is applied only when the
-  // scene starts) and at the current one. Then a model picture.
+  // Every pass of the current quality once on a small frame, with stand-ins for what the scene
+  // does not show yet (bursts, halos), and a model picture. The other qualities are warmed one
+  // a frame once the game shows (a saved setting is applied only when the scene starts).
   int quality = std::clamp(world.display().qualityLevel(), 0, 3);
-  for (int q : std::set<int>{kHighQuality, 0, quality}) {
-    auto warm = makeTarget(kWarmSize, kWarmSize, std::min(samplesFor(q), maxSamples_));
-    if (warm) drawScene(world, *warm, q, true);
+  warm(world, quality);
+  for (int q : {kHighQuality, kShadowQuality, 0}) {
+    if (q != quality) toWarm_.push_back(q);
   }
   if (!meshes_.empty()) {
     GLuint picture = paintPicture(*meshes_.begin()->second, kWarmSize);
@@ -465,20 +595,70 @@ void Renderer::preload(const World& world, int width, int height) {
   glFinish();
 }
 
+void Renderer::warm(const World& world, int quality) {
+  auto target = makeTarget(kWarmSize, kWarmSize, std::min(samplesAt(quality), maxSamples_));
+  if (!target) return;
+  drawScene(world, *target, quality, true);
+  // The warm-up drew into the shadow maps: the kept image is drawn again with them.
+  still_->image.reset();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+int Renderer::samplesAt(int quality) const { return software_ ? 0 : samplesFor(quality); }
+
 // ---- One frame -----------------------------------------------------------------------------------
 
 void Renderer::draw(const World& world, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   int quality = std::clamp(world.display().qualityLevel(), 0, 3);
-  prepareTarget(width, height, samplesFor(quality));
-  drawScene(world, *target_, quality, false);
+  if (!toWarm_.empty() && ++framesSinceWarm_ > 2) {
+    warm(world, toWarm_.back());
+    toWarm_.pop_back();
+    framesSinceWarm_ = 0;
+  }
+  prepareTarget(width, height, samplesAt(quality));
+  shown_ = &drawScene(world, *target_, quality, false);
 
   // Onto the window (a multisampled frame is resolved on the way).
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, target_->fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, shown_->fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Renderer::Target& Renderer::smoothed(Target& frame, const ScreenRect& rect) {
+  if (!frame.smoothed) {
+    frame.smoothed = makeTarget(frame.width, frame.height, 0);
+    if (!frame.smoothed) throw std::runtime_error("OpenGL cannot make a second frame to smooth edges into");
+    Target& t = *frame.smoothed;
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frame.depth);
+    glDeleteRenderbuffers(1, &t.depth);
+    t.depth = 0;  // the frame's, not its own
+  }
+  Target& out = *frame.smoothed;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out.fbo);
+  glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, out.width, out.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+  glViewport(0, 0, out.width, out.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect.x, rect.y, rect.width, rect.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(programs_->smooth);
+  glUniform2f(glGetUniformLocation(programs_->smooth, "uTexel"), 1.0f / static_cast<float>(frame.width),
+              1.0f / static_cast<float>(frame.height));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, frame.colorTexture);
+  glBindVertexArray(billboardVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  return out;
 }
 
 void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
@@ -492,40 +672,45 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
     f.nearClip = std::max(camera->nearClip, 1e-3f);
     f.farClip = std::max(camera->farClip, f.nearClip * 1.001f);
     f.fieldOfView = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
+    f.background = camera->background;
   } else {
     f.axes = {Vec3::right(), Vec3::up(), Vec3::forward()};
   }
-  f.view = viewMatrix(f.eye, f.axes);
-  f.projection =
-      perspective(f.fieldOfView, static_cast<float>(f.width) / static_cast<float>(f.height), f.nearClip, f.farClip);
-  f.viewProjection = multiply(f.projection, f.view);
+  lookFrom(f, f.eye, {0, 0});
 
   // The scene's light and fog (the first shown of each), its models by model, its bursts; each
   // kind walked in the order its objects were made, so instances and bursts keep the scene's order.
   const Light* light = world.shown<Light>().front();
   f.fog = world.shown<Fog>().front();
-  std::map<std::string, std::vector<Instance>> byModel;
+  struct Drawn {
+    std::vector<Instance> instances;
+    std::vector<ObjectId> objects;
+  };
+  std::map<std::string, Drawn> byModel;
+  auto add = [&](const std::string& model, const GameObject& o, const Vec3& tint, float glow) {
+    World::DrawnPlacement at = world.drawnPlacement(o);
+    Drawn& d = byModel[model];
+    d.instances.push_back(instanceFor(at.position, at.rotation, o.transform().lossyScale(), tint, glow));
+    d.objects.push_back(o.id());
+  };
   for (const Model* m : world.shown<Model>()) {
-    if (m->model.empty()) continue;
-    World::DrawnPlacement at = world.drawnPlacement(m->gameObject());
-    byModel[m->model].push_back(instanceFor(at.position, at.rotation, m->transform().lossyScale(), m->color, m->glow));
+    if (!m->model.empty()) add(m->model, m->gameObject(), m->color, m->glow);
   }
   for (const Road* road : world.shown<Road>()) {
-    if (road->mesh().empty()) continue;
-    World::DrawnPlacement at = world.drawnPlacement(road->gameObject());
-    byModel[roadMesh(*road)].push_back(
-        instanceFor(at.position, at.rotation, road->transform().lossyScale(), {1, 1, 1}, 0));
+    if (!road->mesh().empty()) add(roadMesh(*road), road->gameObject(), {1, 1, 1}, 0);
   }
   for (const ParticleSystem* p : world.shown<ParticleSystem>()) f.bursts.push_back(p);
   // A road rebuilt, or gone with its scene, leaves its old triangles behind: let them go.
   std::erase_if(meshes_,
                 [&](const auto& entry) { return entry.first.starts_with("#road") && !byModel.count(entry.first); });
-  for (auto& [name, instances] : byModel) {
+  for (auto& [name, drawn] : byModel) {
     const Mesh& m = mesh(name);
-    f.batches.push_back({&m, f.instances.size(), static_cast<GLsizei>(instances.size())});
+    f.batches.push_back({&m, f.instances.size(), static_cast<GLsizei>(drawn.instances.size())});
     Vec3 centre = (m.low + m.high) * 0.5f, half = (m.high - m.low) * 0.5f;
-    for (const Instance& in : instances) {
+    for (std::size_t k = 0; k < drawn.instances.size(); ++k) {
+      const Instance& in = drawn.instances[k];
       f.instances.push_back(in);
+      f.keys.push_back({drawn.objects[k], &m});
       PlacedBox box{placed(in, centre),
                     {turned(in, {half.x, 0, 0}), turned(in, {0, half.y, 0}), turned(in, {0, 0, half.z})}};
       f.boxes.push_back(box);
@@ -539,8 +724,6 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
       }
     }
   }
-  for (const Frame::Batch& b : f.batches)
-    b.mesh->upload(f.instances.data() + b.first, static_cast<std::size_t>(b.count));
 
   Lighting& l = f.lighting;
   if (light) {
@@ -556,57 +739,125 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
   }
 }
 
-void Renderer::drawScene(const World& world, Target& target, int quality, bool warm) {
+void Renderer::lookFrom(Frame& f, const Vec3& eye, std::array<int, 2> shift) {
+  f.eye = eye;
+  f.lighting.eye = eye;
+  f.view = viewMatrix(eye, f.axes);
+  f.projection =
+      perspective(f.fieldOfView, static_cast<float>(f.width) / static_cast<float>(f.height), f.nearClip, f.farClip);
+  // Moved on the screen by whole pixels, as the kept image is.
+  Mat4 moved{1,
+             0,
+             0,
+             0,
+             0,
+             1,
+             0,
+             0,
+             0,
+             0,
+             1,
+             0,
+             2.0f * static_cast<float>(shift[0]) / static_cast<float>(f.width),
+             2.0f * static_cast<float>(shift[1]) / static_cast<float>(f.height),
+             0,
+             1};
+  f.projection = multiply(moved, f.projection);
+  f.viewProjection = multiply(f.projection, f.view);
+}
+
+void Renderer::fitSun(Frame& f) {
+  if (f.quality < kShadowQuality || f.boxes.empty() || !shadowMap_->ready()) return;
+  float tanY = std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360);
+  // Up to the farthest model in view, the fog's end or the far plane, within reason.
+  float seen = 0;
+  for (const PlacedBox& b : f.boxes)
+    seen = std::max(seen, dot(f.axes.forward, b.centre - f.eye) + b.reach(f.axes.forward));
+  f.shadowReach =
+      std::max(std::min({kShadowDistance, f.farClip, f.fog ? f.fog->end : kShadowDistance, seen}), f.nearClip * 2);
+  ViewSlice slice{f.eye, f.axes,     tanY * static_cast<float>(f.width) / static_cast<float>(f.height),
+                  tanY,  f.nearClip, f.shadowReach};
+  f.sun = fitLightFrustum(-f.lighting.toward, slice, f.boxes, shadowMap_->size());
+}
+
+Renderer::Target& Renderer::drawScene(const World& world, Target& target, int quality, bool warm) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   glViewport(0, 0, target.width, target.height);
   const Camera* camera = Camera::main(world);
   Vec3 bg = camera ? camera->background : Vec3{0, 0, 0};
   glClearColor(bg.x, bg.y, bg.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!camera && !warm) return;
+  if (!camera && !warm) return target;
 
   Frame f;
   f.width = target.width;
   f.height = target.height;
   f.quality = quality;
   gather(world, camera, f);
-  const Lighting& l = f.lighting;
+  fitSun(f);
 
-  if (quality >= kShadowQuality && !f.boxes.empty() && shadowMap_->ready()) {
-    float tanY = std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360);
-    // Up to the farthest model in view, the fog's end or the far plane, within reason.
-    float seen = 0;
-    for (const PlacedBox& b : f.boxes)
-      seen = std::max(seen, dot(f.axes.forward, b.centre - f.eye) + b.reach(f.axes.forward));
-    f.shadowReach =
-        std::max(std::min({kShadowDistance, f.farClip, f.fog ? f.fog->end : kShadowDistance, seen}), f.nearClip * 2);
-    ViewSlice slice{f.eye, f.axes,     tanY * static_cast<float>(f.width) / static_cast<float>(f.height),
-                    tanY,  f.nearClip, f.shadowReach};
-    f.sun = fitLightFrustum(-l.toward, slice, f.boxes, shadowMap_->size());
-    if (f.sun) {
-      drawShadowMap(f);
-      glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-      glViewport(0, 0, target.width, target.height);
+  // What stands still comes from the kept image, drawn again only when what it holds changed.
+  // A warm-up draws everything both ways, with an image of its own.
+  Still scratch;
+  Still& still = warm ? scratch : *still_;
+  Still::View view{f.width,
+                   f.height,
+                   target.samples,
+                   quality,
+                   f.axes,
+                   f.fieldOfView,
+                   f.nearClip,
+                   f.farClip,
+                   f.lighting,
+                   f.background,
+                   f.sun ? std::optional<Mat4>(f.sun->viewProjection) : std::nullopt};
+  std::optional<std::array<int, 2>> shift;
+  if (still.image && still.view == view) shift = still.shiftTo(f.eye);
+  std::vector<bool> kept(f.instances.size(), true), moving(f.instances.size(), true);
+  bool redraw = true;
+  if (!warm && !keepStill_) {
+    kept.assign(f.instances.size(), false);
+  } else if (!warm) {
+    const auto* rows = reinterpret_cast<const float*>(f.instances.data());
+    const StillSet::Verdict& verdict =
+        still.set.update(f.keys, {rows, f.instances.size() * kInstanceFloats}, kInstanceFloats, !shift);
+    kept = verdict.kept;
+    redraw = verdict.redraw;
+    for (std::size_t i = 0; i < kept.size(); ++i) moving[i] = !kept[i];
+  }
+  if (redraw) {
+    still.view = view;
+    drawStill(f, still, kept);
+    shift = std::array<int, 2>{0, 0};
+  }
+  lookFrom(f, still.eye, *shift);
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, still.image->fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
+  int x = still.margin - (*shift)[0], y = still.margin - (*shift)[1];
+  glBlitFramebuffer(x, y, x + f.width, y + f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  glViewport(0, 0, target.width, target.height);
+
+  GLuint sunMap = f.sun ? drawMovingShadows(f, moving, redraw) : 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  glViewport(0, 0, target.width, target.height);
+  useModelProgram(f, f.viewProjection, sunMap);
+  if (sunMap == shadowMap_->texture()) drawShadowReceivers(f, kept, moving);
+  drawModels(f, moving);
+
+  // Where the frame has no multisamples, the kept image was drawn with them and the moving
+  // models' edges are smoothed where they stand; what is drawn after (soft spots, flakes) needs
+  // none.
+  Target* out = &target;
+  if (software_ && quality >= kShadowQuality) {
+    std::vector<Bounds> movers;
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+      if (moving[i]) movers.push_back(boundsOf(f.boxes[i]));
     }
+    if (auto rect = screenRect(movers, f.viewProjection, f.nearClip, f.width, f.height)) out = &smoothed(target, *rect);
   }
-
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  GLuint program = f.sun ? programs_->shadowed : programs_->model;
-  glUseProgram(program);
-  setMat4(program, "uViewProjection", f.viewProjection);
-  setLighting(program, l);
-  if (f.sun) {
-    setMat4(program, "uShadowMatrix", f.sun->toMap);
-    setVec3(program, "uShadow", {f.sun->texelWorld, 0.8f * f.shadowReach, f.shadowReach});
-    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowMap_->texture());
-    glActiveTexture(GL_TEXTURE0);
-  }
-  drawModels(f);
-
   drawBillboards(f, world, warm);
   if (quality >= kHighQuality && (warm || (f.fog && f.fog->snow))) {
     glEnable(GL_BLEND);
@@ -618,44 +869,98 @@ void Renderer::drawScene(const World& world, Target& target, int quality, bool w
     glDisable(GL_BLEND);
   }
   glBindVertexArray(0);
+  return *out;
 }
 
-void Renderer::drawModels(const Frame& frame, const std::vector<bool>* moving, bool drawMoving) const {
-  for (std::size_t i = 0; i < frame.batches.size(); ++i) {
-    const Frame::Batch& b = frame.batches[i];
-    if (moving && (*moving)[i] != drawMoving) continue;
+void Renderer::useModelProgram(const Frame& f, const Mat4& viewProjection, GLuint sunMap) {
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  GLuint program = sunMap ? programs_->shadowed : programs_->model;
+  glUseProgram(program);
+  setMat4(program, "uViewProjection", viewProjection);
+  setLighting(program, f.lighting);
+  if (sunMap) {
+    setMat4(program, "uShadowMatrix", f.sun->toMap);
+    setVec3(program, "uShadow", {f.sun->texelWorld, 0.8f * f.shadowReach, f.shadowReach});
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, sunMap);
+    glActiveTexture(GL_TEXTURE0);
+  }
+}
+
+void Renderer::drawStill(const Frame& f, Still& still, const std::vector<bool>& kept) {
+  const Still::View& view = still.view;
+  still.eye = f.eye;
+  still.margin = std::max(8, f.height / 24);
+  float depth = 0;
+  int counted = 0;
+  for (std::size_t i = 0; i < f.boxes.size(); ++i) {
+    if (!kept[i]) continue;
+    depth += dot(f.boxes[i].centre - f.eye, f.axes.forward);
+    ++counted;
+  }
+  still.depth = std::max(counted ? depth / static_cast<float>(counted) : f.farClip / 4, f.nearClip * 4);
+  const int width = f.width + 2 * still.margin, height = f.height + 2 * still.margin;
+  if (!still.image || still.image->width != width || still.image->height != height ||
+      still.image->samples != view.samples) {
+    still.image.reset();
+    still.image = makeTarget(width, height, view.samples);
+    if (!still.image)
+      throw std::runtime_error("OpenGL cannot keep a frame of " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  if (f.sun) {
+    beginShadowPass(f);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_->stillFramebuffer());
+    glClear(GL_DEPTH_BUFFER_BIT);
+    drawModels(f, kept);
+    endShadowPass();
+  }
+  // Without multisamples in the frame (a software renderer) the image still has them: it is drawn
+  // once, so they cost once.
+  int samples = std::min(samplesFor(view.quality), maxSamples_);
+  Target* drawn = still.image.get();
+  if (view.samples == 0 && samples > 0) {
+    if (!still.multisampled || still.multisampled->width != width || still.multisampled->height != height ||
+        still.multisampled->samples != samples)
+      still.multisampled = makeTarget(width, height, samples);
+    if (still.multisampled) drawn = still.multisampled.get();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, drawn->fbo);
+  glViewport(0, 0, width, height);
+  glClearColor(view.background.x, view.background.y, view.background.z, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The frame's own view with the margin round it: the same pixels, more of them.
+  float tanY = std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360) * static_cast<float>(height) /
+               static_cast<float>(f.height);
+  float fov = 360 * std::atan(tanY) / std::numbers::pi_v<float>;
+  Mat4 wide = perspective(fov, static_cast<float>(width) / static_cast<float>(height), f.nearClip, f.farClip);
+  useModelProgram(f, multiply(wide, f.view), f.sun ? shadowMap_->stillTexture() : 0);
+  drawModels(f, kept);
+  if (drawn != still.image.get()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, still.image->fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  }
+}
+
+void Renderer::drawModels(const Frame& frame, const std::vector<bool>& pick) const {
+  std::vector<Instance> chosen;
+  for (const Frame::Batch& b : frame.batches) {
+    chosen.clear();
+    for (std::size_t i = b.first; i < b.first + static_cast<std::size_t>(b.count); ++i) {
+      if (pick[i]) chosen.push_back(frame.instances[i]);
+    }
+    if (chosen.empty()) continue;
+    b.mesh->upload(chosen.data(), chosen.size());
     glBindVertexArray(b.mesh->vao);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, b.mesh->vertices, b.count);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, b.mesh->vertices, static_cast<GLsizei>(chosen.size()));
   }
   glBindVertexArray(0);
 }
 
-void Renderer::drawShadowMap(const Frame& f) {
-  constexpr std::size_t kFloats = kInstanceFloats;
-  ShadowState now;
-  now.frustum = f.sun->viewProjection;
-  for (const Frame::Batch& b : f.batches) now.batches.emplace_back(b.mesh, b.count);
-  now.instances.assign(reinterpret_cast<const float*>(f.instances.data()),
-                       reinterpret_cast<const float*>(f.instances.data() + f.instances.size()));
-  bool sameLayout = shadowState_ && shadowState_->frustum == now.frustum && shadowState_->batches == now.batches;
-  // A still scene (a menu, a pause, a car waiting at the start) keeps the map it has.
-  if (sameLayout && shadowState_->instances == now.instances) return;
-
-  // A model that moves joins the moving ones: the still ones' depth is drawn once more without
-  // it, and from then on it is drawn over a copy of that depth, alone with the others moving.
-  bool stillChanged = !sameLayout;
-  now.moving.assign(f.batches.size(), false);
-  if (sameLayout) {
-    now.moving = shadowState_->moving;
-    for (std::size_t i = 0; i < f.batches.size(); ++i) {
-      auto from = static_cast<std::ptrdiff_t>(f.batches[i].first * kFloats);
-      auto to = from + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(f.batches[i].count) * kFloats);
-      bool moved =
-          !std::equal(now.instances.begin() + from, now.instances.begin() + to, shadowState_->instances.begin() + from);
-      if (moved && !now.moving[i]) now.moving[i] = stillChanged = true;
-    }
-  }
-
+void Renderer::beginShadowPass(const Frame& f) {
   const int size = shadowMap_->size();
   glViewport(0, 0, size, size);
   glEnable(GL_DEPTH_TEST);
@@ -669,19 +974,71 @@ void Renderer::drawShadowMap(const Frame& f) {
   glPolygonOffset(1.0f, 2.0f);
   glUseProgram(programs_->depth);
   setMat4(programs_->depth, "uViewProjection", f.sun->viewProjection);
-  if (stillChanged) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_->stillFramebuffer());
-    glClear(GL_DEPTH_BUFFER_BIT);
-    drawModels(f, &now.moving, false);
+}
+
+void Renderer::endShadowPass() {
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
+}
+
+GLuint Renderer::drawMovingShadows(const Frame& f, const std::vector<bool>& moving, bool stillRedrawn) {
+  std::vector<float> rows;
+  for (std::size_t i = 0; i < moving.size(); ++i) {
+    if (!moving[i]) continue;
+    const auto* row = reinterpret_cast<const float*>(&f.instances[i]);
+    rows.insert(rows.end(), row, row + kInstanceFloats);
   }
+  if (rows.empty()) return shadowMap_->stillTexture();
+  // A moving world standing still for a frame (a pause, a car waiting) keeps the map it has.
+  if (!stillRedrawn && movingShadows_ == rows) return shadowMap_->texture();
+  movingShadows_ = std::move(rows);
+  const int size = shadowMap_->size();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowMap_->stillFramebuffer());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap_->framebuffer());
   glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_->framebuffer());
-  drawModels(f, &now.moving, true);
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glDisable(GL_CULL_FACE);
-  shadowState_ = std::move(now);
+  beginShadowPass(f);
+  drawModels(f, moving);
+  endShadowPass();
+  return shadowMap_->texture();
+}
+
+void Renderer::drawShadowReceivers(const Frame& f, const std::vector<bool>& kept, const std::vector<bool>& moving) {
+  // The still world in the kept image has only the still world's shadows. Where a moving model's
+  // shadow may fall (its box swept along the light, down to the ground below it or a little
+  // beyond), the still models there are drawn again, over themselves, with every shadow.
+  const Vec3 travel = -f.lighting.toward;
+  std::vector<Bounds> falls;
+  for (std::size_t i = 0; i < moving.size(); ++i) {
+    if (!moving[i]) continue;
+    Bounds b = boundsOf(f.boxes[i]);
+    float size = (b.high - b.low).length();
+    Vec3 sweep = travel * (2 * size / std::max(std::fabs(travel.y), 0.25f));
+    falls.push_back({{std::min(b.low.x, b.low.x + sweep.x), std::min(b.low.y, b.low.y + sweep.y),
+                      std::min(b.low.z, b.low.z + sweep.z)},
+                     {std::max(b.high.x, b.high.x + sweep.x), std::max(b.high.y, b.high.y + sweep.y),
+                      std::max(b.high.z, b.high.z + sweep.z)}});
+  }
+  std::vector<bool> receivers(kept.size(), false);
+  bool any = false;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (!kept[i]) continue;
+    Bounds b = boundsOf(f.boxes[i]);
+    receivers[i] = std::any_of(falls.begin(), falls.end(), [&](const Bounds& fall) { return fall.meets(b); });
+    any = any || receivers[i];
+  }
+  if (!any) return;
+  // Only within the stretch of the screen those places cover.
+  std::optional<ScreenRect> rect = screenRect(falls, f.viewProjection, f.nearClip, f.width, f.height);
+  if (!rect) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect->x, rect->y, rect->width, rect->height);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  drawModels(f, receivers);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::drawBillboards(const Frame& f, const World& world, bool warm) {
@@ -749,8 +1106,8 @@ void Renderer::drawBillboards(const Frame& f, const World& world, bool warm) {
 
 Image Renderer::capture() {
   Image img;
-  if (!target_) return img;
-  const Target& t = *target_;
+  if (!shown_) return img;
+  const Target& t = *shown_;
   std::vector<std::uint8_t> rgba = t.read();
   img.width = t.width;
   img.height = t.height;

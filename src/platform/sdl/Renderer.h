@@ -34,12 +34,14 @@
 
 namespace lumora {
 
+struct Vec3;
 class Camera;
 class Road;
 class World;
 struct MeshVertex;
 namespace rendering {
 struct Programs;
+struct ScreenRect;
 class ShadowMap;
 class Snow;
 }  // namespace rendering
@@ -81,10 +83,15 @@ class Renderer {
   /// Multisamples for a quality level 0..3.
   static int samplesFor(int qualityLevel);
 
+  /// Whether what stands still is kept in an image drawn once (the default). Off, every frame
+  /// draws everything: for comparing the two.
+  void setKeepStill(bool keep) { keepStill_ = keep; }
+
  private:
   struct Mesh;
   struct Target;
   struct Frame;
+  struct Still;
   const Mesh& mesh(const std::string& name);
   /// The key under which a road's triangles are kept in meshes_ (made on first use).
   std::string roadMesh(const Road& road);
@@ -93,15 +100,39 @@ class Renderer {
   void loadTemplateModels(const World& world);
   std::unique_ptr<Target> makeTarget(int width, int height, int samples);
   void prepareTarget(int width, int height, int samples);
-  /// One frame of the world into `target` at `quality`. `warm`: every pass runs (with stand-ins
-  /// where the world has nothing for it), so that its shaders are ready.
-  void drawScene(const World& world, Target& target, int quality, bool warm);
+  /// Multisamples for a quality level here: none on a software renderer, which smooths edges
+  /// by a pass over the drawn models instead (smoothed).
+  int samplesAt(int quality) const;
+  /// Every pass of `quality` once on a small frame, so that no later frame waits for a shader.
+  void warm(const World& world, int quality);
+  /// One frame of the world into `target` at `quality`: the kept image of the still world, then
+  /// what moves over it. `warm`: every pass runs (with stand-ins where the world has nothing for
+  /// it), on an image of its own. Returns the target that holds the finished frame.
+  Target& drawScene(const World& world, Target& target, int quality, bool warm);
   /// The view, the models, light, fog, bursts and halos of the world, into `frame`.
   void gather(const World& world, const Camera* camera, Frame& frame);
-  void drawShadowMap(const Frame& frame);
-  /// Every batch; with `moving`, only those whose entry is `drawMoving`.
-  void drawModels(const Frame& frame, const std::vector<bool>* moving = nullptr, bool drawMoving = false) const;
+  /// The frame seen from `eye` with its own axes and lens, moved on the screen by `shift` pixels.
+  static void lookFrom(Frame& frame, const Vec3& eye, std::array<int, 2> shift);
+  /// The sun's frustum for the frame, where its quality has shadows.
+  void fitSun(Frame& frame);
+  /// Draws the kept image (and the still models' shadow map) with the instances `kept`, as
+  /// `still.view` says.
+  void drawStill(const Frame& frame, Still& still, const std::vector<bool>& kept);
+  /// The models' program, set up for `viewProjection`, with shadows from `sunMap` (0: none).
+  void useModelProgram(const Frame& frame, const std::array<float, 16>& viewProjection, unsigned sunMap);
+  /// The instances `pick` says, batch by batch.
+  void drawModels(const Frame& frame, const std::vector<bool>& pick) const;
+  void beginShadowPass(const Frame& frame);
+  void endShadowPass();
+  /// The map with every shadow, the moving models' drawn over the still ones'; the texture to
+  /// shade what moves with.
+  unsigned drawMovingShadows(const Frame& frame, const std::vector<bool>& moving, bool stillRedrawn);
+  /// The still models where a moving one's shadow may fall, drawn again over themselves.
+  void drawShadowReceivers(const Frame& frame, const std::vector<bool>& kept, const std::vector<bool>& moving);
   void drawBillboards(const Frame& frame, const World& world, bool warm);
+  /// `frame`'s colour, with its edges smoothed within `rect`, in a second target over the same
+  /// depth, which is left bound to draw on.
+  Target& smoothed(Target& frame, const rendering::ScreenRect& rect);
   unsigned paintPicture(const Mesh& mesh, int pixels);
 
   std::filesystem::path assets_;
@@ -114,16 +145,13 @@ class Renderer {
   std::unique_ptr<Target> target_;
   int maxSamples_ = 0;
   std::map<std::pair<std::string, int>, unsigned> pictures_;
-  /// What the shadow map holds: the light's frustum, the models drawn (each with its number of
-  /// instances), every instance's data, and which of the models have moved since the frustum or
-  /// the set of models last changed (those are drawn over the still ones' depth).
-  struct ShadowState {
-    std::array<float, 16> frustum{};
-    std::vector<std::pair<const Mesh*, int>> batches;
-    std::vector<float> instances;
-    std::vector<bool> moving;  // a batch's
-  };
-  std::optional<ShadowState> shadowState_;
+  const Target* shown_ = nullptr;  // the target the last frame was finished in
+  std::unique_ptr<Still> still_;
+  bool keepStill_ = true;
+  bool software_ = false;
+  std::vector<int> toWarm_;  // qualities still to warm, one a frame
+  int framesSinceWarm_ = 0;
+  std::vector<float> movingShadows_;  // the moving instances the full shadow map was drawn with
 };
 
 }  // namespace lumora

@@ -2,9 +2,9 @@
 // The sun's shadow map: a depth texture seen from the scene's directional light through an
 // orthographic frustum, and the fitting of that frustum to what the camera sees. The renderer
 // draws the far sides of the models into it (front faces culled), then looks it up, filtered,
-// for every lit fragment (see RenderShaders.cpp). A second depth buffer of the same size keeps
-// what the models that stand still cast, so that while a car drives only the car is drawn again
-// (over a copy of it). Only the renderer uses this.
+// for every lit fragment (see RenderShaders.cpp). A second map of the same size keeps what the
+// models that stand still cast: the still world is shaded with it once, and while a car drives
+// only the car is drawn again, over a copy of it. Only the renderer uses this.
 
 #include <epoxy/gl.h>
 
@@ -66,6 +66,7 @@ class ShadowMap {
   GLuint texture() const { return texture_; }
   /// The still models' depth, copied into the map before the moving ones are drawn over it.
   GLuint stillFramebuffer() const { return stillFbo_; }
+  GLuint stillTexture() const { return stillTexture_; }
   int size() const { return size_; }
 
  private:
@@ -73,7 +74,7 @@ class ShadowMap {
   void release();
 
   std::ostream& log_;
-  GLuint fbo_ = 0, texture_ = 0, stillFbo_ = 0, stillDepth_ = 0;
+  GLuint fbo_ = 0, texture_ = 0, stillFbo_ = 0, stillTexture_ = 0;
   int size_ = 0;
   bool failed_ = false;
 };

@@ -99,6 +99,7 @@ class GameWindow {
   }
 
   TestWorld w;
+  Renderer& renderer() { return renderer_; }
   /// Called with the picture of every frame drawn while it is set.
   std::function<void(const Image&)> onFrame;
 
@@ -108,7 +109,7 @@ class GameWindow {
     return w.world->display();
   }
   void start() {
-    renderer.preload(*w.world, width(), height());
+    renderer_.preload(*w.world, width(), height());
     w.world->setDrawHook([this] {
       draw();
       if (onFrame) onFrame(lumora::Ui::capture(width(), height()));
@@ -116,13 +117,13 @@ class GameWindow {
     frames(1);
   }
   void draw() {
-    renderer.draw(*w.world, width(), height());
+    renderer_.draw(*w.world, width(), height());
     ui.draw(*w.world, width(), height(), false);
   }
 
   bool offscreen_ = setenv("SDL_VIDEODRIVER", "offscreen", 1) == 0;
   lumora::Window window{w.world->display(), "Lumora under test", w.log};
-  Renderer renderer{LUMORA_REAL_ASSETS, w.log};
+  Renderer renderer_{LUMORA_REAL_ASSETS, w.log};
   lumora::Ui ui{w.log};
 };
 

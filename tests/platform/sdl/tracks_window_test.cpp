@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "GameWindow.h"
 #include "app/Cli.h"
 #include "support/TempDir.h"
 
@@ -52,6 +53,37 @@ TEST(TracksInAWindow, EachTrackIsDrawnAndHighGraphicsDifferFromLow) {
     }
     EXPECT_GT(shades, 500) << scene << " has a scene in it";
     EXPECT_GT(differing, 1280 * 720 / 50) << scene << ": high and low graphics look different";
+  }
+}
+
+// What stands still is drawn once into a kept image and the rest over it each frame; a frame
+// drawn so must look as one that draws everything, on both tracks at both graphics levels, in a
+// run (the car driving, the camera shaking).
+TEST(TracksInAWindow, TheKeptStillWorldLooksAsDrawingEverything) {
+  for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
+    for (float low : {0.0f, 1.0f}) {
+      GameWindow g(scene, {{"isHighSave", low}});
+      g.w.input.pressKey(Key::Space);
+      g.frames(60);
+      Image kept = g.redraw();
+      g.renderer().setKeepStill(false);
+      Image everything = g.redraw();
+      ASSERT_EQ(kept.rgb.size(), everything.rgb.size());
+      double sum = 0;
+      int far = 0;
+      for (std::size_t i = 0; i + 2 < kept.rgb.size(); i += 3) {
+        int d = 0;
+        for (std::size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(kept.rgb[i + c] - everything.rgb[i + c]));
+        sum += d;
+        far += d > 48;
+      }
+      double pixels = static_cast<double>(kept.rgb.size() / 3);
+      std::string what = std::string(scene) + (low ? " low" : " high");
+      // At high graphics the kept image's edges are multisampled and the frame drawn whole has
+      // only the smoothing pass: the edges differ there, little else.
+      EXPECT_LT(sum / pixels, low ? 0.5 : 5.0) << what << ": mean difference";
+      EXPECT_LT(far / pixels, low ? 0.002 : 0.03) << what << ": share of pixels far apart";
+    }
   }
 }
 
