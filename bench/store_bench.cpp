@@ -1,7 +1,8 @@
 // The save store on a real file (progress.db in a fresh folder under the temporary directory;
-// set TMPDIR to measure another disk). A write commits before it returns, through the write-ahead
-// log with synchronous=FULL, so its cost is the disk's flush; a read never leaves memory.
-// The store holds kKeys keys, about what a save that has played both tracks holds.
+// set TMPDIR to measure another disk). A write returns once the store's own thread has it; that
+// thread commits it through the write-ahead log with synchronous=FULL, so a commit costs the
+// disk's flush. A read never leaves memory. The store holds kKeys keys, about what a save that
+// has played both tracks holds.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ struct FileStore {
       keys.push_back("key" + std::to_string(i));
       store->writeFloat(keys.back(), float(i));
     }
+    store->waitForCommits();
   }
   ~FileStore() {
     store.reset();
@@ -41,19 +43,21 @@ struct FileStore {
   std::vector<std::string> keys;
 };
 
-// Each write is also clocked on its own: p50_us, p99_us and max_us say how long a frame that
-// writes may stall.
-void BM_StoreWrite(benchmark::State& state) {
+// Runs `write` once an iteration on a store on a file, each clocked on its own as well: p50_us,
+// p99_us and max_us say how long a frame that writes may stall.
+template <typename Write>
+void clockWrites(benchmark::State& state, Write write) {
   using Clock = std::chrono::steady_clock;
   FileStore f;
   std::vector<double> us;
   std::size_t i = 0;
   for (auto _ : state) {
     Clock::time_point t0 = Clock::now();
-    f.store->writeFloat(f.keys[i % f.keys.size()], float(i));
+    write(*f.store, f.keys[i % f.keys.size()], float(i));
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     ++i;
   }
+  f.store->waitForCommits();
   std::sort(us.begin(), us.end());
   auto at = [&](double q) { return us[std::min(us.size() - 1, std::size_t(q * double(us.size())))]; };
   state.counters["p50_us"] = at(0.5);
@@ -61,7 +65,22 @@ void BM_StoreWrite(benchmark::State& state) {
   state.counters["max_us"] = us.back();
   state.SetLabel(f.log.str().empty() ? "committed" : f.log.str());
 }
+
+// What a frame pays for a write: handing it to the store's thread. Writes one after another
+// without a pause, so that each finds a commit running, which is the worst case for the hand-over.
+void BM_StoreWrite(benchmark::State& state) {
+  clockWrites(state, [](SaveStore& store, const std::string& key, float value) { store.writeFloat(key, value); });
+}
 BENCHMARK(BM_StoreWrite)->Unit(benchmark::kMicrosecond);
+
+// A write until it is on the disk: the commit's own cost, which the store's thread pays.
+void BM_StoreWriteCommitted(benchmark::State& state) {
+  clockWrites(state, [](SaveStore& store, const std::string& key, float value) {
+    store.writeFloat(key, value);
+    store.waitForCommits();
+  });
+}
+BENCHMARK(BM_StoreWriteCommitted)->Unit(benchmark::kMicrosecond);
 
 void BM_StoreRead(benchmark::State& state) {
   FileStore f;

@@ -76,7 +76,38 @@ int FaultyDisk::write(sqlite3_file* file, const void* data, int amount, sqlite3_
   return realOf(file).xWrite(file, data, amount, offset);
 }
 
+void FaultyDisk::hold() {
+  std::lock_guard lock(flushMutex_);
+  holding_ = true;
+}
+
+void FaultyDisk::waitUntilHolding() {
+  std::unique_lock lock(flushMutex_);
+  gate_.wait(lock, [&] { return heldFlushes_ > 0; });
+}
+
+void FaultyDisk::release() {
+  {
+    std::lock_guard lock(flushMutex_);
+    holding_ = false;
+  }
+  gate_.notify_all();
+}
+
+int FaultyDisk::flushes() {
+  std::lock_guard lock(flushMutex_);
+  return flushes_;
+}
+
 int FaultyDisk::sync(sqlite3_file* file, int flags) {
+  {
+    std::unique_lock lock(active->flushMutex_);
+    ++active->flushes_;
+    ++active->heldFlushes_;
+    active->gate_.notify_all();
+    active->gate_.wait(lock, [] { return !active->holding_; });
+    --active->heldFlushes_;
+  }
   if (active->fault_ == Fault::FlushError) return SQLITE_IOERR_FSYNC;
   return realOf(file).xSync(file, flags);
 }

@@ -1,14 +1,17 @@
 #pragma once
 // Disks that let the saved progress down, for tests of what it does then. FaultyDisk fails on
 // demand: SQLite's own file layer underneath, with writes or flushes refused while a fault is
-// set. It is the default SQLite file layer of the process for as long as the object lives, so
-// the code under test opens its database as usual. SmallDisk is a real disk that fills up: a
+// set, or flushes held up until the test lets them go. It is the default SQLite file layer of the process for as long
+// as the object lives, so the code under test opens its database as usual. SmallDisk is a real disk that fills up: a
 // tmpfs of a few megabytes, which only root may mount.
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 namespace lumora::test {
@@ -29,6 +32,15 @@ class FaultyDisk {
 
   void set(Fault fault) { fault_ = fault; }
 
+  /// From now on each flush to the device waits, whatever thread makes it, until release().
+  void hold();
+  /// Waits until a flush is waiting.
+  void waitUntilHolding();
+  /// Lets the waiting flushes and all later ones go through.
+  void release();
+  /// The flushes to the device made so far, through every file.
+  int flushes();
+
  private:
   static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags);
   static int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset);
@@ -43,10 +55,16 @@ class FaultyDisk {
   };
   static const sqlite3_io_methods& realOf(sqlite3_file* file);
 
-  sqlite3_vfs* real_;   // the file layer that does the work
-  sqlite3_vfs vfs_;     // real_ with its open() wrapped
-  Methods methods_[4];  // the kinds of file seen so far
-  Fault fault_ = Fault::None;
+  sqlite3_vfs* real_;                       // the file layer that does the work
+  sqlite3_vfs vfs_;                         // real_ with its open() wrapped
+  Methods methods_[4];                      // the kinds of file seen so far
+  std::atomic<Fault> fault_ = Fault::None;  // set by the test, read by whichever thread commits
+
+  std::mutex flushMutex_;         // guards the three below
+  std::condition_variable gate_;  // flushes wait on it while held, the test for one to wait
+  bool holding_ = false;          // flushes wait until release()
+  int heldFlushes_ = 0;           // flushes waiting just now
+  int flushes_ = 0;               // flushes so far
 };
 
 /// A tmpfs of its own, mounted on a fresh folder under /tmp while the object lives, that a test

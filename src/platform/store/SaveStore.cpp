@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -20,9 +21,9 @@ namespace {
 
 constexpr const char* kFileName = "progress.db";
 
-// A writer that finds the file locked by another program (someone's sqlite3 shell, say) waits
-// this long before giving up and retrying on the next write: long enough to ride out a brief
-// lock, short enough not to stall a frame noticeably.
+// A commit that finds the file locked by another program (someone's sqlite3 shell, say) waits
+// this long before giving up and retrying with the next write: long enough to ride out a brief
+// lock, short enough that the game's end does not wait long for a lock that stays.
 constexpr int kBusyTimeoutMs = 100;
 
 // The log is copied into the database (checkpointed) once it holds this many pages, 64 KB, and
@@ -134,6 +135,12 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
   return target;
 }
 
+// The line that says, once for a run of failures, that changes stay in memory for now.
+std::string cannotSave(const std::filesystem::path& file, const std::string& why) {
+  return "lumora: cannot save progress to " + file.string() + " (" + why +
+         "); keeping changes in memory and retrying with the next write\n";
+}
+
 }  // namespace
 
 /// One SQLite connection to progress.db, with the statements the store runs on it. Opening it
@@ -190,7 +197,7 @@ class SaveStore::Database {
   /// The log is read through SQLite's lock-free file layer, which closes its descriptors at
   /// once and so would drop the POSIX locks of another connection of this process on the file:
   /// call this only while the process has no other connection open on it.
-  static std::unordered_map<std::string, std::uint32_t> readOnly(const std::filesystem::path& file) {
+  static Values readOnly(const std::filesystem::path& file) {
     if (!present(file)) return {};
     const auto log = withSuffix(file, "-wal");
     std::error_code ec;
@@ -222,17 +229,14 @@ class SaveStore::Database {
   }
 
   /// Every key the file held when opened, with its float pattern; taken once.
-  std::unordered_map<std::string, std::uint32_t> takeLoaded() { return std::move(loaded_); }
+  Values takeLoaded() { return std::move(loaded_); }
 
-  /// Commits, in one transaction, an erase of every row (when eraseFirst) followed by the given
-  /// keys' values. Returns nothing on success, else why not; on failure nothing of it is in
-  /// the file.
-  std::optional<CommitFailure> commit(bool eraseFirst, const std::set<std::string>& keys,
-                                      const std::unordered_map<std::string, std::uint32_t>& values) {
+  /// Commits changes in one transaction: an erase of every row first, when they hold one.
+  /// Returns nothing on success, else why not; on failure nothing of it is in the file.
+  std::optional<CommitFailure> commit(const Changes& changes) {
     if (run(begin_.get()) != SQLITE_DONE) return failed();
-    if (eraseFirst && run(deleteAll_.get()) != SQLITE_DONE) return failed();
-    for (const auto& key : keys) {
-      std::uint32_t bits = values.at(key);
+    if (changes.erase && run(deleteAll_.get()) != SQLITE_DONE) return failed();
+    for (const auto& [key, bits] : changes.values) {
       float value = std::bit_cast<float>(bits);
       sqlite3_stmt* s = upsert_.get();
       // Bound with its length, so that a key holding a NUL byte is stored whole.
@@ -260,8 +264,8 @@ class SaveStore::Database {
 
  private:
   // Every stored key with its float pattern. Throws Damaged on a row the store did not write.
-  std::unordered_map<std::string, std::uint32_t> readRows() {
-    std::unordered_map<std::string, std::uint32_t> values;
+  Values readRows() {
+    Values values;
     Statement select = prepare("SELECT key, bits FROM progress");
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
@@ -379,7 +383,7 @@ class SaveStore::Database {
   Statement upsert_;                     // sets one key's value: ?1 key, ?2 value for people (NULL for NaN), ?3 bits
   Statement deleteAll_;                  // empties the table, for eraseAll
   CommitFailure lastError_;              // why the last failed run() failed, until failed() takes it
-  std::unordered_map<std::string, std::uint32_t> loaded_;  // the rows read on opening, until taken
+  Values loaded_;                        // the rows read on opening, until taken
 };
 
 std::filesystem::path SaveStore::databaseFile(const std::filesystem::path& dataDir) { return dataDir / kFileName; }
@@ -400,7 +404,7 @@ std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir,
   if (ec) throw StoreError("cannot create the data directory " + dataDir.string() + ": " + ec.message());
 
   std::unique_ptr<Database> db;
-  std::unordered_map<std::string, std::uint32_t> values;
+  Values values;
   try {
     try {
       db = std::make_unique<Database>(file, log);
@@ -421,7 +425,8 @@ std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir,
     // cannot be read whole is not played on (readOnly throws): the first save would put the
     // game's totals, counted from less, over the real ones.
     std::unique_ptr<SaveStore> waiting(new SaveStore(nullptr, &log, Database::readOnly(file), file));
-    waiting->reportFailure(unavailable.why);
+    waiting->failing_ = true;
+    log << cannotSave(file, unavailable.why);
     return waiting;
   }
   return std::unique_ptr<SaveStore>(new SaveStore(std::move(db), &log, std::move(values), file));
@@ -437,26 +442,60 @@ std::unique_ptr<SaveStore> SaveStore::unsaved(const std::filesystem::path& dataD
   return store;
 }
 
-SaveStore::SaveStore(std::unique_ptr<Database> db, std::ostream* log,
-                     std::unordered_map<std::string, std::uint32_t> values, std::filesystem::path file)
-    : db_(std::move(db)), log_(log), file_(std::move(file)), values_(std::move(values)) {}
+SaveStore::SaveStore(std::unique_ptr<Database> db, std::ostream* log, Values values, std::filesystem::path file)
+    : log_(log), file_(std::move(file)), values_(std::move(values)), db_(std::move(db)) {
+  if (!file_.empty()) committer_ = std::thread(&SaveStore::commitInOrder, this);
+}
 
-SaveStore::~SaveStore() { saveBeforeExit(); }
+SaveStore::~SaveStore() {
+  saveBeforeExit();
+  if (!committer_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  workToDo_.notify_one();
+  committer_.join();
+}
+
+void SaveStore::Changes::add(Changes later) {
+  if (later.erase) {
+    *this = std::move(later);  // the erase takes everything before it along
+    return;
+  }
+  for (auto& [key, bits] : later.values) values.insert_or_assign(key, bits);
+}
 
 std::size_t SaveStore::saveBeforeExit() {
-  if (file_.empty() || unsavedChanges() == 0) return 0;
-  if (!lossReported_) {
-    commitPending();
-    if (unsavedChanges() > 0) {
-      *log_ << "lumora: progress store " << file_.string() << " closed with " << unsavedChanges()
-            << " unsaved change(s); they are lost\n";
-      lossReported_ = true;
-    }
+  if (file_.empty()) return 0;
+  waitForCommits();
+  if (lossReported_ || unsavedChanges() == 0) return unsavedChanges();
+  {
+    std::unique_lock lock(mutex_);
+    askForCommit(lock);  // one last attempt at what earlier commits could not save
+  }
+  waitForCommits();
+  if (unsavedChanges() > 0) {
+    *log_ << "lumora: progress store " << file_.string() << " closed with " << unsavedChanges()
+          << " unsaved change(s); they are lost\n";
+    lossReported_ = true;
   }
   return unsavedChanges();
 }
 
-std::size_t SaveStore::unsavedChanges() const { return dirtyKeys_.size() + (erasePending_ ? 1 : 0); }
+void SaveStore::waitForCommits() {
+  if (!committer_.joinable()) return;
+  {
+    std::unique_lock lock(mutex_);
+    allTried_.wait(lock, [&] { return tried_ == asked_; });
+  }
+  takeNews();
+}
+
+std::size_t SaveStore::unsavedChanges() {
+  std::lock_guard lock(mutex_);
+  return failed_.count() + queued_.count();
+}
 
 float SaveStore::readFloat(const std::string& key) const {
   auto it = values_.find(key);
@@ -464,21 +503,23 @@ float SaveStore::readFloat(const std::string& key) const {
 }
 
 void SaveStore::writeFloat(const std::string& key, float value) {
-  values_[key] = std::bit_cast<std::uint32_t>(value);
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  values_[key] = bits;
   if (file_.empty()) return;
-  dirtyKeys_.insert(key);
   lossReported_ = false;
-  commitPending();
+  std::unique_lock lock(mutex_);
+  queued_.values.insert_or_assign(key, bits);
+  askForCommit(lock);
 }
 
 void SaveStore::eraseAll() {
   values_.clear();
   if (file_.empty()) return;
-  // Earlier uncommitted writes are erased too, so the erase alone says it all.
-  dirtyKeys_.clear();
-  erasePending_ = true;
+  erasedSinceOpen_ = true;
   lossReported_ = false;
-  commitPending();
+  std::unique_lock lock(mutex_);
+  queued_ = Changes{.erase = true, .values = {}};  // writes queued before it are erased too
+  askForCommit(lock);
 }
 
 std::map<std::string, float> SaveStore::entries() const {
@@ -487,40 +528,78 @@ std::map<std::string, float> SaveStore::entries() const {
   return sorted;
 }
 
-void SaveStore::commitPending() {
-  if (!db_ && !connect()) return;
-  auto failure = db_->commit(erasePending_, dirtyKeys_, values_);
+void SaveStore::askForCommit(std::unique_lock<std::mutex>& lock) {
+  ++asked_;
+  const bool news = !news_.empty() || loadedLate_;
+  lock.unlock();
+  workToDo_.notify_one();
+  if (news) takeNews();
+}
+
+void SaveStore::takeNews() {
+  std::string lines;
+  std::optional<Values> loaded;
+  {
+    std::lock_guard lock(mutex_);
+    lines = std::exchange(news_, {});
+    loaded = std::exchange(loadedLate_, std::nullopt);
+  }
+  *log_ << lines;
+  // What the file holds and this game has not seen yet (it could not read it at start) joins
+  // what is in memory; what is in memory is newer, and an erase since start has removed it.
+  if (loaded && !erasedSinceOpen_) {
+    for (const auto& [key, bits] : *loaded) values_.try_emplace(key, bits);
+  }
+}
+
+void SaveStore::commitInOrder() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    workToDo_.wait(lock, [&] { return stopping_ || tried_ < asked_; });
+    if (tried_ == asked_) return;  // stopping, with every ask answered
+    const std::uint64_t answering = asked_;
+    Changes changes = std::exchange(failed_, {});
+    changes.add(std::exchange(queued_, {}));
+    if (changes.count() > 0) {
+      lock.unlock();
+      auto failure = commit(changes);
+      lock.lock();
+      noteOutcome(std::move(changes), failure);
+    }
+    tried_ = answering;
+    allTried_.notify_all();
+  }
+}
+
+void SaveStore::noteOutcome(Changes changes, const std::optional<std::string>& failure) {
+  if (!failure) {
+    failing_ = false;
+  } else {
+    failed_ = std::move(changes);
+    // Said once for a run of failures; a database that still cannot be opened has been.
+    if (!failing_ && !failure->empty()) news_ += cannotSave(file_, *failure);
+    failing_ = true;
+  }
+}
+
+std::optional<std::string> SaveStore::commit(const Changes& changes) {
+  if (!db_) {
+    std::ostringstream notes;  // the log is the caller's to write
+    try {
+      db_ = std::make_unique<Database>(file_, notes);
+    } catch (...) {  // Damaged, Unavailable or StoreError: all wait for the next write alike
+      return std::string();
+    }
+    std::lock_guard lock(mutex_);
+    news_ += notes.str();
+    loadedLate_ = db_->takeLoaded();
+  }
+  auto failure = db_->commit(changes);
   // A full disk may still hold the room the log takes: copied into the database, the log
   // gives it back, and the commit fits.
-  if (failure && failure->outOfRoom && db_->emptyLog()) failure = db_->commit(erasePending_, dirtyKeys_, values_);
-  if (!failure) {
-    dirtyKeys_.clear();
-    erasePending_ = false;
-    failing_ = false;
-    return;
-  }
-  reportFailure(failure->why);
-}
-
-bool SaveStore::connect() {
-  try {
-    db_ = std::make_unique<Database>(file_, *log_);
-  } catch (...) {  // Damaged, Unavailable or StoreError: all wait for the next write alike
-    return false;
-  }
-  // What the file holds and this game has not seen yet (it could not read it at start) joins
-  // what is in memory; what is in memory is newer.
-  if (!erasePending_) {
-    for (const auto& [key, bits] : db_->takeLoaded()) values_.try_emplace(key, bits);
-  }
-  return true;
-}
-
-void SaveStore::reportFailure(const std::string& why) {
-  if (failing_) return;  // already reported; stay quiet until a commit works again
-  failing_ = true;
-  *log_ << "lumora: cannot save progress to " << file_.string() << " (" << why
-        << "); keeping changes in memory and retrying with the next write\n";
+  if (failure && failure->outOfRoom && db_->emptyLog()) failure = db_->commit(changes);
+  if (failure) return failure->why;
+  return std::nullopt;
 }
 
 }  // namespace lumora

@@ -180,7 +180,7 @@ TEST_F(SaveStoreTest, EraseAllEmptiesTheStoreForGood) {
 
 // A writer process that counts laps as the game counts its totals (read, add 1, write), with a
 // second key written just before each lap, acknowledging each lap on a pipe once both writes
-// have returned. Killed at random moments (while opening, inside commits and checkpoints), it
+// are committed. Killed at random moments (while opening, inside commits and checkpoints), it
 // must leave a store that opens cleanly with every acknowledged lap in it and no value that was
 // never written.
 TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
@@ -207,6 +207,7 @@ TEST_F(SaveStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
           float next = store->readFloat("laps") + 1;
           store->writeFloat("twice", 2 * next);
           store->writeFloat("laps", next);
+          store->waitForCommits();
           if (!childLog.str().empty()) _exit(3);
           std::uint32_t ack = static_cast<std::uint32_t>(next);
           if (write(pipeFds[1], &ack, sizeof ack) != sizeof ack) _exit(4);
@@ -329,6 +330,40 @@ TEST_F(SaveStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
   }
 }
 
+// Writes made while a commit waits for the disk return at once, reads see them at once, and
+// they go to the disk together in the next commit, in the order made: an eraseAll among them
+// takes what came before it along.
+TEST_F(SaveStoreTest, WritesMadeWhileACommitRunsGoTogetherInTheNextOne) {
+  test::FaultyDisk disk;
+  auto store = open();
+  store->writeFloat("old", 1);
+  store->waitForCommits();
+  int flushes = disk.flushes();
+  store->writeFloat("old", 2);
+  store->waitForCommits();
+  const int flushesOfACommit = disk.flushes() - flushes;
+  ASSERT_GT(flushesOfACommit, 0);
+
+  flushes = disk.flushes();
+  disk.hold();
+  store->writeFloat("laps", 1);
+  disk.waitUntilHolding();  // that commit now waits for the disk
+  for (int lap = 2; lap <= 50; ++lap) store->writeFloat("laps", static_cast<float>(lap));
+  store->eraseAll();
+  for (int i = 0; i < 20; ++i) store->writeFloat("key " + std::to_string(i), static_cast<float>(i));
+  store->writeFloat("laps", 51);
+  std::map<std::string, float> expected{{"laps", 51}};
+  for (int i = 0; i < 20; ++i) expected["key " + std::to_string(i)] = static_cast<float>(i);
+  EXPECT_EQ(store->entries(), expected);
+  disk.release();
+  store->waitForCommits();
+  EXPECT_EQ(disk.flushes() - flushes, 2 * flushesOfACommit) << "one commit for laps 1, one for all the rest";
+  EXPECT_FALSE(store->failing());
+  store.reset();
+  EXPECT_EQ(open()->entries(), expected);
+  EXPECT_THAT(log_.str(), IsEmpty());
+}
+
 // An empty file is what a first start killed at once leaves behind (the file exists before
 // anything is written to it); it holds no progress, so it is simply a new store.
 TEST_F(SaveStoreTest, EmptyFileIsANewStore) {
@@ -342,6 +377,7 @@ TEST_F(SaveStoreTest, EmptyFileIsANewStore) {
 TEST_F(SaveStoreTest, FailedCommitKeepsValuesAndRetriesWithTheNextWrite) {
   auto store = open();
   store->writeFloat("old", 1);
+  store->waitForCommits();
   {
     WriteLockHolder other(dbFile());
     store->writeFloat("laps", 5);
@@ -349,15 +385,18 @@ TEST_F(SaveStoreTest, FailedCommitKeepsValuesAndRetriesWithTheNextWrite) {
     store->eraseAll();
     store->writeFloat("coins", 7);
     EXPECT_EQ(store->entries(), (std::map<std::string, float>{{"coins", 7}}));
+    store->waitForCommits();
     auto reported = lines(log_);
     ASSERT_EQ(reported.size(), 1u) << "a run of failures is reported once";
     EXPECT_THAT(reported[0], HasSubstr("lumora: "));
     EXPECT_THAT(reported[0], HasSubstr(dbFile().string()));
   }
   store->writeFloat("best", 2);  // commits the erase and coins along with best
+  store->waitForCommits();
   {
     WriteLockHolder other(dbFile());
     store->writeFloat("best", 3);
+    store->waitForCommits();
     EXPECT_EQ(lines(log_).size(), 2u) << "a new failure after a success is reported again";
   }
   store.reset();  // the last attempt on closing saves best = 3
@@ -393,12 +432,14 @@ TEST_F(SaveStoreTest, DiskFaultsAreReportedOnceAndLoseNothingSaved) {
         auto store = SaveStore::open(dir.path(), log);
         store->writeFloat("best", 10);
         store->writeFloat("laps", 1);
+        store->waitForCommits();  // saved before the disk fails
         disk.set(fault);
         for (int lap = 2; lap <= 20; ++lap) {
           store->writeFloat("laps", store->readFloat("laps") + 1);
           ASSERT_EQ(store->readFloat("laps"), static_cast<float>(lap));
         }
         store->writeFloat("coins", 5);
+        store->waitForCommits();
         auto reported = lines(log);
         ASSERT_EQ(reported.size(), 1u) << log.str();
         EXPECT_THAT(reported[0],
@@ -407,6 +448,7 @@ TEST_F(SaveStoreTest, DiskFaultsAreReportedOnceAndLoseNothingSaved) {
         if (recovers) {
           disk.set(Fault::None);
           store->writeFloat("laps", 21);
+          store->waitForCommits();
           EXPECT_FALSE(store->failing());
         }
       }
@@ -430,8 +472,9 @@ TEST_F(SaveStoreTest, DiskFaultsAreReportedOnceAndLoseNothingSaved) {
   }
 }
 
-// Runs `play` on the store of dir in a child process that then ends without closing the store,
-// as a killed game does: what it wrote since the last checkpoint stays in the log.
+// Runs `play` on the store of dir in a child process that then ends, once its writes are
+// committed, without closing the store, as a killed game does: what it wrote since the last
+// checkpoint stays in the log.
 void writeAndVanish(const std::filesystem::path& dir, const std::function<void(SaveStore&)>& play) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -439,6 +482,7 @@ void writeAndVanish(const std::filesystem::path& dir, const std::function<void(S
     std::ostringstream quiet;
     auto store = SaveStore::open(dir, quiet);
     play(*store);
+    store->waitForCommits();
     _exit(quiet.str().empty() ? 0 : 3);
   }
   int status = 0;
@@ -468,6 +512,7 @@ TEST_F(SaveStoreTest, DiskFullAtStartIsReportedOnceAndSavedWhenItRecovers) {
     EXPECT_EQ(store->readFloat("best"), 10) << "the saved progress is read all the same";
     store->writeFloat("laps", 1);
     store->writeFloat("laps", 2);
+    store->waitForCommits();
     ASSERT_EQ(lines(log).size(), 1u) << log.str();
     EXPECT_THAT(lines(log)[0], HasSubstr("cannot save progress to " + file.string()));
     disk.set(test::FaultyDisk::Fault::None);
@@ -480,14 +525,19 @@ TEST_F(SaveStoreTest, DiskFullAtStartIsReportedOnceAndSavedWhenItRecovers) {
 }
 
 // What a long game writes: after each run the total and the run counter grow, now and then a
-// record falls or something is unlocked under a key of its own.
-void playRuns(SaveStore& store, int runs) {
+// record falls or something is unlocked under a key of its own. Written as fast as the store
+// takes them, or each committed before the next, as writes moments apart are.
+void playRuns(SaveStore& store, int runs, bool oneCommitEach = false) {
+  auto write = [&](const std::string& key, float value) {
+    store.writeFloat(key, value);
+    if (oneCommitEach) store.waitForCommits();
+  };
   for (int run = 1; run <= runs; ++run) {
     const float points = static_cast<float>(run % 37 * 11 + 5);
-    store.writeFloat("totalDrived", store.readFloat("totalDrived") + points);
-    store.writeFloat("runs", store.readFloat("runs") + 1);
-    if (points > store.readFloat("best")) store.writeFloat("best", points);
-    if (run % 100 == 0) store.writeFloat("unlocked " + std::to_string(run / 100), 1);
+    write("totalDrived", store.readFloat("totalDrived") + points);
+    write("runs", store.readFloat("runs") + 1);
+    if (points > store.readFloat("best")) write("best", points);
+    if (run % 100 == 0) write("unlocked " + std::to_string(run / 100), 1);
   }
 }
 
@@ -510,9 +560,11 @@ TEST(SaveStoreOnARealDisk, ALongSessionWithLittleRoomLosesNothing) {
     std::map<std::string, float> played;
     {
       auto store = SaveStore::open(disk.path(), log);
-      playRuns(*store, c.runsBeforeFilling);
+      // The log holds one commit for each write made before the disk fills.
+      playRuns(*store, c.runsBeforeFilling, true);
       disk.fill(c.room);
       playRuns(*store, 1500);
+      store->waitForCommits();
       EXPECT_FALSE(store->failing());
       played = store->entries();
     }
@@ -539,8 +591,10 @@ TEST(SaveStoreOnARealDisk, ALogWithoutItsIndexIsReadWholeWhenTheDiskIsFull) {
   EXPECT_THAT(log.str(), HasSubstr("cannot save progress"));
   EXPECT_EQ(store->readFloat("totalDrived"), 7500) << "the log is read";
   store->writeFloat("totalDrived", store->readFloat("totalDrived") + 50);
+  store->waitForCommits();
   disk.unfill();
   store->writeFloat("runs", 1);
+  store->waitForCommits();
   EXPECT_FALSE(store->failing());
   store.reset();
   EXPECT_EQ(lines(log).size(), 1u) << log.str();
