@@ -19,14 +19,14 @@ namespace lumora {
 
 /// The game's saved progress: a flat set of 32-bit float values under case-sensitive text keys
 /// that survives restarts. The game reads values every frame and writes them when something
-/// happens (a run ended, a snowman smashed, a setting changed); the command line lists them for `lumora store list`
-/// and --dump-store. All values live in memory, so reads never touch the disk. Each write and
-/// each eraseAll is committed to an SQLite database, progress.db in the data directory, by a
-/// thread of the store's own, in the order they were made, so that a frame never waits for the
-/// disk: writes made while a commit runs go into the next one together, in one transaction. A
-/// value counts as saved once committed; waitForCommits() waits for that, and saveBeforeExit()
-/// (which destruction calls) waits for every commit, so a game that ends normally has saved all
-/// it wrote, and killing it at any moment loses no committed write.
+/// happens (a run ended, a snowman smashed, a setting changed); the command line lists them for
+/// `lumora store list` and --dump-store. All values live in memory, so reads never touch the
+/// disk. Each write and each eraseAll is committed to an SQLite database, progress.db in the data
+/// directory, by a thread of the store's own, in the order they were made, so that a frame never
+/// waits for the disk: writes made while a commit runs go into the next one together, in one
+/// transaction. A value counts as saved once committed; waitForCommits() waits for that, and
+/// saveBeforeExit() (which destruction calls) waits for every commit, so a game that ends
+/// normally has saved all it wrote, and killing it at any moment loses no committed write.
 ///
 /// Every float comes back bit for bit, NaN payloads and -0 included: the table keeps the
 /// 32-bit pattern in `bits`, which is what the store reads, and a plain `value` column (NULL for
@@ -37,15 +37,16 @@ namespace lumora {
 /// which empties it, and tries once more: a nearly full disk that holds the store at all loses
 /// nothing. When a commit still fails (disk full, I/O error, the file locked by another program)
 /// the store says so once on its log stream, keeps the change in memory, where reads see it,
-/// and commits it along with the next write. The log is written on the caller's thread only, at
-/// its next write, eraseAll or wait, so it may be any stream the caller also writes to. The same holds when the
-/// database cannot be opened for such a reason at start: the store starts from what it reads (all of it, log included,
-/// or it refuses) and opens the file with a later write. A file that is not a usable store when opening is reported,
-/// kept under a new name and replaced by an empty store rather than overwritten.
+/// and commits it along with the next write. The same holds when the database cannot be opened
+/// for such a reason at start: the store starts from what it reads (all of it, log included, or
+/// it refuses) and opens the file with a later write. A file that is not a usable store when
+/// opening is reported, kept under a new name and replaced by an empty store rather than
+/// overwritten.
 ///
 /// Its operations are for one thread, the game's main thread; the committing thread is the
-/// store's business. The caller keeps out a second game with DataDirLock; the store does not
-/// lock anything itself.
+/// store's business, and what it finds reaches the log on the caller's thread, at its next
+/// write, eraseAll or wait, so the log may be a stream the caller writes to as well. The caller
+/// keeps out a second game with DataDirLock; the store does not lock anything itself.
 class SaveStore {
  public:
   /// Opens (creating as needed) dataDir/progress.db. Problems the store recovers from (a damaged
@@ -127,8 +128,9 @@ class SaveStore {
   // On the committing thread.
   /// Takes what is queued and commits it, for as long as the store lives.
   void commitInOrder();
-  /// Commits changes, opening the database first if it could not be opened before; empty when
-  /// they are saved, else why not (empty too when the database still cannot be opened).
+  /// Commits changes, opening the database first if it could not be opened before. Nothing
+  /// when they are saved, else why not: SQLite's reason, or none when the database still cannot
+  /// be opened, which the store has said since it started.
   std::optional<std::string> commit(const Changes& changes);
   /// Keeps changes whose commit failed for the next attempt and says so, once for a run of
   /// failures. Called with mutex_ held.
@@ -154,7 +156,7 @@ class SaveStore {
   std::string news_;                  // log lines from the committing thread, not yet written
   std::optional<Values> loadedLate_;  // the rows of a database opened after start, not yet taken
 
-  std::thread committer_;  // last, so that it starts once everything above is ready; none for memory-only stores
+  std::thread committer_;  // started by the constructor; none for memory-only stores
 };
 
 }  // namespace lumora
