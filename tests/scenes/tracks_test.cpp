@@ -3,8 +3,10 @@
 // its crash volume and pickup sensor; the spawn points on the road; the whole road in the camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "core/BasicCar.h"
 #include "core/SpeedSettings.h"
@@ -81,19 +83,25 @@ void checkContract(const std::string& scene, bool secondTrack) {
     EXPECT_GT(offset, 1.0f) << spot->name() << " is not in the middle";
   }
 
-  // The camera sees the whole road, banks included, in a 16:9 window.
+  // The camera sees the whole road, banks included, in a window of any common shape.
   const Camera* camera = Camera::main(*w.world);
   ASSERT_TRUE(camera);
   const Transform& ct = camera->transform();
-  float tanHalf = std::tan(camera->fieldOfView * std::numbers::pi_v<float> / 360);
-  for (const RoadSample& s : road->path().samples()) {
-    for (float side : {-1.0f, 1.0f}) {
-      Vec3 p = s.position + RoadPath::rightOf(s.tangent) * (side * (half + road->bankWidth));
-      Vec3 d = ct.rotation().inverse() * (p - ct.position());
-      ASSERT_GT(d.z, 0);
-      EXPECT_LT(std::fabs(d.x / (d.z * tanHalf * 16 / 9)), 0.95f) << "x at " << s.distance;
-      EXPECT_LT(std::fabs(d.y / (d.z * tanHalf)), 0.95f) << "y at " << s.distance;
+  for (float aspect : {4.0f / 3, 16.0f / 10, 16.0f / 9, 21.0f / 9}) {
+    SCOPED_TRACE("aspect " + std::to_string(aspect));
+    float tanHalf = std::tan(camera->fieldOfViewFor(aspect) * std::numbers::pi_v<float> / 360);
+    float widest = 0, highest = 0;  // of the screen's half-width and half-height
+    for (const RoadSample& s : road->path().samples()) {
+      for (float side : {-1.0f, 1.0f}) {
+        Vec3 p = s.position + RoadPath::rightOf(s.tangent) * (side * (half + road->bankWidth));
+        Vec3 d = ct.rotation().inverse() * (p - ct.position());
+        ASSERT_GT(d.z, 0);
+        widest = std::max(widest, std::fabs(d.x / (d.z * tanHalf * aspect)));
+        highest = std::max(highest, std::fabs(d.y / (d.z * tanHalf)));
+      }
     }
+    EXPECT_LT(widest, 0.95f);
+    EXPECT_LT(highest, 0.95f);
   }
 }
 

@@ -671,7 +671,7 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
     f.axes = {look * Vec3::right(), look * Vec3::up(), look * Vec3::forward()};
     f.nearClip = std::max(camera->nearClip, 1e-3f);
     f.farClip = std::max(camera->farClip, f.nearClip * 1.001f);
-    f.fieldOfView = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
+    f.fieldOfView = camera->fieldOfViewFor(static_cast<float>(f.width) / static_cast<float>(f.height));
     f.background = camera->background;
   } else {
     f.axes = {Vec3::right(), Vec3::up(), Vec3::forward()};

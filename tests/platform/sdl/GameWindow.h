@@ -97,6 +97,11 @@ class GameWindow {
     draw();
     return lumora::Ui::capture(width(), height());
   }
+  /// The world alone as it stands now, drawn once more without the UI over it.
+  Image scene() {
+    renderer.draw(*w.world, width(), height());
+    return renderer.capture();
+  }
 
   TestWorld w;
   Renderer& renderer() { return renderer_; }

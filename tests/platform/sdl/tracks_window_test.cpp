@@ -1,6 +1,6 @@
 // Both real tracks drawn in a window, off screen, at high and at low graphics: a picture with
 // something in it (not one flat colour), and the two levels look different (shadows, snow and
-// halos come only with high graphics).
+// halos come only with high graphics). Windows of other shapes show all that a 16:9 one does.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -83,6 +83,63 @@ TEST(TracksInAWindow, TheKeptStillWorldLooksAsDrawingEverything) {
       // only the smoothing pass: the edges differ there, little else.
       EXPECT_LT(sum / pixels, low ? 0.5 : 5.0) << what << ": mean difference";
       EXPECT_LT(far / pixels, low ? 0.002 : 0.03) << what << ": share of pixels far apart";
+    }
+  }
+}
+
+/// A part of a picture (pixels, top-left origin), seen as a grid of cells.
+struct Region {
+  double left, top, width, height;
+};
+constexpr int kColumns = 64, kRows = 36;
+
+/// The mean colour of each cell of a 64 × 36 grid over `r`: the same view drawn at two sizes has
+/// the same cells.
+std::vector<double> cells(const Image& img, Region r) {
+  std::vector<double> sum(kColumns * kRows * 3, 0);
+  std::vector<int> count(kColumns * kRows, 0);
+  for (int y = static_cast<int>(r.top); y < static_cast<int>(r.top + r.height); ++y) {
+    for (int x = static_cast<int>(r.left); x < static_cast<int>(r.left + r.width); ++x) {
+      int cx = static_cast<int>((x + 0.5 - r.left) / r.width * kColumns);
+      int cy = static_cast<int>((y + 0.5 - r.top) / r.height * kRows);
+      int cell = cy * kColumns + cx;
+      const std::uint8_t* p = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
+      for (int c = 0; c < 3; ++c) sum[cell * 3 + c] += p[c];
+      ++count[cell];
+    }
+  }
+  for (std::size_t i = 0; i < sum.size(); ++i) sum[i] /= std::max(count[i / 3], 1);
+  return sum;
+}
+
+double meanDifference(const std::vector<double>& a, const std::vector<double>& b) {
+  double d = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) d += std::abs(a[i] - b[i]);
+  return d / static_cast<double>(a.size());
+}
+
+TEST(TracksInAWindow, EveryShapeOfWindowShowsWhatASixteenByNineOneShows) {
+  // A 4:3 window shows the 16:9 picture whole, with more ground above and below it; a 21:9 one
+  // shows it whole with more at each side. Low graphics: no snow or shadows to tell them apart.
+  struct Shape {
+    int width, height;
+    Region sixteenByNine;  // where the 16:9 picture lies in it
+  };
+  const Shape shapes[] = {{1024, 768, {0, 96, 1024, 576}}, {2560, 1080, {320, 0, 1920, 1080}}};
+  for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
+    SCOPED_TRACE(scene);
+    std::vector<double> reference;
+    {
+      GameWindow g(scene, {{"isHighSave", 1}}, {1280, 720});
+      reference = cells(g.scene(), {0, 0, 1280, 720});
+    }
+    for (const Shape& s : shapes) {
+      SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+      GameWindow g(scene, {{"isHighSave", 1}}, {s.width, s.height});
+      Image shot = g.scene();
+      ASSERT_EQ(shot.width, s.width);
+      ASSERT_EQ(shot.height, s.height);
+      EXPECT_LT(meanDifference(cells(shot, s.sixteenByNine), reference), 4.0);
     }
   }
 }
