@@ -1,8 +1,8 @@
 // The floor the game's frames are measured against: the game's own window (lumora::Window, at
-// the Display's default 1280 × 720) that only clears and presents, frame after frame, as fast as
-// it can, writing the same --frame-times file as `lumora` (FrameTimes, src/app/Windowed.h).
+// the Display's default 1280 × 720 or at WxH) that only clears and presents, frame after frame, as
+// fast as it can, writing the same --frame-times file as `lumora` (FrameTimes, src/app/Windowed.h).
 //
-//   empty_window FILE FRAMES
+//   empty_window FILE FRAMES [WxH]
 //
 // The first line on stdout names the GL renderer and version and the drawable size, so a run
 // says what it measured.
@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -20,13 +21,16 @@
 int main(int argc, char** argv) {
   using lumora::FrameTimes;
   long frames = 0;
-  if (argc == 3) {
+  int width = 1280, height = 720;
+  if (argc == 3 || argc == 4) {
     std::string n = argv[2];
     auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), frames);
     if (ec != std::errc() || end != n.data() + n.size()) frames = 0;
+    char x = 0, extra = 0;
+    if (argc == 4 && (std::sscanf(argv[3], "%d%c%d%c", &width, &x, &height, &extra) != 3 || x != 'x')) width = 0;
   }
-  if (frames < 1) {
-    std::cerr << "usage: empty_window FILE FRAMES (FRAMES a whole number >= 1)\n";
+  if (frames < 1 || width < 1 || height < 1) {
+    std::cerr << "usage: empty_window FILE FRAMES [WxH] (FRAMES a whole number >= 1)\n";
     return 2;
   }
   FrameTimes times(argv[1]);
@@ -36,6 +40,7 @@ int main(int argc, char** argv) {
   }
   try {
     lumora::Display display;
+    display.setResolution(width, height, false);  // before the window opens, as the game's --window
     lumora::Window window(display, "Lumora empty window");
     std::cout << "GL renderer: " << glGetString(GL_RENDERER) << ", " << glGetString(GL_VERSION) << "; drawable "
               << window.drawableWidth() << " × " << window.drawableHeight() << std::endl;
