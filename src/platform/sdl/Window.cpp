@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <iostream>
 #include <thread>
@@ -93,7 +94,7 @@ bool drawsOffScreen(const char* driver) {
 
 }  // namespace
 
-Window::Window(const Display& display, const std::string& title) : Window(display, title, std::cerr) {}
+Window::Window(Display& display, const std::string& title) : Window(display, title, std::cerr) {}
 
 void Window::startVideo() {
   leaveOutUnreachableWayland();
@@ -119,7 +120,7 @@ void Window::checkDisplay() {
   SDL_Quit();
 }
 
-Window::Window(const Display& display, const std::string& title, std::ostream& log) {
+Window::Window(Display& display, const std::string& title, std::ostream& log) {
   startVideo();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -128,8 +129,12 @@ Window::Window(const Display& display, const std::string& title, std::ostream& l
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (display.fullScreen()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             std::max(display.width(), 1), std::max(display.height(), 1), flags);
+  int roomX = 0, roomY = 0, roomWidth = INT_MAX, roomHeight = INT_MAX;
+  roomOnDesktop(roomX, roomY, roomWidth, roomHeight);  // no window yet: the first display's, without borders
+  windowedWidth_ = std::clamp(display.width(), 1, roomWidth);
+  windowedHeight_ = std::clamp(display.height(), 1, roomHeight);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
+                             windowedHeight_, flags);
   if (!window_) {
     std::string msg = sdlError("cannot open a window (no display or no OpenGL?)");
     SDL_Quit();
@@ -145,9 +150,8 @@ Window::Window(const Display& display, const std::string& title, std::ostream& l
   SDL_GL_MakeCurrent(window_, context_);
   // The off-screen and dummy drivers take a swap interval, but have no display to wait for.
   vsync_ = SDL_GL_SetSwapInterval(1) == 0 && !drawsOffScreen(SDL_GetCurrentVideoDriver());
-  appliedWidth_ = display.width();
-  appliedHeight_ = display.height();
   appliedFullScreen_ = display.fullScreen();
+  resized(nullptr, display);
 
   // Controllers are a bonus: without them the keyboard still plays.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
@@ -206,10 +210,8 @@ WindowEvents Window::poll(Input* input, Display& display) {
             ev.gainedFocus = true;
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            resized(input, display);
             SDL_GetWindowSize(window_, &w, &h);
-            display.setActualSize(w, h);
-            appliedWidth_ = display.width();
-            appliedHeight_ = display.height();
             break;
           default:
             break;
@@ -221,6 +223,11 @@ WindowEvents Window::poll(Input* input, Display& display) {
         SDL_Keycode k = e.key.keysym.sym;
         if (down && !e.key.repeat && (k == SDLK_p || k == SDLK_ESCAPE)) ev.pauseKey = true;
         if (!input) break;
+        bool enter = k == SDLK_RETURN || k == SDLK_KP_ENTER;
+        if (k == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
+          if (down && !e.key.repeat) toggleFullScreen(display);
+          break;  // Alt+Enter is not also a Return
+        }
         if (unsigned bit = steeringKey(k)) {
           heldKeys_ = down ? heldKeys_ | bit : heldKeys_ & ~bit;
           steeringChanged = true;
@@ -231,10 +238,16 @@ WindowEvents Window::poll(Input* input, Display& display) {
         break;
       }
       case SDL_MOUSEMOTION:
+        mouseSeen_ = true;
+        mouseX_ = e.motion.x;
+        mouseY_ = e.motion.y;
         if (input) input->setPointer({static_cast<float>(e.motion.x), static_cast<float>(h - e.motion.y)});
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        mouseSeen_ = true;
+        mouseX_ = e.button.x;
+        mouseY_ = e.button.y;
         if (!input) break;
         input->setPointer({static_cast<float>(e.button.x), static_cast<float>(h - e.button.y)});
         if (e.button.button == SDL_BUTTON_LEFT) input->setButton(0, e.type == SDL_MOUSEBUTTONDOWN);
@@ -311,14 +324,68 @@ std::string Window::openUrl(const std::string& url) {
 void Window::apply(Display& display) {
   bool fullScreenChanged = display.fullScreen() != appliedFullScreen_;
   bool sizeChanged = display.width() != appliedWidth_ || display.height() != appliedHeight_;
+  if (!fullScreenChanged && !sizeChanged) return;
   if (fullScreenChanged) SDL_SetWindowFullscreen(window_, display.fullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  // Back in a window, the requested size holds exactly, whatever full screen left behind.
-  if (!display.fullScreen() && (sizeChanged || fullScreenChanged)) {
-    SDL_SetWindowSize(window_, display.width(), display.height());
-  }
   appliedFullScreen_ = display.fullScreen();
+  // Back in a window, the requested size holds exactly, whatever full screen left behind, as far
+  // as the desktop has room: a window past its edges would hide the menus there.
+  if (!display.fullScreen()) resizeWithinDesktop(display.width(), display.height());
+  // Known now rather than at the next poll: this frame's pointer and picture already use it.
+  resized(nullptr, display);
+}
+
+void Window::resized(Input* input, Display& display) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  display.setActualSize(w, h);
   appliedWidth_ = display.width();
   appliedHeight_ = display.height();
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+    windowedWidth_ = appliedWidth_;
+    windowedHeight_ = appliedHeight_;
+  }
+  // The pointer has not moved on the screen, but its height above the window's bottom edge has.
+  if (input && mouseSeen_) input->setPointer({static_cast<float>(mouseX_), static_cast<float>(h - mouseY_)});
+}
+
+void Window::toggleFullScreen(Display& display) {
+  if (display.fullScreen()) {
+    display.setResolution(windowedWidth_, windowedHeight_, false);
+  } else {
+    display.setFullScreen(true);
+  }
+}
+
+bool Window::roomOnDesktop(int& x, int& y, int& width, int& height) const {
+  if (drawsOffScreen(SDL_GetCurrentVideoDriver())) return false;
+  SDL_Rect usable{};
+  int index = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (index < 0 || SDL_GetDisplayUsableBounds(index, &usable) != 0 || usable.w < 1 || usable.h < 1) return false;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (!window_ || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  x = usable.x + left;
+  y = usable.y + top;
+  width = std::max(usable.w - left - right, 1);
+  height = std::max(usable.h - top - bottom, 1);
+  return true;
+}
+
+void Window::resizeWithinDesktop(int width, int height) {
+  int roomX = 0, roomY = 0, roomWidth = 0, roomHeight = 0;
+  if (!roomOnDesktop(roomX, roomY, roomWidth, roomHeight)) return SDL_SetWindowSize(window_, width, height);
+  width = std::min(width, roomWidth);
+  height = std::min(height, roomHeight);
+  SDL_SetWindowSize(window_, width, height);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  int inX = std::clamp(x, roomX, roomX + roomWidth - width), inY = std::clamp(y, roomY, roomY + roomHeight - height);
+  if (inX == x && inY == y) return;
+  SDL_SetWindowPosition(window_, inX, inY);
+  // The pointer stays where it was on the screen: inside the moved window it is elsewhere.
+  if (mouseSeen_) {
+    mouseX_ += x - inX;
+    mouseY_ += y - inY;
+  }
 }
 
 double Window::refreshRate() const {

@@ -3,7 +3,11 @@
 // resizable, HiDPI-aware. It turns SDL's events into the engine's input (the arrow keys, A and D,
 // and game controllers steer the Horizontal axis, Space and Return are keys, the pointer is in
 // pixels with its origin at the bottom left) and applies what the game asks of the Display: the
-// requested size, exactly, in a window, or desktop full screen. SDL turns SIGINT and SIGTERM
+// requested size, exactly, in a window, or desktop full screen. A size larger than the desktop
+// has room for (its usable part, less the window's borders) is capped to it; drawn off screen
+// there is no desktop, and every size is drawn whole. F11 and Alt+Enter switch full screen on and
+// off; off, the window comes back at the size it had. After any resize the Display holds the size
+// the window has, and the pointer stays where it is on the screen. SDL turns SIGINT and SIGTERM
 // into a quit event. The windowed loop (src/app/Windowed.cpp) owns one; nothing else touches SDL.
 //
 // Game controllers: every one present when the window opens and every one plugged in later is
@@ -41,17 +45,18 @@ struct WindowEvents {
 
 class Window {
  public:
-  /// Opens the window at the display's requested size. Throws WindowError. Without game
-  /// controller support the game goes on with the keyboard, after one line on `log`.
-  Window(const Display& display, const std::string& title, std::ostream& log);
-  Window(const Display& display, const std::string& title);  ///< logs to std::cerr
+  /// Opens the window at the display's requested size (capped to the desktop; the display then
+  /// holds the size it has). Throws WindowError. Without game controller support the game goes
+  /// on with the keyboard, after one line on `log`.
+  Window(Display& display, const std::string& title, std::ostream& log);
+  Window(Display& display, const std::string& title);  ///< logs to std::cerr
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
   ~Window();
 
-  /// Handles every pending event. With `input`, keys, controllers and the pointer go to it;
-  /// without it (scripted runs) they are ignored so the run stays repeatable (controllers are
-  /// still opened and closed as they come and go).
+  /// Handles every pending event. With `input`, keys, controllers and the pointer go to it, and
+  /// F11 and Alt+Enter switch the display's full screen; without it (scripted runs) they are
+  /// ignored so the run stays repeatable (controllers are still opened and closed as they come and go).
   WindowEvents poll(Input* input, Display& display);
   /// How many game controllers are open now.
   int controllers() const { return static_cast<int>(controllers_.size()); }
@@ -62,7 +67,8 @@ class Window {
   /// Throws WindowError, as the constructor would, when there is no display to open a window
   /// on; opens nothing. Lets a caller fail before it touches anything else.
   static void checkDisplay();
-  /// Applies a changed request of the display (size, full screen) to the window.
+  /// Applies a changed request of the display (size, full screen) to the window; the display
+  /// then holds the size the window has (smaller than asked where the desktop has no more room).
   void apply(Display& display);
   void swap();
   /// The drawable size in pixels (HiDPI: may be larger than the window), each at least 1.
@@ -84,6 +90,14 @@ class Window {
   // SDL's video up, on a display someone can see (or an off-screen one asked for by name).
   static void startVideo();
   void updateAxis(Input& input);
+  void resized(Input* input, Display& display);
+  void toggleFullScreen(Display& display);
+  // Where on the desktop the window's inside may lie: its usable part less the window's
+  // borders. False off screen, where any size is drawn whole, or when SDL cannot say.
+  bool roomOnDesktop(int& x, int& y, int& width, int& height) const;
+  // Sets the window's size, capped to the desktop, and moves it back onto the desktop if it
+  // now reaches past an edge.
+  void resizeWithinDesktop(int width, int height);
   void openController(int deviceIndex);
   void closeController(int instanceId);
 
@@ -92,6 +106,9 @@ class Window {
   bool vsync_ = false;
   int appliedWidth_ = 0, appliedHeight_ = 0;
   bool appliedFullScreen_ = false;
+  int windowedWidth_ = 0, windowedHeight_ = 0;       // the last size in a window, for leaving full screen
+  bool mouseSeen_ = false;                           // the pointer has been over the window
+  int mouseX_ = 0, mouseY_ = 0;                      // its last place, window pixels, top-left origin
   unsigned heldKeys_ = 0;                            // steering keys held, a bit per key (Window.cpp)
   bool controllersStarted_ = false;                  // SDL's game controller part is up
   std::map<int, _SDL_GameController*> controllers_;  // by joystick instance id

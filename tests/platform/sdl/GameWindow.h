@@ -109,7 +109,7 @@ class GameWindow {
   std::function<void(const Image&)> onFrame;
 
  private:
-  static const Display& sized(TestWorld& w, std::pair<int, int> size) {
+  static Display& sized(TestWorld& w, std::pair<int, int> size) {
     w.world->display().setResolution(size.first, size.second, false);
     return w.world->display();
   }
