@@ -99,8 +99,8 @@ class GameWindow {
   }
   /// The world alone as it stands now, drawn once more without the UI over it.
   Image scene() {
-    renderer.draw(*w.world, width(), height());
-    return renderer.capture();
+    renderer_.draw(*w.world, width(), height());
+    return renderer_.capture();
   }
 
   TestWorld w;
