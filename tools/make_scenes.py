@@ -31,7 +31,7 @@ ASSETS = ROOT / "assets"
 ROAD_WIDTH = 7
 BANK = 2.6             # snowbanks reach this far out from each edge (the game's Road default)
 FULL_LOCK_RADIUS = 6   # the cars' tightest turn, below every bend of both tracks
-CAR_SPEED = 0.55       # units a second at speed multiplier 1 (the multiplier rises through a run)
+CAR_SPEED = 0.32       # units a second at speed multiplier 1 (the multiplier rises through a run)
 CAR_TURN = CAR_SPEED / (FULL_LOCK_RADIUS * 0.25 * math.pi / 180)  # turnSpeed giving that radius
 
 PICKUP_SCALE = 1.8
@@ -50,29 +50,29 @@ TRACKS = [
         "scene": "LumoraScene", "twin": "", "key": "country", "title": "Countryside",
         "corners": [(-44, -20), (6, -24), (44, -20), (46, 10), (22, 20), (2, 4), (-20, 22), (-46, 16)],
         "radii": [14, 20, 11, 9, 12, 10, 12, 10],
-        "start": (2, 6),  # the car waits this far before this corner's bend
+        "start": (2, -3),  # the car waits this far before this corner's bend (negative: inside it)
         "sky": [0.09, 0.13, 0.25], "fog": [0.16, 0.2, 0.33], "ground": [0.9, 0.93, 1.0],
         "surface": [0.3, 0.31, 0.36],
         "cars": [  # shop order: model, name
             ("car_red", "The original red car"), ("car_snowy", "Snowy car"), ("car_travel", "Travel van"),
             ("car_rock", "Rock van"), ("car_firework", "Firework pickup truck"), ("car_triangle", "Strange triangle truck")],
         "prefab_numbers": range(1, 7),
-        "snowmen": [(0.24, 2.0), (0.52, -2.0), (0.78, 2.2)],  # (share of the lap, offset right)
+        "snowmen": [(0.3, 1.8), (0.55, -1.8), (0.755, 1.8)],  # (share of the lap, offset right), on straights
         "presents": [], "elves": [],
     },
     {
         "scene": "LumoraScene2", "twin": "2", "key": "city", "title": "The City",
         "corners": [(-46, -22), (46, -22), (46, 20), (12, 20), (12, 0), (-14, 0), (-14, 20), (-46, 20)],
         "radii": [9, 12, 9, 8, 8, 8, 8, 10],
-        "start": (1, 6),
+        "start": (1, -3),
         "sky": [0.07, 0.09, 0.2], "fog": [0.13, 0.15, 0.27], "ground": [0.62, 0.64, 0.7],
         "surface": [0.24, 0.25, 0.29],
         "cars": [
             ("car_city", "The original city car"), ("car_sledge", "Santa's Sledge"), ("car_snowplow", "Snowplow"),
             ("car_hippie", "Hippie van"), ("car_rapsu", "Rapsu"), ("car_initialp", "Initial P")],
         "prefab_numbers": range(7, 13),
-        "snowmen": [(0.2, -2.0), (0.47, 2.0), (0.86, -2.2)],
-        "presents": [(0.33, 2.2), (0.64, -2.2)],
+        "snowmen": [(0.2, -1.8), (0.425, 1.8), (0.835, -1.8)],
+        "presents": [(0.39, 1.8), (0.687, -1.8)],
         "elves": [(0.12, 2.6), (0.56, -2.6)],
     },
 ]
@@ -359,6 +359,20 @@ def menus(track):
         obj("Crossfade", comp("Animator", fadeSeconds=0.25), picture(color=[0.02, 0.03, 0.08]))])
 
 
+PICKUP_REACH = 0.8 * PICKUP_SCALE  # the half width of a pickup's volume, snowman and present alike
+
+
+def takeable(line, share, offset):
+    """A pickup's place, checked: on a straight (a car leaning into a bend would have to run wide
+    for it) with all of it on the road, off the kerbs."""
+    d = share * line.length
+    if line.at(d - 4)[2:] != line.at(d + 4)[2:]:
+        raise ValueError(f"a pickup at {share} of the lap stands on a bend")
+    if abs(offset) + PICKUP_REACH > ROAD_WIDTH / 2 - 0.2:
+        raise ValueError(f"a pickup at {share} of the lap, {offset} off the middle, reaches the kerb")
+    return share, offset
+
+
 def scene(track, scenery):
     line = CentreLine(track["corners"], track["radii"])
     cx, h, cz = fit_camera(line)
@@ -396,8 +410,8 @@ def scene(track, scenery):
             yaw += -90 if offset > 0 else 90
         return obj(name, position=[x, 0, z], rotation=[0, yaw, 0])
 
-    spawns = [spot(f"Snowman{i + 1}", s, o) for i, (s, o) in enumerate(track["snowmen"])]
-    spawns += [spot(f"Present{i + 1}", s, o) for i, (s, o) in enumerate(track["presents"])]
+    spawns = [spot(f"Snowman{i + 1}", *takeable(line, s, o)) for i, (s, o) in enumerate(track["snowmen"])]
+    spawns += [spot(f"Present{i + 1}", *takeable(line, s, o)) for i, (s, o) in enumerate(track["presents"])]
     spawns += [spot(f"Elf{i + 1}", s, o, face_across=True) for i, (s, o) in enumerate(track["elves"])]
     objects.append(obj("Roadside", children=spawns))
     k = track["key"]

@@ -41,10 +41,13 @@ void Autopilot::steer(World& world, double now) {
     return;
   }
   const Transform& t = car->transform();
-  seen_.push_back({now, flat(t.position()), flat(t.forward()).normalized()});
+  // A glance is due once lookEvery has passed since the last (a hair early counts, so that
+  // glances every 0.1 s do not drift onto every seventh frame of 1/60 s).
+  if (seen_.empty() || now - seen_.back().time >= habits_.lookEvery - 1e-6)
+    seen_.push_back({now, flat(t.position()), flat(t.forward()).normalized()});
   // What the driver has taken in by now: the newest sight at least `reaction` old, and the one
   // before it (for the speed). Sights are in time order, so older ones can go.
-  const double cutoff = now - reaction_;
+  const double cutoff = now - habits_.reaction;
   while (seen_.size() > 2 && seen_[2].time <= cutoff) seen_.pop_front();
   std::size_t known = 0;
   while (known + 1 < seen_.size() && seen_[known + 1].time <= cutoff) ++known;
@@ -69,7 +72,9 @@ void Autopilot::steer(World& world, double now) {
   float angle = std::atan2(sideways, along);
   // Pure pursuit: the arc through the aim point, as a share of the car's sharpest turn.
   float curvature = 2 * std::sin(angle) / reach;
-  input.setAxisTarget("Horizontal", std::clamp(curvature * fullLockRadius(*car), -1.0f, 1.0f));
+  float share = std::clamp(curvature * fullLockRadius(*car), -1.0f, 1.0f);
+  if (habits_.keysOnly) share = share > kKeyThreshold ? 1.0f : share < -kKeyThreshold ? -1.0f : 0.0f;
+  input.setAxisTarget("Horizontal", share);
 }
 
 }  // namespace lumora

@@ -78,11 +78,11 @@ TEST_F(Journey, TheFirstLaunchStartsAtSpeedTwoWithCarOneHighGraphicsAndTheFirstM
 }
 
 TEST_F(Journey, TheCountrysideLeadsToTheCityThroughItsCarsAndTheGift) {
-  // One autopilot run at speed level 4 (seed 1) scores 1133 with one snowman and crashes about
-  // 22.7 s in; its notices show from half a second later for 5 s, so 25.5 s is inside.
+  // One autopilot run at speed level 4 (seed 1) scores 1651 with one snowman and crashes about
+  // 33 s in; its notices show from half a second later for 5 s, so 36 s is inside.
   const std::string levelFourRun = "1.5 click SpeedUp\n1.6 click SpeedUp\n2 key Space\n";
   const std::string run = "2 key Space\n";
-  const double inNotice = 25.5;
+  const double inNotice = 36;
   set("snowmenSmashed", "9");
   set("totalDrived", "39500");
 
@@ -127,18 +127,19 @@ TEST_F(Journey, TheCountrysideLeadsToTheCityThroughItsCarsAndTheGift) {
 }
 
 TEST_F(Journey, ACitySessionUnlocksTheCityCars) {
-  // The autopilot's level-3 run in the City (seed 1) scores 1936 with two near-missed elves and
-  // crashes about 35 s in: 38 s is inside its notice. It collects no present (they lie near the
-  // road's edges), so that counter is preset on its threshold: its notice still waits for a run.
-  set("presentsCollected", "10");
+  // The autopilot's level-3 run in the City (seed 1) scores 2873 with two near-missed elves and
+  // three presents and crashes about 47.5 s in: 50 s is inside its notice. The presents stand on
+  // straights within reach of a car keeping to the road, so one run takes the last one needed.
+  set("presentsCollected", "9");
   set("nearMisses", "9");
   set("totalDrived", "79500");
   Launch session =
-      play(kCity, "1.5 click OpenShop\n1.6 click Car5\n1.7 click Close\n1.8 click SpeedUp\n2 key Space\n", 38);
+      play(kCity, "1.5 click OpenShop\n1.6 click Car5\n1.7 click Close\n1.8 click SpeedUp\n2 key Space\n", 50);
   ASSERT_TRUE(session.store.contains("ennatys7")) << "the run ended\n" << session.store;
   EXPECT_FALSE(session.store.contains("carSave2")) << "car 5 was locked before the run";
   EXPECT_GE(session.store["ennatys7"].get<float>(), 1200);
   EXPECT_GE(session.store["nearMisses"].get<float>(), 10);
+  EXPECT_GE(session.store["presentsCollected"].get<float>(), 10);
   EXPECT_GE(session.store["totalDrived"].get<float>(), 80000);
   for (const char* key : {"Notif6", "Notif7", "Notif8", "Notif9", "Notif10"}) EXPECT_EQ(session.store[key], 1) << key;
   EXPECT_EQ(session.shown("CarNotice"), 1);
