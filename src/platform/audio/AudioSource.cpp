@@ -19,6 +19,7 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
       .field("volume", &AudioSource::volume)
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
+      .field("duckMusic", &AudioSource::duckMusic)
       .operation("Play", &AudioSource::play)
       .operation("Stop", &AudioSource::stop);
 }

@@ -16,6 +16,7 @@ class AudioSource : public Component {
   float volume = 1;          ///< 0..1, scaled by the mixer's volume
   bool loop = false;         ///< true: plays until stopped; false: once through the clip
   bool playOnAwake = false;  ///< starts playing each time the object is shown
+  float duckMusic = 0;       ///< decibels, 0..40: the music drops this far while this clip sounds (a crash)
 
   void play();
   void stop();

@@ -48,9 +48,18 @@ bool isSoundFont(const std::string& path) {
   return riff == "RIFF" && (form == "sfbk" || form == "DLS ");
 }
 
+float clampedVolume(float sourceVolume) {
+  return std::clamp(std::isnan(sourceVolume) ? 0.0f : sourceVolume, 0.0f, 1.0f);
+}
+
 int mixerVolume(float sourceVolume, float gain) {
-  float v = std::clamp(std::isnan(sourceVolume) ? 0.0f : sourceVolume, 0.0f, 1.0f) * gain;
+  float v = clampedVolume(sourceVolume) * gain;
   return std::clamp(static_cast<int>(std::lround(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+}
+
+// A duck as the scene gives it: a drop of 0..40 dB, anything else none.
+float duckOf(const AudioSource& source) {
+  return std::isnan(source.duckMusic) ? 0.0f : std::clamp(source.duckMusic, 0.0f, 40.0f);
 }
 
 }  // namespace
@@ -209,7 +218,8 @@ void SdlAudio::start(const Key& key, Track& track, AudioSource& source, float ga
     if (!m) return;
     // One music stream: the newest music source takes it over.
     for (auto& [otherKey, other] : tracks_) other.music = false;
-    Mix_VolumeMusic(mixerVolume(source.volume, gain));
+    musicLevel_ = clampedVolume(source.volume) * gain;
+    applyMusicVolume();
     if (Mix_PlayMusic(m, source.loop ? -1 : 1) != 0) {
       warnMissing(source.clip, Mix_GetError());
       return;
@@ -222,6 +232,7 @@ void SdlAudio::start(const Key& key, Track& track, AudioSource& source, float ga
     if (channel < 0) return;  // every channel busy: this one is dropped
     Mix_Volume(channel, mixerVolume(source.volume, gain));
     track.channel = channel;
+    track.duckMusic = duckOf(source);
   }
   started_.push_back(source.clip);
 }
@@ -299,7 +310,7 @@ void SdlAudio::sync(World& world) {
       silence(key, track);
     }
     if (track.channel >= 0) Mix_Volume(track.channel, mixerVolume(source->volume, gain));
-    if (track.music) Mix_VolumeMusic(mixerVolume(source->volume, gain));
+    if (track.music) musicLevel_ = clampedVolume(source->volume) * gain;
   }
   // Sources destroyed since the last sync fall silent.
   for (auto it = tracks_.begin(); it != tracks_.end();) {
@@ -310,7 +321,34 @@ void SdlAudio::sync(World& world) {
       it = tracks_.erase(it);
     }
   }
-  if (!Mix_PlayingMusic()) Mix_VolumeMusic(mixerVolume(1, gain));
+  if (!Mix_PlayingMusic()) musicLevel_ = gain;
+  followDuck(world.time().now);
+  applyMusicVolume();
+}
+
+void SdlAudio::followDuck(double now) {
+  float target = 0;
+  for (const auto& [key, track] : tracks_)
+    if (track.channel >= 0) target = std::max(target, track.duckMusic);
+  // Down at once, under the loud moment; back up gently, so the music does not jump in.
+  double elapsed = lastSync_ < 0 ? 0 : std::max(now - lastSync_, 0.0);
+  lastSync_ = now;
+  duckDb_ = std::max(target, duckDb_ - static_cast<float>(elapsed) * kDuckReleaseDbPerSecond);
+}
+
+float SdlAudio::musicDuckDb() const { return std::max(duckDb_, paused_ ? kPauseDuckDb : 0.0f); }
+
+void SdlAudio::applyMusicVolume() {
+  if (!open_) return;
+  Mix_VolumeMusic(mixerVolume(1, musicLevel_ * std::pow(10.0f, -musicDuckDb() / 20)));
+}
+
+void SdlAudio::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (open_ && paused) Mix_Pause(-1);
+  if (open_ && !paused) Mix_Resume(-1);
+  applyMusicVolume();
 }
 
 // ---- What tests look at ----
@@ -318,6 +356,8 @@ void SdlAudio::sync(World& world) {
 int SdlAudio::musicVolume() const { return open_ ? Mix_VolumeMusic(-1) : -1; }
 
 int SdlAudio::soundingChunks() const { return open_ ? Mix_Playing(-1) : 0; }
+
+int SdlAudio::pausedChunks() const { return open_ ? Mix_Paused(-1) : 0; }
 
 bool SdlAudio::musicSounding() const { return open_ && Mix_PlayingMusic(); }
 

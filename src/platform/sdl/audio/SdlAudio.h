@@ -4,6 +4,10 @@
 // else needs calling. Sound effects (.wav, from ASSETS/sounds) play as chunks on mixer channels;
 // music (.mid, from ASSETS/music) plays through FluidSynth with a General MIDI soundfont, one
 // stream at a time. The first shown AudioMixer's "volume" scales music and effects alike.
+// The music steps aside for a loud moment: while a clip whose source has `duckMusic` sounds, the
+// music drops that many decibels, and comes back at kDuckReleaseDbPerSecond once it has ended.
+// While the game is paused (setPaused) the effects hold where they are and the music plays on
+// kPauseDuckDb lower.
 //
 // Without an audio device, or without a soundfont for the music, the game goes on silent (or
 // without music) after one warning line; a clip file that is missing or damaged is one warning
@@ -50,6 +54,12 @@ class SdlAudio {
   /// a one-shot whose clip has ended is told markFinished(). Sources on hidden or destroyed
   /// objects fall silent. Applies the first shown AudioMixer's volumeGain() to everything.
   void sync(World& world);
+  /// The game is paused (true) or runs again (false): effects pause and resume, the music ducks.
+  /// sync is not called while paused; nothing else changes.
+  void setPaused(bool paused);
+
+  static constexpr float kPauseDuckDb = 12;             ///< the music's drop while paused
+  static constexpr float kDuckReleaseDbPerSecond = 20;  ///< how fast the music comes back after a duck
 
   // ---- Reading clips ----
   // Each clip is a plain file name, read whole through the checked reader (a plain file of at
@@ -73,8 +83,12 @@ class SdlAudio {
   const std::vector<std::string>& startedClips() const { return started_; }
   /// The music volume set on the mixer, 0..128 (MIX_MAX_VOLUME); -1 while no device is open.
   int musicVolume() const;
-  /// How many chunks and music streams are sounding now.
+  /// How many chunks and music streams are sounding now (paused ones included).
   int soundingChunks() const;
+  /// Effects on hold while the game is paused.
+  int pausedChunks() const;
+  /// Decibels the music is ducked by now, for a sounding clip or the pause.
+  float musicDuckDb() const;
   bool musicSounding() const;
 
  private:
@@ -87,6 +101,7 @@ class SdlAudio {
     int channel = -1;     // mixer channel of a sounding effect
     bool music = false;   // this source owns the music stream
     bool cutOff = false;  // was sounding when the device went away
+    float duckMusic = 0;  // the source's duckMusic when its clip started
   };
 
   bool openDevice(bool quiet);
@@ -98,6 +113,8 @@ class SdlAudio {
   Mix_Chunk* chunk(const std::string& clip);
   _Mix_Music* music(const std::string& clip);
   void warnMissing(const std::string& clip, const std::string& why);
+  void followDuck(double now);
+  void applyMusicVolume();
   static int eventWatch(void* self, SDL_Event* event);
 
   std::filesystem::path assets_;
@@ -114,6 +131,10 @@ class SdlAudio {
   std::map<std::string, _Mix_Music*> musics_;
   std::map<std::string, bool> reported_;
   std::vector<std::string> started_;
+  float musicLevel_ = 1;  // the music source's volume times the mixer's gain, before any duck
+  float duckDb_ = 0;      // the music's drop for sounding clips, easing back after they end
+  double lastSync_ = -1;  // game time of the last sync, for the duck's release
+  bool paused_ = false;
 };
 
 }  // namespace lumora

@@ -178,6 +178,40 @@ TEST_F(SdlAudioTest, MusicPlaysOneStreamAtTheMixersVolume) {
   EXPECT_EQ(log.str(), "");
 }
 
+TEST_F(SdlAudioTest, TheMusicDucksUnderACrashAndWhilePausedThenComesBackGently) {
+  w.load(R"({"objects": [{"name": "Mixer", "components": [{"type": "AudioMixer"}]},
+    {"name": "Music", "components": [{"type": "AudioSource", "clip": "game.mid", "loop": true}]},
+    {"name": "Click", "components": [{"type": "AudioSource", "clip": "click.wav", "loop": true}]},
+    {"name": "Crash", "components": [{"type": "AudioSource", "clip": "explosion.wav", "loop": true, "duckMusic": 9}]}]})");
+  SdlAudio audio(LUMORA_REAL_ASSETS, log, soundFonts());
+  ASSERT_TRUE(audio.hasMusic());
+  source("Music").play();
+  source("Click").play();
+  frame(audio);
+  EXPECT_EQ(audio.musicVolume(), 128) << "an ordinary effect leaves the music alone";
+
+  source("Crash").play();
+  frame(audio);
+  EXPECT_FLOAT_EQ(audio.musicDuckDb(), 9);
+  EXPECT_EQ(audio.musicVolume(), 45);  // 128 at -9 dB
+  source("Crash").stop();
+  frame(audio);
+  EXPECT_GT(audio.musicVolume(), 45);
+  EXPECT_LT(audio.musicVolume(), 64) << "back over a few tenths of a second, not at once";
+  w.frames(30);  // half a second
+  audio.sync(*w.world);
+  EXPECT_EQ(audio.musicVolume(), 128);
+
+  audio.setPaused(true);
+  EXPECT_EQ(audio.musicVolume(), 32);  // 128 at -12 dB
+  EXPECT_EQ(audio.pausedChunks(), 1) << "the click holds";
+  EXPECT_TRUE(audio.musicSounding());
+  audio.setPaused(false);
+  EXPECT_EQ(audio.musicVolume(), 128);
+  EXPECT_EQ(audio.pausedChunks(), 0);
+  EXPECT_EQ(log.str(), "");
+}
+
 TEST_F(SdlAudioTest, AMissingClipOrSoundfontIsOneWarning) {
   load({{"Gone", "no-such.wav", false}, {"Tune", "menu.mid", true}, {"Fx", "click.wav", true}});
   SdlAudio audio(LUMORA_REAL_ASSETS, log, {"/no/such/font.sf2"});
