@@ -2,7 +2,7 @@
 // the car steered by the autopilot with the first-run habits (a glance every 0.1 s, a quarter
 // second late, only left, right or neither held), next to the demo driver, a player who knows
 // the game (a sight every frame, 0.2 s late, any share of full lock). The tracks, cars and spawn
-// points are tuned on these figures (docs/performance.md, "A first run").
+// points are tuned on these figures (docs/tuning.md, "A first run").
 //
 // One repetition plays one run from a fresh save: the level saved before the scene loads, Space
 // at kStart, frames of 1/60 s as `lumora --headless` plays them, until the car is gone or kCap
@@ -46,7 +46,8 @@ Run play(const char* scene, int level, const Autopilot::Habits& habits) {
   g.world.loadSceneNow(scene);
   const Road* road = g.world.find("rata(Clone)").get<Road>();
   const float lap = road ? road->path().length() : 1;
-  const std::string record = std::string("ennatys") + std::to_string(level + (std::string(scene) == "LumoraScene" ? 0 : 4));
+  const std::string record =
+      std::string("ennatys") + std::to_string(level + (std::string(scene) == "LumoraScene" ? 0 : 4));
   Run run;
   bool started = false;
   float along = -1;  // the car's distance along the road at the last frame
