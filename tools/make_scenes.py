@@ -35,7 +35,8 @@ CAR_SPEED = 0.32       # units a second at speed multiplier 1 (the multiplier ri
 CAR_TURN = CAR_SPEED / (FULL_LOCK_RADIUS * 0.25 * math.pi / 180)  # turnSpeed giving that radius
 
 PICKUP_SCALE = 1.8
-MUSIC_VOLUME = 0.6  # -4.4 dB
+MUSIC_VOLUME = 0.2  # -14 dB
+CRASH_DUCK = 9      # dB the music steps aside by under a crash
 GOLD = [1, 0.84, 0.3]
 SNOW = [0.93, 0.95, 1.0]
 
@@ -141,11 +142,11 @@ def fit_camera(line):
 
 # ---- Templates ----
 
-def effect(name, colour, count, speed, size, lifetime, sound=None, extra=()):
+def effect(name, colour, count, speed, size, lifetime, sound=None, extra=(), duck=0):
     parts = [comp("ParticleSystem", playOnAwake=True, count=count, color=colour, speed=speed, size=size,
                   lifetime=lifetime), comp("disappearAfteraWhile")]
     if sound:
-        parts.append(comp("AudioSource", clip=sound, playOnAwake=True))
+        parts.append(comp("AudioSource", clip=sound, playOnAwake=True, **({"duckMusic": duck} if duck else {})))
     return obj(name, *parts, children=list(extra))
 
 
@@ -153,14 +154,15 @@ def shared_templates():
     return {
         "fx_explosion": effect("explosion", [1, 0.55, 0.15], 90, 9, 0.7, 1.3, "explosion.wav", extra=[
             obj("Smoke", comp("ParticleSystem", playOnAwake=True, count=40, color=[0.35, 0.35, 0.4], speed=4,
-                              size=1.1, lifetime=2.0))]),
+                              size=1.1, lifetime=2.0))], duck=CRASH_DUCK),
         "fx_splat": effect("splat", SNOW, 60, 6, 0.45, 1.1, "smash.wav"),
         "fx_present": effect("sparkle", GOLD, 50, 5, 0.35, 0.9, "pickup.wav"),
         "fx_nearmiss": effect("nearmiss", [0.4, 0.9, 1.0], 40, 7, 0.3, 0.7, "nearmiss.wav"),
         "fx_elfburst": effect("elfburst", [0.2, 0.8, 0.3], 60, 6, 0.4, 1.0, "smash.wav"),
         "mm_music": obj("MusicMaster", comp("MusicScript", pelimusa="MusicMaster/Game", pelimusa2="MusicMaster/Alternative",
                                             menumusa="MusicMaster/Menu"), children=[
-            # The music sits under the effects (about -24 dBFS RMS against their -15 to -24).
+            # The music sits under the effects: its loud passages 8 dB or more under their loudest
+            # moments, as played (bench/mix_bench).
             obj("Menu", comp("AudioSource", clip="menu.mid", loop=True, volume=MUSIC_VOLUME)),
             obj("Game", comp("AudioSource", clip="game.mid", loop=True, volume=MUSIC_VOLUME)),
             obj("Alternative", comp("AudioSource", clip="alternative.mid", loop=True, volume=MUSIC_VOLUME))]),

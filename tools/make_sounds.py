@@ -85,7 +85,7 @@ def fade_out(samples, length=0.01):
 
 def click():
     # A short wooden tick: a damped 1.6 kHz tone and a breath of noise.
-    body = tone(1600, 0.05, attack=0.0005, decay=0.008, partials=((1, 1.0), (2.7, 0.3)))
+    body = tone(1600, 0.05, attack=0.0005, decay=0.02, partials=((1, 1.0), (2.7, 0.3)))
     hiss = [x * envelope(t, 0.0002, 0.002) for x, t in zip(noise(len(body), 1), seconds(0.05))]
     return [a + 0.4 * b for a, b in zip(body, hiss)]
 
@@ -159,13 +159,13 @@ def spawn():
 # name: (synthesis, peak in dBFS)
 EFFECTS = {
     "click.wav": (click, -6.0),
-    "start.wav": (start, -3.0),
-    "explosion.wav": (explosion, -1.0),
-    "smash.wav": (smash, -2.0),
-    "pickup.wav": (pickup, -4.0),
-    "nearmiss.wav": (nearmiss, -4.0),
-    "backfire.wav": (backfire, -3.0),
-    "spawn.wav": (spawn, -5.0),
+    "start.wav": (start, -7.0),
+    "explosion.wav": (explosion, -8.0),
+    "smash.wav": (smash, -8.0),
+    "pickup.wav": (pickup, -9.0),
+    "nearmiss.wav": (nearmiss, -7.0),
+    "backfire.wav": (backfire, -7.0),
+    "spawn.wav": (spawn, -8.0),
 }
 
 
