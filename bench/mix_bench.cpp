@@ -44,9 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr int kRate = 44100;     // SdlAudio opens the device at 44.1 kHz, 16-bit stereo
-constexpr int kFrameBytes = 4;   // one stereo frame of 16-bit samples
-constexpr double kWindow = 0.05; // seconds per level window
+constexpr int kRate = 44100;      // SdlAudio opens the device at 44.1 kHz, 16-bit stereo
+constexpr int kFrameBytes = 4;    // one stereo frame of 16-bit samples
+constexpr double kWindow = 0.05;  // seconds per level window
 
 // ---- The game's sources, as its files give them ----
 
@@ -89,9 +89,12 @@ std::vector<float> capture(const fs::path& assets, const std::map<std::string, j
   } else {
     setenv("SDL_DISKAUDIODELAY", "0", 1);
   }
-  json scene = {{"objects", json::array({{{"name", "Mixer"}, {"components", json::array({{{"type", "AudioMixer"}}})}}})}};
-  for (const std::string& clip : clips) scene["objects"].push_back({{"name", clip}, {"components", {sources.at(clip)}}});
-  for (const std::string& clip : later) scene["objects"].push_back({{"name", clip}, {"components", {sources.at(clip)}}});
+  json scene = {
+      {"objects", json::array({{{"name", "Mixer"}, {"components", json::array({{{"type", "AudioMixer"}}})}}})}};
+  for (const std::string& clip : clips)
+    scene["objects"].push_back({{"name", clip}, {"components", {sources.at(clip)}}});
+  for (const std::string& clip : later)
+    scene["objects"].push_back({{"name", clip}, {"components", {sources.at(clip)}}});
   for (json& o : scene["objects"]) {
     for (json& c : o["components"]) {
       if (c["type"] != "AudioSource") continue;
@@ -108,9 +111,7 @@ std::vector<float> capture(const fs::path& assets, const std::map<std::string, j
       std::cerr << "mix_bench: no disk audio or no soundfont\n";
       std::exit(1);
     }
-    auto source = [&](const std::string& clip) -> AudioSource& {
-      return *g.world.find(clip)->get<AudioSource>();
-    };
+    auto source = [&](const std::string& clip) -> AudioSource& { return *g.world.find(clip)->get<AudioSource>(); };
     auto frame = [&] {
       g.world.frame(1.0 / 60);
       audio.sync(g.world);
@@ -225,7 +226,7 @@ int run(const fs::path& assets) {
   SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);  // the disk driver's notices
   const auto sources = gameSources(assets);
   const std::vector<std::string> musics{"menu.mid", "game.mid", "alternative.mid"};
-  const std::vector<std::string> effects{"explosion.wav", "smash.wav", "pickup.wav", "nearmiss.wav",
+  const std::vector<std::string> effects{"explosion.wav", "smash.wav", "pickup.wav",  "nearmiss.wav",
                                          "click.wav",     "start.wav", "backfire.wav"};
   constexpr double kMusicSeconds = 150;  // the longest loop and then some, as the game loops it
   std::map<std::string, double> loud;
@@ -240,18 +241,19 @@ int run(const fs::path& assets) {
   for (const std::string& e : effects) {
     std::vector<float> level = capture(assets, sources, {e}, false);
     double loudest = percentile(windows(level, true), 1.0);
-    std::printf("%-16s %8.1f %8.1f %10.1f %10.1f %10.1f\n", e.c_str(), peakOf(level), loudest, loudest - loud["menu.mid"],
-                loudest - loud["game.mid"], loudest - loud["alternative.mid"]);
+    std::printf("%-16s %8.1f %8.1f %10.1f %10.1f %10.1f\n", e.c_str(), peakOf(level), loudest,
+                loudest - loud["menu.mid"], loudest - loud["game.mid"], loudest - loud["alternative.mid"]);
   }
   // The worst moment: a crash on a smash on a present, over the race music.
   constexpr double kCrashAt = 2.0;
   std::vector<float> pile =
       capture(assets, sources, {"game.mid"}, true, 4.0, {"explosion.wav", "smash.wav", "pickup.wav"}, kCrashAt);
   int clipped = int(std::count_if(pile.begin(), pile.end(), [](float x) { return x >= 32767.0f / 32768; }));
-  std::printf("\npile-up: highest sample %.1f dBFS, %d at full scale; race music %.1f dB RMS over 0.4 s before the crash, "
-              "%.1f dB 1.62 to 1.82 s after it\n",
-              peakOf(pile), clipped, rmsBetween(pile, kCrashAt - 0.4, kCrashAt),
-              rmsBetween(pile, kCrashAt + 1.62, kCrashAt + 1.82));
+  std::printf(
+      "\npile-up: highest sample %.1f dBFS, %d at full scale; race music %.1f dB RMS over 0.4 s before the crash, "
+      "%.1f dB 1.62 to 1.82 s after it\n",
+      peakOf(pile), clipped, rmsBetween(pile, kCrashAt - 0.4, kCrashAt),
+      rmsBetween(pile, kCrashAt + 1.62, kCrashAt + 1.82));
   return 0;
 }
 
