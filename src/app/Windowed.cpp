@@ -162,7 +162,7 @@ void runWindowed(const WindowedRun& run) {
   Image image;
   // The scene, then the UI over it; a screenshot is the window's picture with both.
   auto drawAll = [&](bool paused) {
-    window.apply(world.display());  // a size asked for in this frame is this frame's size
+    window.apply(world.display());        // a size asked for in this frame is this frame's size
     if (audio) audio->setPaused(paused);  // every frame is drawn through here, paused or not
     int w = window.drawableWidth(), h = window.drawableHeight();
     renderer.draw(world, w, h);
