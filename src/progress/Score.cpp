@@ -97,6 +97,12 @@ void ScoreT<Track>::NotifCheck() {
 }
 
 template <class Track>
+float ScoreT<Track>::record(float level) const {
+  const int index = levelIndex(level);
+  return index >= 0 ? ennatysPisteet[index] : 0;
+}
+
+template <class Track>
 void ScoreT<Track>::describe(TypeBuilder<ScoreT>& t) {
   t.field("pisteTeksti", &ScoreT::pisteTeksti)
       .field("ennatyspisteTeksti", &ScoreT::ennatyspisteTeksti)

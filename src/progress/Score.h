@@ -22,6 +22,8 @@ class ScoreT : public Component {
 
   void addToTotalDrived();
   void NotifCheck();
+  /// The record of speed level `level` (1 to 4), as loaded or last beaten; 0 for any other number.
+  float record(float level) const;
 
   void start() override;
   void fixedUpdate() override;

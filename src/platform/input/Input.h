@@ -76,6 +76,9 @@ class Input {
   /// A key press for the frame about to run. Several presses before one frame count as one.
   void pressKey(Key key);
   void setPointer(Vec2 position) { pointer_ = position; }
+  /// Whether a game controller is plugged in (the window says so; headless, none is).
+  bool controllerPlugged() const { return controllerPlugged_; }
+  void setControllerPlugged(bool plugged) { controllerPlugged_ = plugged; }
   /// A button change for the frame about to run. A press and release before the same frame
   /// shows as both buttonDown and buttonUp in it, so a quick click is never lost.
   void setButton(int index, bool down);
@@ -122,6 +125,7 @@ class Input {
   std::array<KeyState, keyCount> keys_;            ///< indexed by Key
   std::array<ButtonState, buttonCount> buttons_;   ///< indexed by button number, 0..1
   Vec2 pointer_;                                   ///< screen pixels, origin bottom-left
+  bool controllerPlugged_ = false;                 ///< a game controller is plugged in
   bool inFrame_ = false;                           ///< between beginFrame and endFrame
   bool inFixedStep_ = false;                       ///< between beginFixedStep and endFixedStep
   int fixedStepsThisFrame_ = 0;                    ///< fixed steps begun since beginFrame, >= 0

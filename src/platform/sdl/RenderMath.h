@@ -1,13 +1,16 @@
 #pragma once
 // The renderer's small matrix arithmetic: 4 × 4 matrices stored column-major, as OpenGL reads
 // them, and the one place where the world's frame (left-handed, y up, z forward) meets OpenGL's
-// eye space (right-handed, looking down -z). Only the renderer's own files include this.
+// eye space (right-handed, looking down -z). Only the window's own files (the renderer, the UI)
+// include this.
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 
+#include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 
 namespace lumora::rendering {
@@ -54,6 +57,26 @@ inline Mat4 perspective(float fovDegrees, float aspect, float nearClip, float fa
   m[11] = -1;
   m[14] = 2 * farClip * nearClip / (nearClip - farClip);
   return m;
+}
+
+/// The view and projection of a camera at `eye` turned by `look`, on a screen of `aspect` (width
+/// over height): the picture the renderer draws through it.
+inline Mat4 cameraViewProjection(const Vec3& eye, const Quat& look, float fovDegrees, float nearClip, float farClip,
+                                 float aspect) {
+  Axes axes{look * Vec3::right(), look * Vec3::up(), look * Vec3::forward()};
+  return multiply(perspective(fovDegrees, aspect, nearClip, farClip), viewMatrix(eye, axes));
+}
+
+/// Where `point` falls on a `width` × `height` screen drawn through `viewProjection`: pixels from
+/// the bottom left; nothing when it lies behind the eye. The UI places what follows a thing in the
+/// scene (a "+100" over a pickup) by it, on the renderer's own matrices.
+inline std::optional<Vec2> screenPoint(const Mat4& viewProjection, const Vec3& point, float width, float height) {
+  const Mat4& m = viewProjection;
+  float x = m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12];
+  float y = m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13];
+  float w = m[3] * point.x + m[7] * point.y + m[11] * point.z + m[15];
+  if (!(w > 1e-6f)) return std::nullopt;
+  return Vec2{(x / w + 1) / 2 * width, (y / w + 1) / 2 * height};
 }
 
 /// A repeatable number in 0..1 for the pair (a, b): particles and flakes are placed by these, so

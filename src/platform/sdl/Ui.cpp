@@ -13,8 +13,10 @@
 #include "imgui.h"
 #include "platform/anim/Animator.h"
 #include "platform/input/Input.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/sdl/RenderMath.h"
 #include "platform/sdl/UiIcons.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/UiRect.h"
@@ -64,10 +66,16 @@ void fillBox(ImDrawList& dl, const UiBox& b, ImU32 col, float rounding) {
   dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), col, rounding);
 }
 
-/// Text centred in a box, at `pixels` high, clipped to the box's width by wrapping.
+/// Text centred in a box, at `pixels` high, wrapped to the box's width. A single line that,
+/// wrapped, would overflow its box (a score grown long) stays on one line, set smaller to fit.
 void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixels, ImU32 col, const UiBox& b) {
   if (text.empty()) return;
   ImVec2 size = font->CalcTextSizeA(pixels, FLT_MAX, b.width, text.c_str());
+  if (size.y > b.height && text.find('\n') == std::string::npos) {
+    ImVec2 line = font->CalcTextSizeA(pixels, FLT_MAX, 0, text.c_str());
+    if (line.x > b.width) pixels *= 0.98f * b.width / line.x;
+    size = font->CalcTextSizeA(pixels, FLT_MAX, 0, text.c_str());
+  }
   ImVec2 pos(b.left + (b.width - size.x) / 2, b.top + (b.height - size.y) / 2);
   // A soft dark shadow keeps the words readable over snow, lit windows and the road alike.
   float off = std::max(1.0f, pixels / 22);
@@ -281,14 +289,26 @@ struct Ui::Placed {
   UiBox box;        // where it stands, in drawable pixels
   float lineScale;  // drawable pixels per pixel of the 720-line text reference
   bool underPanel;  // it lies under the open panel
+  float opacity;    // its own and its ancestors' opacity, 0..1
   /// What lies under an open panel is shown faded, and is out of reach.
-  float fade() const { return underPanel ? 0.4f : 1.0f; }
+  float fade() const { return (underPanel ? 0.4f : 1.0f) * opacity; }
+  /// `col` as faded by the object's opacity.
+  ImU32 faded(ImU32 col) const {
+    ImVec4 c = ImGui::ColorConvertU32ToFloat4(col);
+    c.w *= opacity;
+    return ImGui::ColorConvertFloat4ToU32(c);
+  }
 };
 
 void Ui::paintObject(World& world, GameObject& o, ImDrawList& dl, int width, int height, bool underPanel) {
-  UiBox b = o.get<UiRect>()->place(width, height);
+  // What has faded out altogether is neither drawn nor pressed.
+  const float opacity = UiRect::opacityOf(o);
+  if (!(opacity > 0)) return;
+  std::optional<UiBox> placed = place(world, *o.get<UiRect>(), o, width, height);
+  if (!placed) return;
+  const UiBox& b = *placed;
   if (b.width <= 0 || b.height <= 0) return;
-  const Placed at{dl, b, static_cast<float>(height) / kTextReferenceLines, underPanel};
+  const Placed at{dl, b, static_cast<float>(height) / kTextReferenceLines, underPanel, opacity};
   if (isPanel(o)) {
     paintPanel(at);
     return;
@@ -310,7 +330,24 @@ void Ui::paintObject(World& world, GameObject& o, ImDrawList& dl, int width, int
 // Every open panel has a backdrop; the one on top nearly hides what lies under it.
 void Ui::paintPanel(const Placed& at) {
   ImU32 fill = at.underPanel ? IM_COL32(14, 20, 34, 215) : IM_COL32(14, 20, 34, 242);
-  fillBox(at.dl, at.box, fill, 14 * at.box.scale);
+  fillBox(at.dl, at.box, at.faded(fill), 14 * at.box.scale);
+}
+
+// A box marked inWorld stands where the main camera sees its object (nowhere without a camera,
+// or when the object is behind it), on the renderer's own view of the scene.
+std::optional<UiBox> Ui::place(World& world, const UiRect& rect, const GameObject& o, int width, int height) {
+  if (!rect.inWorld) return rect.place(width, height);
+  const Camera* camera = Camera::main(world);
+  if (!camera) return std::nullopt;
+  const Transform& ct = camera->transform();
+  const float nearClip = std::max(camera->nearClip, 1e-3f);
+  const rendering::Mat4 viewProjection = rendering::cameraViewProjection(
+      ct.position(), ct.rotation(), std::clamp(camera->fieldOfView, 1.0f, 179.0f), nearClip,
+      std::max(camera->farClip, nearClip * 1.001f), static_cast<float>(width) / static_cast<float>(height));
+  std::optional<Vec2> at = rendering::screenPoint(viewProjection, o.transform().position(), static_cast<float>(width),
+                                                  static_cast<float>(height));
+  if (!at) return std::nullopt;
+  return rect.placeAround(*at, width, height);
 }
 
 // An invisible ImGui button takes the pointer; the box, picture and words are painted over it.
@@ -325,8 +362,8 @@ void Ui::paintButton(World& world, GameObject& o, const Button& button, const Pl
                : held        ? IM_COL32(70, 96, 150, 240)
                : hovered     ? IM_COL32(52, 70, 110, 235)
                              : IM_COL32(30, 38, 58, 230);
-  fillBox(at.dl, b, fill, 8 * b.scale);
-  paintButtonFace(world, o, at, enabled ? 1.0f : 0.45f * at.fade());
+  fillBox(at.dl, b, at.faded(fill), 8 * b.scale);
+  paintButtonFace(world, o, at, enabled ? at.opacity : 0.45f * at.fade());
   if (enabled) postButtonEvents(world, o.ref());
   if (!enabled) ImGui::EndDisabled();
 }
@@ -353,17 +390,25 @@ void Ui::paintButtonFace(World& world, GameObject& o, const Placed& at, float al
 void Ui::paintSlider(World& world, GameObject& o, const Slider& slider, const Placed& at) {
   const UiBox& b = at.box;
   if (at.underPanel) ImGui::BeginDisabled();
-  float v = slider.value;
   ImGui::SetWindowFontScale(std::max(b.height * 0.5f, 1.0f) / atlasPixels_);
   ImGui::PushItemWidth(b.width);
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * at.opacity);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                       ImVec2(4 * b.scale, std::max(0.0f, (b.height - ImGui::GetFontSize()) / 2)));
-  if (ImGui::SliderFloat("##slider", &v, std::min(slider.minValue, slider.maxValue),
-                         std::max(slider.minValue, slider.maxValue),
-                         std::fabs(slider.maxValue - slider.minValue) >= 10 ? "%.0f" : "%.2f")) {
-    postTo<Slider>(world, o.ref(), [v](Slider& s) { s.setValue(v); });
+  bool moved = false;
+  float v = slider.value;
+  if (slider.showPercent) {
+    // Dragged in percent of the range; what is posted is the slider's own value.
+    float percent = slider.share() * 100;
+    moved = ImGui::SliderFloat("##slider", &percent, 0, 100, "%.0f%%");
+    v = slider.minValue + percent / 100 * (slider.maxValue - slider.minValue);
+  } else {
+    moved = ImGui::SliderFloat("##slider", &v, std::min(slider.minValue, slider.maxValue),
+                               std::max(slider.minValue, slider.maxValue),
+                               std::fabs(slider.maxValue - slider.minValue) >= 10 ? "%.0f" : "%.2f");
   }
-  ImGui::PopStyleVar();
+  if (moved) postTo<Slider>(world, o.ref(), [v](Slider& s) { s.setValue(v); });
+  ImGui::PopStyleVar(2);
   ImGui::PopItemWidth();
   ImGui::SetWindowFontScale(1);
   if (at.underPanel) ImGui::EndDisabled();
@@ -372,19 +417,21 @@ void Ui::paintSlider(World& world, GameObject& o, const Slider& slider, const Pl
 // Words, over the object's picture when it has one; a notice's words get a backdrop of their own.
 void Ui::paintLabel(const GameObject& o, const Text& text, const Placed& at) {
   float px = text.fontSize * at.lineScale;
-  if (isNotice(o) && !blank(text.text)) paintNoticeBackdrop(at.dl, text.text, px, colour(text.color, 0.7f), at.box);
+  if (isNotice(o) && !blank(text.text))
+    paintNoticeBackdrop(at.dl, text.text, px, colour(text.color, 0.7f * at.opacity), at.box, at.opacity);
   if (auto* picture = o.get<Picture>()) paintPicture(at.dl, *picture, at.box, at.fade());
   paintText(at.dl, font_, text.text, px, colour(text.color, at.fade()), at.box);
 }
 
 // A notice may stand over anything: a menu's words, the snow, the road. A dark box fitted round
 // its words, edged in their colour, keeps them readable on all of them and sets them off a menu.
-void Ui::paintNoticeBackdrop(ImDrawList& dl, const std::string& text, float pixels, ImU32 edge, const UiBox& b) {
+void Ui::paintNoticeBackdrop(ImDrawList& dl, const std::string& text, float pixels, ImU32 edge, const UiBox& b,
+                             float opacity) {
   ImVec2 size = font_->CalcTextSizeA(pixels, FLT_MAX, b.width, text.c_str());
   float w = std::min(b.width, size.x + 1.2f * pixels), h = size.y + 0.5f * pixels;
   ImVec2 min(b.left + (b.width - w) / 2, b.top + (b.height - h) / 2), max(min.x + w, min.y + h);
   float rounding = std::min(h / 2, 16 * b.scale);
-  dl.AddRectFilled(min, max, IM_COL32(14, 20, 34, 230), rounding);
+  dl.AddRectFilled(min, max, IM_COL32(14, 20, 34, static_cast<int>(230 * opacity)), rounding);
   dl.AddRect(min, max, edge, rounding, 0, std::max(1.0f, 2 * b.scale));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Paints the UI over the drawn scene with Dear ImGui, on the window's OpenGL context: every shown
 // object with a UiRect and a Text, Button, Slider or Picture, at its place, scaled so the 1920 × 1080
-// reference layout fits the frame; the newest open panel over the rest, the notices over it, the
+// reference layout fits the frame, or over its thing in the scene (UiRect::inWorld), faded by its
+// opacity; the newest open panel over the rest, the notices over it, the
 // cross-fade picture over all of it; a "Paused" overlay while the loop is paused. The pointer comes
 // from the world's Input (the window's mouse, or an input script), so windowed play and scripted
 // screenshot runs click the same way. Clicks, presses, releases and slider moves are posted to
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,7 +69,10 @@ class Ui {
   void paintButtonFace(World& world, GameObject& o, const Placed& at, float alpha);
   void paintSlider(World& world, GameObject& o, const Slider& slider, const Placed& at);
   void paintLabel(const GameObject& o, const Text& text, const Placed& at);
-  void paintNoticeBackdrop(ImDrawList& dl, const std::string& text, float pixels, unsigned edge, const UiBox& b);
+  void paintNoticeBackdrop(ImDrawList& dl, const std::string& text, float pixels, unsigned edge, const UiBox& b,
+                           float opacity);
+  /// Where a laid-out object stands this frame; nothing when it follows a thing out of sight.
+  static std::optional<UiBox> place(World& world, const UiRect& rect, const GameObject& o, int width, int height);
   void paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& box, float alpha);
   void paintCrossfades(World& world, int width, int height);
   void paintUnsavedNotice(int width, int height);

@@ -291,6 +291,7 @@ WindowEvents Window::poll(Input* input, Display& display) {
   }
   // Only a change sets the target, so an input script's steering in a live run stands.
   if (input && steeringChanged) updateAxis(*input);
+  if (input) input->setControllerPlugged(!controllers_.empty());  // the start prompt names its button
   if (ev.lostFocus && ev.gainedFocus) {
     // Both in one poll: the last word is the window's present state.
     Uint32 f = SDL_GetWindowFlags(window_);

@@ -15,4 +15,16 @@ std::string numberText(float value) {
   return buf;
 }
 
+std::string groupedNumberText(float value) {
+  const std::string digits = numberText(value);
+  if (digits.find_first_not_of("-0123456789") != std::string::npos) return digits;
+  const std::size_t first = digits[0] == '-' ? 1 : 0;
+  std::string out = digits.substr(0, first);
+  for (std::size_t i = first; i < digits.size(); ++i) {
+    if (i > first && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace lumora

@@ -9,4 +9,8 @@ namespace lumora {
 
 std::string numberText(float value);
 
+/// A whole number with its thousands grouped ("1,240", "-20,000"), for the texts that read like
+/// sentences; anything else as numberText writes it.
+std::string groupedNumberText(float value);
+
 }  // namespace lumora

@@ -47,10 +47,16 @@ void Slider::setValueWithoutNotify(float v) {
   value = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
 }
 
+float Slider::share() const {
+  if (!(maxValue != minValue)) return 0;
+  return std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+}
+
 void Slider::describe(TypeBuilder<Slider>& t) {
   t.field("value", &Slider::value)
       .field("minValue", &Slider::minValue)
       .field("maxValue", &Slider::maxValue)
+      .field("showPercent", &Slider::showPercent)
       .field("onValueChanged", &Slider::onValueChanged)
       .operation("setValue", &Slider::setValue);
 }

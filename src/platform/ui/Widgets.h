@@ -43,18 +43,22 @@ class Button : public Component {
   static void describe(TypeBuilder<Button>& t);
 };
 
-/// A slider from minValue to maxValue; a new value calls onValueChanged with it.
+/// A slider from minValue to maxValue; a new value calls onValueChanged with it. It shows its
+/// value, or with `showPercent` how far along its range it stands (the left end 0%, the right 100%).
 class Slider : public Component {
  public:
   float value = 0;                      ///< current value, minValue..maxValue
   float minValue = 0;                   ///< left end
   float maxValue = 1;                   ///< right end
+  bool showPercent = false;             ///< true: shows its place in the range, 0..100%, not its value
   std::vector<Binding> onValueChanged;  ///< called with the new value when it changes
 
   /// Moves the slider as the player would: clamped, and the bindings hear of a real change.
   void setValue(float v);
   /// Sets the value without telling anyone (code restoring a saved setting).
   void setValueWithoutNotify(float v);
+  /// How far along its range the value stands, 0 (minValue) .. 1 (maxValue); 0 for an empty range.
+  float share() const;
   static void describe(TypeBuilder<Slider>& t);
 };
 
