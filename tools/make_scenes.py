@@ -37,6 +37,8 @@ CAR_TURN = CAR_SPEED / (FULL_LOCK_RADIUS * 0.25 * math.pi / 180)  # turnSpeed gi
 PICKUP_SCALE = 1.8
 MUSIC_VOLUME = 0.2  # -14 dB
 CRASH_DUCK = 9      # dB the music steps aside by under a crash
+VOLUME_RANGE = (-50, 0)  # the volume slider, dB
+SHAKE_AMOUNT = 0.08      # the driving shake's base radius, units: at its cap (5 times) about 4 px at 720p
 GOLD = [1, 0.84, 0.3]
 SNOW = [0.93, 0.95, 1.0]
 
@@ -80,7 +82,8 @@ TRACKS = [
 
 # Components that have a track-2 twin, named with a "2" in the City.
 TWINNED = {"BasicCar", "SpeedSettings", "touchControls", "Score", "unlockNotifScript", "posahtaa", "snowman",
-           "ShopMenu", "lukkoScript", "CarSpawner", "MapMenu", "lukkoMapScript", "giftScript", "SettingsMenu"}
+           "ShopMenu", "lukkoScript", "CarSpawner", "MapMenu", "lukkoMapScript", "giftScript", "SettingsMenu",
+           "runHud", "resultCard", "shopMarker"}
 
 
 def kind(track, name):
@@ -150,15 +153,25 @@ def effect(name, colour, count, speed, size, lifetime, sound=None, extra=(), duc
     return obj(name, *parts, children=list(extra))
 
 
+# ---- Pickup feedback: what a pickup's points look like from the high camera ----
+
+def rising_points(words, lines=1):
+    """The words that rise from a pickup and fade, laid out where the camera sees the effect."""
+    return obj("Points", comp("UiRect", anchor=[0, 0, 0], offset=[0, 50, 0], size=[520, 70 * lines + 20, 0], inWorld=True),
+               text(words, 36, GOLD), comp("risingLabel", riseSpeed=120, lifetime=1.2), position=[0, 1.5, 0])
+
+
 def shared_templates():
+    # Bursts are sized to read from the fixed camera, a little more than a car's length across.
     return {
         "fx_explosion": effect("explosion", [1, 0.55, 0.15], 90, 9, 0.7, 1.3, "explosion.wav", extra=[
             obj("Smoke", comp("ParticleSystem", playOnAwake=True, count=40, color=[0.35, 0.35, 0.4], speed=4,
                               size=1.1, lifetime=2.0))], duck=CRASH_DUCK),
-        "fx_splat": effect("splat", SNOW, 60, 6, 0.45, 1.1, "smash.wav"),
-        "fx_present": effect("sparkle", GOLD, 50, 5, 0.35, 0.9, "pickup.wav"),
-        "fx_nearmiss": effect("nearmiss", [0.4, 0.9, 1.0], 40, 7, 0.3, 0.7, "nearmiss.wav"),
-        "fx_elfburst": effect("elfburst", [0.2, 0.8, 0.3], 60, 6, 0.4, 1.0, "smash.wav"),
+        "fx_splat": effect("splat", SNOW, 70, 8, 1.1, 1.1, "smash.wav", extra=[rising_points("+100")]),
+        "fx_present": effect("sparkle", GOLD, 60, 7, 0.9, 0.9, "pickup.wav", extra=[rising_points("+100")]),
+        "fx_nearmiss": effect("nearmiss", [0.4, 0.9, 1.0], 50, 8, 0.8, 0.8, "nearmiss.wav",
+                              extra=[rising_points("Near miss!\n+100", lines=2)]),
+        "fx_elfburst": effect("elfburst", [0.2, 0.8, 0.3], 60, 7, 0.9, 1.0, "smash.wav"),
         "mm_music": obj("MusicMaster", comp("MusicScript", pelimusa="MusicMaster/Game", pelimusa2="MusicMaster/Alternative",
                                             menumusa="MusicMaster/Menu"), children=[
             # The music sits under the effects: its loud passages 8 dB or more under their loudest
@@ -263,6 +276,7 @@ def menus(track):
         label("Info", "Select one!", (0.5, 0.5), (0, 390), (1300, 90), font=30),
         label("Random", "", (0.5, 0.5), (0, 320), (1300, 60), font=22, color=[0.8, 0.85, 1]),
         *cars, *locks,
+        label("InUse", "In use", (0.5, 0.5), (0, 0), (180, 44), font=20, color=[0.1, 0.1, 0.14], extra=[picture(color=GOLD)]),
         button("Close", "Close", (0.5, 0.5), (0, -400), (300, 90), click=[call("Shop", f"{shop}.ShopClose")])])
 
     map_screen = panel("MapScreen", (1500, 960), [
@@ -273,7 +287,9 @@ def menus(track):
         button("Map2", None, (0.5, 0.5), (330, 40), (560, 400), click=[call("MapMenu", f"{maps}.SelectMap2")],
                extra=[picture(model_name="map_city")]),
         label("Map2Name", "The City", (0.5, 0.5), (330, -200), (560, 60), font=28),
-        obj("Lock", rect((0.5, 0.5), (330 + 220, 40 + 150), (100, 100)), picture(icon="lock", color=GOLD)),
+        obj("Lock", rect((0.5, 0.5), (330 + 220, 40 + 150), (100, 100)), picture(icon="lock", color=GOLD), children=[
+            label("LockHint", "Unlock every Countryside car to open the City", (0.5, 0.5), (330, -258), (620, 56), font=20,
+                  color=GOLD)]),
         button("Confirm", "Go!", (0.5, 0.5), (-180, -380), (300, 90), click=[call("MapMenu", f"{maps}.ConfirmSelectedMap")]),
         button("Close", "Close", (0.5, 0.5), (180, -380), (300, 90), click=[call("MapMenu", f"{maps}.mapShopClose")])])
 
@@ -314,7 +330,10 @@ def menus(track):
                                 click=[call(S, f"{settings}.showResolutions")])]),
         button("MusicSettingsButton", "Music", (0.5, 0.5), (-200, 140), (360, 90), click=[call(S, f"{settings}.Musat")],
                children=[label("MusaLabel", "LUMORA", (0.5, 0.5), (200, 140), (360, 90), font=28, color=GOLD)]),
-        obj("Slider", comp("Slider", minValue=-80, maxValue=0, value=0, onValueChanged=[call(S, f"{settings}.Volyymi")]),
+        # The volume in decibels, shown as a percentage: at -50 dB every sound rounds to silence in
+        # the mixer, and each step right of it is heard.
+        obj("Slider", comp("Slider", minValue=VOLUME_RANGE[0], maxValue=VOLUME_RANGE[1], value=0, showPercent=True,
+                           onValueChanged=[call(S, f"{settings}.Volyymi")]),
             rect((0.5, 0.5), (90, 30), (760, 60)),
             children=[label("VolumeLabel", "Volume", (0.5, 0.5), (-440, 30), (200, 70), font=26)]),
         button("Savedata", "Erase data", (0.5, 0.5), (-200, -90), (360, 90), click=[call(S, f"{settings}.showResetOptions")]),
@@ -333,6 +352,7 @@ def menus(track):
                       extra=[picture(icon=side, color=[0.92, 0.95, 1])])
 
     return obj("Canvas", children=[
+        *hud_plate(),
         label("ScoreLabel", "Score 0", (0, 1), (200, -45), (360, 60), font=28),
         label("RecordLabel", "Highscore   0", (0, 1), (200, -100), (360, 50), font=22, color=[0.85, 0.9, 1]),
         label("Congrats", " ", (0.5, 1), (0, -130), (900, 160), font=36, color=GOLD),
@@ -348,6 +368,7 @@ def menus(track):
         button("OpenShop", "Cars", top_right, (-560, -55), (200, 70), click=[call("Shop", f"{shop}.ShopOpen")]),
         button("OpenMaps", "Tracks", top_right, (-340, -55), (200, 70), click=[call("MapMenu", f"{maps}.mapShopOpen")]),
         button("OpenSettings", "Settings", top_right, (-120, -55), (200, 70), click=[call(S, f"{settings}.SettingsOpen")]),
+        *run_screen(),
         # Notices and messages: above whichever menu is open.
         label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, 300), (1200, 80), font=30,
               color=GOLD, shown=False, notice=True),
@@ -375,6 +396,48 @@ def takeable(line, share, offset):
     return share, offset
 
 
+# ---- The run's screen: the score's plate, the start prompt, the result card ----
+
+PLATE = [0.04, 0.06, 0.12]  # behind words over the scene: dark enough for 4.5:1 over lit roofs and snow
+DIMMED = ["Play", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps", "OpenSettings"]
+CARD = (0, 70)  # the result card's centre from the screen's middle, reference pixels
+
+
+def hud_plate():
+    """The translucent plate under the score and the record."""
+    return [obj("ScorePlate", rect((0, 1), (200, -72), (372, 122)), picture(color=PLATE, alpha=0.78))]
+
+
+def run_screen():
+    """The start prompt and the result card, both hidden until the HUD shows them."""
+    cx, cy = CARD
+
+    def line(name, y, font, color=None):
+        return label(name, "", (0.5, 0.5), (cx, cy + y), (780, 64), font=font, color=color)
+
+    return [
+        label("StartPrompt", "Space or Play to drive", (0.5, 0), (0, 165), (640, 64), font=26, color=GOLD, shown=False,
+              extra=[picture(color=PLATE, alpha=0.78)]),
+        obj("ResultCard", rect((0.5, 0.5), CARD, (860, 470)), picture(color=PLATE, alpha=0.86), shown=False, children=[
+            line("CardScore", 170, 40, GOLD), line("CardRecord", 112, 28, GOLD), line("CardBest", 58, 22),
+            line("CardCollected", 8, 22, [0.85, 0.9, 1]), line("CardUnlock", -50, 21, [0.85, 0.9, 1]),
+            line("CardAgain", -160, 26)]),
+    ]
+
+
+def hud(track):
+    """The object "Hud": the run's screen state and the card after each run."""
+    canvas = "Canvas/"
+    card = canvas + "ResultCard/"
+    return obj("Hud", comp(kind(track, "runHud"), menuControls=[canvas + n for n in DIMMED], startPrompt=canvas + "StartPrompt",
+                           resultCard=canvas + "ResultCard", scoreLabel=canvas + "ScoreLabel"),
+               comp(kind(track, "resultCard"), card=canvas + "ResultCard", scoreText=card + "CardScore",
+                    recordText=card + "CardRecord", bestText=card + "CardBest", collectedText=card + "CardCollected",
+                    unlockText=card + "CardUnlock", againText=card + "CardAgain",
+                    trackName="the " + track["title"].removeprefix("The "), carNames=[n for _, n in track["cars"]],
+                    nextTrackHint="Unlock every Countryside car to open the City" if not track["twin"] else None))
+
+
 def scene(track, scenery):
     line = CentreLine(track["corners"], track["radii"])
     cx, h, cz = fit_camera(line)
@@ -387,7 +450,7 @@ def scene(track, scenery):
             rotation=[55, -35, 0]),
         obj("ValoLow", comp("Light", color=[0.75, 0.8, 1.0], intensity=0.6, ambient=[0.45, 0.49, 0.62]),
             rotation=[60, -35, 0], shown=False),
-        obj("LUMORA", comp("shake", shakeAmount=0.35, shakeDelay=0.05), position=[cx, h, cz], rotation=[PITCH, 0, 0],
+        obj("LUMORA", comp("shake", shakeAmount=SHAKE_AMOUNT, shakeDelay=0.05), position=[cx, h, cz], rotation=[PITCH, 0, 0],
             children=[
                 obj("CameraHigh", comp("Camera", fieldOfView=FOV, background=track["sky"], farClip=h * 4)),
                 obj("CameraLow", comp("Camera", fieldOfView=FOV, background=track["sky"], farClip=h * 4), shown=False)]),
@@ -456,6 +519,8 @@ def scene(track, scenery):
         obj("Shop", comp(kind(track, "ShopMenu"), shopScreen="Canvas/ShopScreen", speedNumberi="SpeedNumber",
                          infoText="Canvas/ShopScreen/Info", lukot="Shop", CarSpawnKohta="CarSpawner",
                          randomText="Canvas/ShopScreen/Random"),
+            comp(kind(track, "shopMarker"), marker="Canvas/ShopScreen/InUse",
+                 carButtons=[f"Canvas/ShopScreen/Car{i}" for i in range(1, 7)]),
             comp(kind(track, "lukkoScript"), **{f"lukko{i}": f"Canvas/ShopScreen/Lock{i}" for i in range(2, 7)},
                  Shoppi="Canvas/ShopScreen")),
         obj("CarSpawner", comp(kind(track, "CarSpawner"), shopMenu="Shop", autoSpawnPoint="SpawnPoint", SpawnPosaus="CarSpawner",
@@ -473,6 +538,7 @@ def scene(track, scenery):
         obj("Gift", comp(kind(track, "giftScript"), closedGift="Canvas/SettingsScreen/Credits/ClosedGift",
                          openedGift="Canvas/SettingsScreen/Credits/OpenedGift", notification="Canvas/GiftNotice")),
         obj("Scenery", children=scenery(track, line, (cx, h, cz))),
+        hud(track),
         menus(track),
     ]
     return {"objects": objects}

@@ -16,6 +16,7 @@ void registerGameComponents(Registry& registry) {
   registerGarageComponents(registry);
   registerSettingsComponents(registry);
   registerEffectsComponents(registry);
+  registerHudComponents(registry);
 }
 
 }  // namespace lumora

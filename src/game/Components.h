@@ -17,5 +17,6 @@ void registerTrackComponents(Registry& registry);
 void registerGarageComponents(Registry& registry);
 void registerSettingsComponents(Registry& registry);
 void registerEffectsComponents(Registry& registry);
+void registerHudComponents(Registry& registry);
 
 }  // namespace lumora

@@ -54,8 +54,9 @@ def text(words, size=24, color=None):
     return comp("Text", text=words, fontSize=size, color=color)
 
 
-def label(name, words, anchor, offset, size, font=24, color=None, shown=True, notice=False):
-    return obj(name, text(words, font, color), rect(anchor, offset, size, notice), shown=shown)
+def label(name, words, anchor, offset, size, font=24, color=None, shown=True, notice=False, extra=()):
+    """Words laid out on the screen; `extra` components (a picture: a plate under them) go with them."""
+    return obj(name, text(words, font, color), rect(anchor, offset, size, notice), *extra, shown=shown)
 
 
 def button(name, words, anchor, offset, size, click=None, press=None, release=None, font=26, extra=(), children=(),

@@ -1,0 +1,60 @@
+#pragma once
+// The card that stands after every run, on the object "Hud": the score, the best at this speed
+// level on this track, what the run collected, what the next locked car still needs ("1,240 more
+// total points unlock the Travel van", or how the next track opens) and how to go again; "New
+// Highscore!" too when the run set one. It comes once the crashed car is gone and leaves when the
+// next run starts. It reads the run and the saves only: what the run collected is how far the
+// saved counters moved. Track 1: resultCard; track 2: resultCard2.
+
+#include <string>
+#include <vector>
+
+#include "core/Track.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Widgets.h"
+
+namespace lumora {
+
+template <class Track>
+class resultCardT : public Component {
+ public:
+  ObjectRef card;              ///< the card, shown after a run
+  Ref<Text> scoreText;         ///< "Score 1,234"
+  Ref<Text> bestText;          ///< the best at this level on this track
+  Ref<Text> collectedText;     ///< what the run collected
+  Ref<Text> unlockText;        ///< what the next unlock still needs
+  Ref<Text> recordText;        ///< "New Highscore!", or empty
+  Ref<Text> againText;         ///< how to go again
+  std::string trackName;       ///< the track as the card names it ("the Countryside")
+  std::vector<std::string> carNames;  ///< the track's cars in the shop's order
+  std::string nextTrackHint;   ///< what opens the next track, while it is locked; "" none
+  std::string againKeys = "Space or Play to go again";                      ///< how to go again
+  std::string againController = "Space, Play or the A button to go again";  ///< with a controller
+
+  void start() override;
+  void update() override;
+  static void describe(TypeBuilder<resultCardT>& t);
+
+ private:
+  /// The counters a run moves, as saved when it started.
+  struct Counts {
+    float snowmen = 0, presents = 0, nearMisses = 0, total = 0;
+  };
+  Counts savedCounts() const;
+  void fill(float points);
+  std::string collected(const Counts& now) const;
+  std::string nextUnlock(float total) const;
+
+  ObjectRef speedNumber_;
+  ObjectRef score_;
+  bool running_ = false;   ///< a run started and its card is not yet shown
+  float level_ = 0;        ///< the run's speed level
+  float bestBefore_ = 0;   ///< the level's record when the run started
+  Counts before_;
+};
+
+using resultCard = resultCardT<Track1>;
+using resultCard2 = resultCardT<Track2>;
+
+}  // namespace lumora
