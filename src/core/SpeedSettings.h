@@ -37,14 +37,14 @@ class SpeedSettingsT : public Component {
   /// Starts a run when a car stands ready, none is under way and no menu screen is open; every
   /// way of starting one (the button, the keys, the steering controls) comes through here.
   void playButton();
+  /// Whether one of the menu screens is open.
+  bool menuOpen() const;
 
   void start() override;
   void fixedUpdate() override;
   static void describe(TypeBuilder<SpeedSettingsT>& t);
 
  private:
-  bool menuOpen() const;
-
   ObjectRef Shake;  ///< the object "LUMORA", which carries the camera shake
 };
 

@@ -19,17 +19,17 @@ namespace lumora {
 template <class Track>
 class resultCardT : public Component {
  public:
-  ObjectRef card;              ///< the card, shown after a run
-  Ref<Text> scoreText;         ///< "Score 1,234"
-  Ref<Text> bestText;          ///< the best at this level on this track
-  Ref<Text> collectedText;     ///< what the run collected
-  Ref<Text> unlockText;        ///< what the next unlock still needs
-  Ref<Text> recordText;        ///< "New Highscore!", or empty
-  Ref<Text> againText;         ///< how to go again
-  std::string trackName;       ///< the track as the card names it ("the Countryside")
-  std::vector<std::string> carNames;  ///< the track's cars in the shop's order
-  std::string nextTrackHint;   ///< what opens the next track, while it is locked; "" none
-  std::string againKeys = "Space or Play to go again";                      ///< how to go again
+  ObjectRef card;                                       ///< the card, shown after a run
+  Ref<Text> scoreText;                                  ///< "Score 1,234"
+  Ref<Text> bestText;                                   ///< the best at this level on this track
+  Ref<Text> collectedText;                              ///< what the run collected
+  Ref<Text> unlockText;                                 ///< what the next unlock still needs
+  Ref<Text> recordText;                                 ///< "New Highscore!", or empty
+  Ref<Text> againText;                                  ///< how to go again
+  std::string trackName;                                ///< the track as the card names it ("the Countryside")
+  std::vector<std::string> carNames;                    ///< the track's cars in the shop's order
+  std::string nextTrackHint;                            ///< what opens the next track, while it is locked; "" none
+  std::string againKeys = "Space or Play to go again";  ///< how to go again
   std::string againController = "Space, Play or the A button to go again";  ///< with a controller
 
   void start() override;
@@ -48,9 +48,9 @@ class resultCardT : public Component {
 
   ObjectRef speedNumber_;
   ObjectRef score_;
-  bool running_ = false;   ///< a run started and its card is not yet shown
-  float level_ = 0;        ///< the run's speed level
-  float bestBefore_ = 0;   ///< the level's record when the run started
+  bool running_ = false;  ///< a run started and its card is not yet shown
+  float level_ = 0;       ///< the run's speed level
+  float bestBefore_ = 0;  ///< the level's record when the run started
   Counts before_;
 };
 

@@ -43,11 +43,7 @@ bool runHudT<Track>::promptWanted(bool playing) const {
   const GameObject* car = world().find("auto(Clone)").get();
   if (!car || car->destroyed()) return false;
   const auto* speed = speedNumber_.template get<SpeedSettingsT<Track>>();
-  if (!speed) return true;
-  return std::none_of(speed->menuScreens.begin(), speed->menuScreens.end(), [](const ObjectRef& screen) {
-    const GameObject* s = screen.get();
-    return s && s->shown();
-  });
+  return !speed || !speed->menuOpen();
 }
 
 template <class Track>
@@ -58,7 +54,8 @@ void runHudT<Track>::dimControls(bool playing, float dt) {
     GameObject* o = control.get();
     UiRect* rect = o ? o->get<UiRect>() : nullptr;
     if (!rect) continue;
-    rect->opacity = rect->opacity < target ? std::min(target, rect->opacity + step) : std::max(target, rect->opacity - step);
+    rect->opacity =
+        rect->opacity < target ? std::min(target, rect->opacity + step) : std::max(target, rect->opacity - step);
   }
 }
 

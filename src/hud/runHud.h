@@ -19,16 +19,16 @@ namespace lumora {
 template <class Track>
 class runHudT : public Component {
  public:
-  std::vector<ObjectRef> menuControls;  ///< laid-out objects dimmed through a run
-  Ref<Text> startPrompt;                ///< the prompt; its object is shown and hidden
-  std::string promptKeys = "Space or Play to drive";                ///< the prompt's words
+  std::vector<ObjectRef> menuControls;                ///< laid-out objects dimmed through a run
+  Ref<Text> startPrompt;                              ///< the prompt; its object is shown and hidden
+  std::string promptKeys = "Space or Play to drive";  ///< the prompt's words
   std::string promptController = "Space, Play or the A button to drive";  ///< with a controller plugged in
-  ObjectRef resultCard;           ///< while it is shown, it says how to go again: the prompt stands aside
-  Ref<Text> scoreLabel;           ///< swells when the points jump
-  float dimmedOpacity = 0.25f;    ///< 0..1, the menu controls' opacity through a run
-  float fadeSeconds = 0.35f;      ///< seconds to dim or come back, > 0
-  float pulseSeconds = 0.4f;      ///< seconds a pulse of the score label lasts, > 0
-  float pulseGrowth = 0.4f;       ///< how much larger the label is at a pulse's start, share of its size
+  ObjectRef resultCard;         ///< while it is shown, it says how to go again: the prompt stands aside
+  Ref<Text> scoreLabel;         ///< swells when the points jump
+  float dimmedOpacity = 0.25f;  ///< 0..1, the menu controls' opacity through a run
+  float fadeSeconds = 0.35f;    ///< seconds to dim or come back, > 0
+  float pulseSeconds = 0.4f;    ///< seconds a pulse of the score label lasts, > 0
+  float pulseGrowth = 0.4f;     ///< how much larger the label is at a pulse's start, share of its size
 
   void start() override;
   void update() override;
@@ -39,11 +39,11 @@ class runHudT : public Component {
   void dimControls(bool playing, float dt);
   void pulseScore(float dt);
 
-  ObjectRef speedNumber_;   ///< "SpeedNumber", which says whether a run is under way
-  ObjectRef score_;         ///< "Score", whose points the label shows
-  float lastPoints_ = 0;    ///< the points seen last frame
-  float pulseLeft_ = 0;     ///< seconds left of the pulse running
-  float labelSize_ = 0;     ///< the score label's own font size
+  ObjectRef speedNumber_;  ///< "SpeedNumber", which says whether a run is under way
+  ObjectRef score_;        ///< "Score", whose points the label shows
+  float lastPoints_ = 0;   ///< the points seen last frame
+  float pulseLeft_ = 0;    ///< seconds left of the pulse running
+  float labelSize_ = 0;    ///< the score label's own font size
 };
 
 using runHud = runHudT<Track1>;

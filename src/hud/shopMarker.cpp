@@ -26,7 +26,9 @@ void shopMarkerT<Track>::update() {
 
 template <class Track>
 void shopMarkerT<Track>::describe(TypeBuilder<shopMarkerT>& t) {
-  t.field("marker", &shopMarkerT::marker).field("carButtons", &shopMarkerT::carButtons).field("offset", &shopMarkerT::offset);
+  t.field("marker", &shopMarkerT::marker)
+      .field("carButtons", &shopMarkerT::carButtons)
+      .field("offset", &shopMarkerT::offset);
 }
 
 template class shopMarkerT<Track1>;

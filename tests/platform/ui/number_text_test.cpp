@@ -32,5 +32,24 @@ TEST(NumberText, ShortestGeneralFormWithSevenSignificantDigits) {
   }
 }
 
+TEST(NumberText, GroupedWholeNumbersForSentences) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0, "0"},
+           {999, "999"},
+           {1240, "1,240"},
+           {20000, "20,000"},
+           {-1234567, "-1,234,567"},
+           {2.5f, "2.5"},
+           {12345678, "1.234568E+07"},
+           {NAN, "NaN"},
+       }) {
+    EXPECT_EQ(groupedNumberText(c.value), c.text) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace lumora
