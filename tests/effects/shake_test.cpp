@@ -3,10 +3,13 @@
 // left in place for any other value. Both twins behave alike.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "effects/shake.h"
 #include "game/Components.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
 
@@ -116,6 +119,26 @@ TEST(Shake, WithoutACameraShakesItsOwnObjectAroundThePlaceItHadWhenEnabled) {
   w.component<shake>("LUMORA").shakeOn = 0;
   w.frames(1);
   EXPECT_EQ(w.object("LUMORA").transform().localPosition, (Vec3{4, 5, 6}));
+}
+
+// The tracks' own shake at its cap moves the camera sideways by shakeAmount times the cap; the
+// road under the middle of a 720-line picture moves by a few pixels, not a quarter of the road.
+TEST(Shake, TheTracksShakeAtItsCapMovesThePictureByAFewPixels) {
+  for (const char* track : {"LumoraScene", "LumoraScene2"}) {
+    SCOPED_TRACE(track);
+    TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+    w.world->loadSceneNow(track);
+    w.frames(1);
+    const Camera* camera = Camera::main(*w.world);
+    ASSERT_TRUE(camera);
+    const Ray middle = camera->screenPointToRay({640, 360}, {1280, 720});
+    ASSERT_LT(middle.direction.y, 0);
+    const float distance = -middle.origin.y / middle.direction.y;  // to the ground under the middle
+    const float halfHeight = distance * std::tan(camera->fieldOfView * std::numbers::pi_v<float> / 360);
+    const float pixels = w.component<shake>("LUMORA").shakeAmount * kCap / halfHeight * 360;
+    EXPECT_LE(pixels, 4.5f) << "pixels at the cap";
+    EXPECT_GE(pixels, 1.0f) << "still a shake";
+  }
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ struct Track {
     w.frames(1);
   }
   bool playing() const {
-    return city ? w.component<SpeedSettings2>("SpeedNumber").playing : w.component<SpeedSettings>("SpeedNumber").playing;
+    return city ? w.component<SpeedSettings2>("SpeedNumber").playing
+                : w.component<SpeedSettings>("SpeedNumber").playing;
   }
   float points() const { return city ? w.component<Score2>("Score").pisteet : w.component<Score>("Score").pisteet; }
   float opacity(const char* name) const { return w.object(name).get<UiRect>()->opacity; }
@@ -57,7 +58,8 @@ TEST(RunScreen, MenusDimThroughARunThePromptWaitsWithTheCar) {
   t.w.input.setControllerPlugged(true);
   t.w.frames(1);
   EXPECT_EQ(t.text("StartPrompt"), "Space, Play or the A button to drive");
-  for (const char* control : {"Play", "SpeedUp", "OpenShop", "OpenSettings"}) EXPECT_EQ(t.opacity(control), 1) << control;
+  for (const char* control : {"Play", "SpeedUp", "OpenShop", "OpenSettings"})
+    EXPECT_EQ(t.opacity(control), 1) << control;
 
   t.start();
   t.w.frames(60);
@@ -85,11 +87,11 @@ TEST(RunScreen, MenusDimThroughARunThePromptWaitsWithTheCar) {
 TEST(RunScreen, TheCardAddsUpTheRunAndNamesTheNextUnlock) {
   struct Case {
     const char* scene;
-    float total;              // totalDrived before the run
-    float cityOpen;           // SecondMapUnlocked
-    float record;             // the record at speed 2 before the run
-    float carThreshold;       // the next car's total, 0 for none
-    const char* nextCar;      // what the card says after the points
+    float total;          // totalDrived before the run
+    float cityOpen;       // SecondMapUnlocked
+    float record;         // the record at speed 2 before the run
+    float carThreshold;   // the next car's total, 0 for none
+    const char* nextCar;  // what the card says after the points
   };
   for (const Case& c : {
            Case{"LumoraScene", 0, 0, 0, 20000, "more total points unlock the Travel van"},
@@ -101,8 +103,12 @@ TEST(RunScreen, TheCardAddsUpTheRunAndNamesTheNextUnlock) {
     SCOPED_TRACE(std::string(c.scene) + " with a total of " + numberText(c.total));
     const char* recordKey = std::string(c.scene) == "LumoraScene" ? "ennatys2" : "ennatys6";
     // Counters kept from earlier runs: the card counts only what this run adds to them.
-    Track t(c.scene, {{"totalDrived", c.total}, {"SecondMapUnlocked", c.cityOpen}, {recordKey, c.record},
-                      {"snowmenSmashed", 7}, {"presentsCollected", 5}, {"nearMisses", 3}});
+    Track t(c.scene, {{"totalDrived", c.total},
+                      {"SecondMapUnlocked", c.cityOpen},
+                      {recordKey, c.record},
+                      {"snowmenSmashed", 7},
+                      {"presentsCollected", 5},
+                      {"nearMisses", 3}});
     t.start();
     t.w.frames(30);
     // A pickup taken in the run, as pickups count: its saved counter moves.
