@@ -78,6 +78,27 @@ TEST(RunScreenInAWindow, PromptDimmedMenuPointsAndCardAreOnTheScreen) {
   }
 }
 
+TEST(RunScreenInAWindow, TheMenusMarkTheCarInUseAndHowTheCityOpens) {
+  for (auto size : kSizes) {
+    SCOPED_TRACE(sizeName(size));
+    GameWindow g("LumoraScene", {{"isHighSave", 1}}, size);
+    g.click("OpenShop");
+    const UiBox firstCar = g.box(g.w.object("Car1"));
+    const UiBox badge = g.box(g.w.object("InUse"));
+    EXPECT_GT(badge.top, firstCar.top);
+    EXPECT_LT(badge.top + badge.height, firstCar.top + firstCar.height) << "the badge sits on the car in use";
+    EXPECT_GT(ink(g, "InUse", badge), badge.width * badge.height / 2);
+    keep(g, "shop", size);
+    g.click("Close");
+    g.click("OpenMaps");
+    EXPECT_GT(ink(g, "LockHint", g.box(g.w.object("LockHint"))), 300) << "the City's lock says how it opens";
+    keep(g, "tracks", size);
+    g.click("Close");
+    g.click("OpenSettings");
+    keep(g, "settings", size);
+  }
+}
+
 /// Relative luminance of an sRGB colour, channels 0..1.
 double luminance(double r, double g, double b) {
   auto lin = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
