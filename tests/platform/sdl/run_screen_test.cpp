@@ -69,6 +69,7 @@ TEST(RunScreenInAWindow, PromptDimmedMenuPointsAndCardAreOnTheScreen) {
     EXPECT_GT(ink(g, "Points", whole(g)), 400) << "the +100";
     keep(g, "points", size);
 
+    g.w.input.setAxisTarget("Horizontal", 1);  // off the road, for a quick crash
     for (int i = 0; i < 60 * 40 && !g.w.object("ResultCard").shown(); ++i) g.frames(1);
     ASSERT_TRUE(g.w.object("ResultCard").shown());
     g.frames(30);  // the menu back at full strength
