@@ -40,44 +40,48 @@ void keep(GameWindow& g, const std::string& moment, std::pair<int, int> size) {
   writePng("run-screen-" + moment + "-" + sizeName(size) + ".png", g.redraw());
 }
 
-TEST(RunScreenInAWindow, PromptDimmedMenuPointsAndCardAreOnTheScreen) {
-  for (auto size : kSizes) {
-    SCOPED_TRACE(sizeName(size));
-    GameWindow g("LumoraScene", {{"isHighSave", 1}}, size);
-    for (int i = 0; i < 200 && !g.w.find("auto(Clone)"); ++i) g.frames(1);
-    g.frames(1);
-    ASSERT_TRUE(g.w.object("StartPrompt").shown());
-    EXPECT_GT(ink(g, "StartPrompt", g.box(g.w.object("StartPrompt"))), 1500) << "the prompt";
-    keep(g, "ready", size);
-    const Image ready = g.redraw();
+// One size a test: each plays a whole run in the window.
+class RunInAWindow : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-    g.w.input.pressKey(Key::Space);
-    g.frames(40);
-    ASSERT_TRUE(g.w.component<SpeedSettings>("SpeedNumber").playing);
-    const Image running = g.redraw();
-    for (const char* control : {"Play", "SpeedUp", "OpenShop"}) {
-      UiBox b = g.box(g.w.object(control));
-      EXPECT_GT(pixelsChangedIn(ready, running, b), b.width * b.height / 3) << control << " dims clearly";
-    }
+TEST_P(RunInAWindow, PromptDimmedMenuPointsAndCardAreOnTheScreen) {
+  const auto size = GetParam();
+  GameWindow g("LumoraScene", {{"isHighSave", 1}}, size);
+  for (int i = 0; i < 200 && !g.w.find("auto(Clone)"); ++i) g.frames(1);
+  g.frames(1);
+  ASSERT_TRUE(g.w.object("StartPrompt").shown());
+  EXPECT_GT(ink(g, "StartPrompt", g.box(g.w.object("StartPrompt"))), 1500) << "the prompt";
+  keep(g, "ready", size);
+  const Image ready = g.redraw();
 
-    // A snowman smashed where it stands: its effect brings the rising points.
-    for (int i = 0; i < 200 && !g.w.find("lumiukko"); ++i) g.frames(1);
-    ASSERT_TRUE(g.w.find("lumiukko"));
-    GameObject& smashed = g.w.object("lumiukko");
-    g.w.world->instantiate(smashed.get<snowman>()->splatEffect, smashed.transform().position(), Quat::identity());
-    g.frames(12);
-    EXPECT_GT(ink(g, "Points", whole(g)), 400) << "the +100";
-    keep(g, "points", size);
-
-    g.w.input.setAxisTarget("Horizontal", 1);  // off the road, for a quick crash
-    for (int i = 0; i < 60 * 40 && !g.w.object("ResultCard").shown(); ++i) g.frames(1);
-    ASSERT_TRUE(g.w.object("ResultCard").shown());
-    g.frames(30);  // the menu back at full strength
-    const UiBox card = g.box(g.w.object("ResultCard"));
-    EXPECT_GT(ink(g, "ResultCard", card), card.width * card.height / 4) << "the card";
-    keep(g, "card", size);
+  g.w.input.pressKey(Key::Space);
+  g.frames(40);
+  ASSERT_TRUE(g.w.component<SpeedSettings>("SpeedNumber").playing);
+  const Image running = g.redraw();
+  for (const char* control : {"Play", "SpeedUp", "OpenShop"}) {
+    UiBox b = g.box(g.w.object(control));
+    EXPECT_GT(pixelsChangedIn(ready, running, b), b.width * b.height / 3) << control << " dims clearly";
   }
+
+  // A snowman smashed where it stands: its effect brings the rising points.
+  for (int i = 0; i < 200 && !g.w.find("lumiukko"); ++i) g.frames(1);
+  ASSERT_TRUE(g.w.find("lumiukko"));
+  GameObject& smashed = g.w.object("lumiukko");
+  g.w.world->instantiate(smashed.get<snowman>()->splatEffect, smashed.transform().position(), Quat::identity());
+  g.frames(12);
+  EXPECT_GT(ink(g, "Points", whole(g)), 400) << "the +100";
+  keep(g, "points", size);
+
+  g.w.input.setAxisTarget("Horizontal", 1);  // off the road, for a quick crash
+  for (int i = 0; i < 60 * 40 && !g.w.object("ResultCard").shown(); ++i) g.frames(1);
+  ASSERT_TRUE(g.w.object("ResultCard").shown());
+  g.frames(30);  // the menu back at full strength
+  const UiBox card = g.box(g.w.object("ResultCard"));
+  EXPECT_GT(ink(g, "ResultCard", card), card.width * card.height / 4) << "the card";
+  keep(g, "card", size);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RunInAWindow, ::testing::ValuesIn(kSizes),
+                         [](const auto& param) { return sizeName(param.param); });
 
 TEST(RunScreenInAWindow, TheMenusMarkTheCarInUseAndHowTheCityOpens) {
   for (auto size : kSizes) {
