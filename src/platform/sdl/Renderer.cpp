@@ -388,6 +388,7 @@ Renderer::Renderer(std::filesystem::path assetsDir, std::ostream& log)
       log_(log),
       programs_(std::make_unique<Programs>()),
       shadowMap_(std::make_unique<ShadowMap>(log)),
+      warmShadowMap_(std::make_unique<ShadowMap>(log, kWarmSize)),
       snow_(std::make_unique<Snow>()),
       still_(std::make_unique<Still>()) {
   // A renderer without a GPU draws every sample of a multisampled frame itself: there edges
@@ -599,8 +600,6 @@ void Renderer::warm(const World& world, int quality) {
   auto target = makeTarget(kWarmSize, kWarmSize, std::min(samplesAt(quality), maxSamples_));
   if (!target) return;
   drawScene(world, *target, quality, true);
-  // The warm-up drew into the shadow maps: the kept image is drawn again with them.
-  still_->image.reset();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -767,7 +766,7 @@ void Renderer::lookFrom(Frame& f, const Vec3& eye, std::array<int, 2> shift) {
 }
 
 void Renderer::fitSun(Frame& f) {
-  if (f.quality < kShadowQuality || f.boxes.empty() || !shadowMap_->ready()) return;
+  if (f.quality < kShadowQuality || f.boxes.empty() || !sun_->ready()) return;
   float tanY = std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360);
   // Up to the farthest model in view, the fog's end or the far plane, within reason.
   float seen = 0;
@@ -777,7 +776,7 @@ void Renderer::fitSun(Frame& f) {
       std::max(std::min({kShadowDistance, f.farClip, f.fog ? f.fog->end : kShadowDistance, seen}), f.nearClip * 2);
   ViewSlice slice{f.eye, f.axes,     tanY * static_cast<float>(f.width) / static_cast<float>(f.height),
                   tanY,  f.nearClip, f.shadowReach};
-  f.sun = fitLightFrustum(-f.lighting.toward, slice, f.boxes, shadowMap_->size());
+  f.sun = fitLightFrustum(-f.lighting.toward, slice, f.boxes, sun_->size());
 }
 
 Renderer::Target& Renderer::drawScene(const World& world, Target& target, int quality, bool warm) {
@@ -793,6 +792,8 @@ Renderer::Target& Renderer::drawScene(const World& world, Target& target, int qu
   f.width = target.width;
   f.height = target.height;
   f.quality = quality;
+  // A warm-up has maps of its own: the kept image's stay as they are.
+  sun_ = warm ? warmShadowMap_.get() : shadowMap_.get();
   gather(world, camera, f);
   fitSun(f);
 
@@ -844,7 +845,7 @@ Renderer::Target& Renderer::drawScene(const World& world, Target& target, int qu
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   glViewport(0, 0, target.width, target.height);
   useModelProgram(f, f.viewProjection, sunMap);
-  if (sunMap == shadowMap_->texture()) drawShadowReceivers(f, kept, moving);
+  if (sunMap == sun_->texture()) drawShadowReceivers(f, kept, moving);
   drawModels(f, moving);
 
   // Where the frame has no multisamples, the kept image was drawn with them and the moving
@@ -912,7 +913,7 @@ void Renderer::drawStill(const Frame& f, Still& still, const std::vector<bool>& 
   }
   if (f.sun) {
     beginShadowPass(f);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_->stillFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, sun_->stillFramebuffer());
     glClear(GL_DEPTH_BUFFER_BIT);
     drawModels(f, kept);
     endShadowPass();
@@ -936,7 +937,7 @@ void Renderer::drawStill(const Frame& f, Still& still, const std::vector<bool>& 
                static_cast<float>(f.height);
   float fov = 360 * std::atan(tanY) / std::numbers::pi_v<float>;
   Mat4 wide = perspective(fov, static_cast<float>(width) / static_cast<float>(height), f.nearClip, f.farClip);
-  useModelProgram(f, multiply(wide, f.view), f.sun ? shadowMap_->stillTexture() : 0);
+  useModelProgram(f, multiply(wide, f.view), f.sun ? sun_->stillTexture() : 0);
   drawModels(f, kept);
   if (drawn != still.image.get()) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn->fbo);
@@ -961,7 +962,7 @@ void Renderer::drawModels(const Frame& frame, const std::vector<bool>& pick) con
 }
 
 void Renderer::beginShadowPass(const Frame& f) {
-  const int size = shadowMap_->size();
+  const int size = sun_->size();
   glViewport(0, 0, size, size);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
@@ -988,19 +989,21 @@ GLuint Renderer::drawMovingShadows(const Frame& f, const std::vector<bool>& movi
     const auto* row = reinterpret_cast<const float*>(&f.instances[i]);
     rows.insert(rows.end(), row, row + kInstanceFloats);
   }
-  if (rows.empty()) return shadowMap_->stillTexture();
+  if (rows.empty()) return sun_->stillTexture();
   // A moving world standing still for a frame (a pause, a car waiting) keeps the map it has.
-  if (!stillRedrawn && movingShadows_ == rows) return shadowMap_->texture();
-  movingShadows_ = std::move(rows);
-  const int size = shadowMap_->size();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowMap_->stillFramebuffer());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap_->framebuffer());
+  if (sun_ == shadowMap_.get()) {
+    if (!stillRedrawn && movingShadows_ == rows) return sun_->texture();
+    movingShadows_ = std::move(rows);
+  }
+  const int size = sun_->size();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, sun_->stillFramebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sun_->framebuffer());
   glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowMap_->framebuffer());
+  glBindFramebuffer(GL_FRAMEBUFFER, sun_->framebuffer());
   beginShadowPass(f);
   drawModels(f, moving);
   endShadowPass();
-  return shadowMap_->texture();
+  return sun_->texture();
 }
 
 void Renderer::drawShadowReceivers(const Frame& f, const std::vector<bool>& kept, const std::vector<bool>& moving) {

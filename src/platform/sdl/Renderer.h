@@ -139,6 +139,8 @@ class Renderer {
   std::ostream& log_;
   std::unique_ptr<rendering::Programs> programs_;
   std::unique_ptr<rendering::ShadowMap> shadowMap_;
+  std::unique_ptr<rendering::ShadowMap> warmShadowMap_;  // tiny, for warming the passes up
+  rendering::ShadowMap* sun_ = nullptr;                  // the one this frame draws with
   std::unique_ptr<rendering::Snow> snow_;
   unsigned billboardVao_ = 0, billboardBuffer_ = 0;
   std::map<std::string, std::unique_ptr<Mesh>> meshes_;

@@ -110,6 +110,7 @@ void ShadowMap::release() {
 bool ShadowMap::ready() {
   if (fbo_) return true;
   if (failed_) return false;
+  if (fixedSize_ > 0) return make(fixedSize_) || (failed_ = true, false);
   for (int size : kMapSizes) {
     if (make(size)) {
       if (size != kMapSizes[0])

@@ -53,7 +53,9 @@ std::optional<LightFrustum> fitLightFrustum(const Vec3& lightDirection, const Vi
 
 class ShadowMap {
  public:
-  explicit ShadowMap(std::ostream& log) : log_(log) {}
+  /// `size` 0: the largest the driver takes (below); else that size or none, silently (for
+  /// warming the passes up on maps of their own).
+  explicit ShadowMap(std::ostream& log, int size = 0) : log_(log), fixedSize_(size) {}
   ShadowMap(const ShadowMap&) = delete;
   ShadowMap& operator=(const ShadowMap&) = delete;
   ~ShadowMap();
@@ -76,6 +78,7 @@ class ShadowMap {
   std::ostream& log_;
   GLuint fbo_ = 0, texture_ = 0, stillFbo_ = 0, stillTexture_ = 0;
   int size_ = 0;
+  int fixedSize_ = 0;
   bool failed_ = false;
 };
 
