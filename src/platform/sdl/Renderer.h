@@ -8,15 +8,29 @@
 // world's drawnPlacement (blended across the last fixed step, so what a 50 Hz step moves moves
 // on every frame); the camera is drawn where it is.
 //
+// The camera is fixed and nearly everything it sees stands still. What stands still (StillSet:
+// unchanged for a few frames) is drawn once into a kept image, colour and depth, with a margin
+// round the frame and shadows from a map of the still models only; each frame copies the image
+// and draws over it, depth-tested, only what moves, then the bursts, halos and snow. The image
+// is drawn again when what it holds changes (a kept model moved, hidden, destroyed, a newcomer
+// settled) or what it was drawn with does (size, quality, the camera's turn or lens, the light,
+// the fog, the sun's frustum). A camera that shakes by a little shows the image moved by whole
+// pixels (within the margin), and what moves is drawn from the image's camera moved alike, so
+// the two always meet. setKeepStill(false) draws everything every frame, for comparison.
+//
 // By the display's quality level:
 //   3  4× multisampling, sun shadows (ShadowMap.h), falling snow where the scene's Fog allows
 //      it (Snow.h), a soft halo round every part of a glowing model
 //   2  2× multisampling and sun shadows
 //   1, 0  none of these: no shadow pass at all
-// Shadows come from the first shown Light (along its object's forward axis, or the default
-// light's direction) and fall on every model from every model, up to the farthest model in
-// view (150 units at most); the map is drawn again only when the light's frustum or a model
-// moved. Models are expected to be closed solids without mirroring scales.
+// On a software renderer (llvmpipe and its kind) only the kept image is multisampled, since it
+// is drawn once; the moving models' edges are smoothed by one pass over their stretch of the
+// screen instead. Shadows come from the first shown Light (along its object's forward axis, or
+// the default light's direction) and fall on every model from every model, up to the farthest
+// model in view (150 units at most), one filtered look a fragment: moving models are shaded
+// with a map of everything (the still models' depth with the moving ones drawn over it, again
+// only when they moved), and where their shadows may fall the still models are drawn again over
+// themselves with it. Models are expected to be closed solids without mirroring scales.
 //
 // It also paints pictures of single models for the UI (modelPicture).
 // Needs a current OpenGL 3.3 core context (Window) for its whole life.
