@@ -6,6 +6,7 @@
 #include <fstream>
 #include <ostream>
 #include <random>
+#include <sstream>
 
 #include "app/Autopilot.h"
 #include "app/Options.h"
@@ -25,6 +26,10 @@
 #include "platform/store/DataDir.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/StoreError.h"
+#include "replay/KeptRuns.h"
+#include "replay/Recorder.h"
+#include "replay/RunFile.h"
+#include "replay/RunPlayer.h"
 
 namespace lumora {
 
@@ -155,10 +160,17 @@ struct Session {
         saves(openSaves(data, err)),
         registry(registered(extraComponents)),
         loader(*registry, assets),
-        random(o.seed ? *o.seed : std::random_device{}()),
+        seed(o.seed ? *o.seed : std::random_device{}()),
+        random(seed),
         world({*registry, loader, *saves.store, input, random, err}),
-        player(std::move(script), err) {
+        player(std::move(script), err),
+        kept(data) {
     world.setPhysics(&physics);
+    // Only a game that saves keeps its runs, and erasing the progress erases them too.
+    if (!saves.lock) return;
+    saves.store->setEraseAllHook([this] { kept.eraseAll(); });
+    recorder =
+        std::make_unique<Recorder>(world, RunHeader{thisBuild(), seed, o.scene, saves.store->entries()}, kept, err);
   }
 
   // A window needs a display: without one the game ends before it touches the saves.
@@ -187,11 +199,209 @@ struct Session {
   std::unique_ptr<Registry> registry;
   SceneLoader loader;
   Input input;
+  std::uint64_t seed;
   Random random;
   BulletPhysics physics;  // outlives the world
   World world;
   ScriptPlayer player;
+  KeptRuns kept;
+  std::unique_ptr<Recorder> recorder;  // none when the game cannot save
 };
+
+// ---- Recorded runs ------------------------------------------------------------------------
+
+/// What a run file may weigh: hours of play, far below what would trouble the machine.
+constexpr std::uintmax_t kLargestRunFile = 256u << 20;
+
+/// A run file named on the command line: a plain file of at most kLargestRunFile bytes, or
+/// exit status 2 (a pipe would hold the command up, a device would never end).
+fs::path runFileArgument(const std::string& name) {
+  std::error_code ec;
+  fs::path file(name);
+  if (!fs::is_regular_file(file, ec)) throw Failure{2, file.string() + ": is not a run file (no such plain file)"};
+  if (fs::file_size(file, ec) > kLargestRunFile) {
+    throw Failure{2, file.string() + ": is larger than any run file (" + std::to_string(kLargestRunFile) + " bytes)"};
+  }
+  return file;
+}
+
+/// A world made as a run file's header says, to play the run again: a fresh game with its seed,
+/// start scene and saved progress, kept in memory so that nothing on disk changes.
+struct ReplaySession {
+  ReplaySession(const Options& o, std::istream& in, const std::string& name, std::ostream& log,
+                const std::function<void(Registry&)>& extraComponents)
+      : reader(in),
+        header(readHeader(name)),
+        assets(assetsDir(o)),
+        store(storeOf(header)),
+        registry(Session::registered(extraComponents)),
+        loader(*registry, assets),
+        random(header.seed),
+        world({*registry, loader, *store, input, random, log}) {
+    world.setPhysics(&physics);
+    if (!fs::is_regular_file(assets / "scenes" / (header.startScene + ".json"))) {
+      throw Failure{1, name + ": begins in the scene " + header.startScene + ", which these assets do not have"};
+    }
+  }
+
+  RunHeader readHeader(const std::string& name) {
+    try {
+      return reader.header();
+    } catch (const RunFileError& e) {
+      throw Failure{2, name + ": " + e.what()};
+    }
+  }
+  static std::unique_ptr<SaveStore> storeOf(const RunHeader& h) {
+    auto s = SaveStore::inMemory();
+    for (const auto& [key, value] : h.store) s->writeFloat(key, value);
+    return s;
+  }
+
+  RunReader reader;
+  RunHeader header;
+  fs::path assets;
+  std::unique_ptr<SaveStore> store;
+  std::unique_ptr<Registry> registry;
+  SceneLoader loader;
+  Input input;
+  Random random;
+  BulletPhysics physics;
+  World world;
+};
+
+struct Verified {
+  std::string difference;  ///< "" when the run plays as the file says
+  float score = 0;         ///< as played again
+  RunEnd claimed;
+};
+
+/// Plays the run in `in` again headless. Failure 2 for a malformed file, 1 for damaged assets.
+Verified verifyRun(const Options& o, std::istream& in, const std::string& name, std::ostream& log,
+                   const std::function<void(Registry&)>& extraComponents) {
+  ReplaySession r(o, in, name, log, extraComponents);
+  try {
+    r.world.loadSceneNow(r.header.startScene);
+    RunPlayer player(r.world, r.reader, true);
+    double dt = 0;
+    while (player.next(dt)) r.world.frame(dt);
+    Verified v;
+    v.difference = player.finish();
+    v.score = player.score();
+    v.claimed = player.claimed();
+    return v;
+  } catch (const RunFileError& e) {
+    throw Failure{2, name + ": " + e.what()};
+  } catch (const LoadError& e) {
+    throw Failure{1, e.what()};
+  }
+}
+
+int runVerify(const Options& o, std::ostream& out, std::ostream& err,
+              const std::function<void(Registry&)>& extraComponents) {
+  fs::path file = runFileArgument(o.storeArgs[0]);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Failure{2, file.string() + ": cannot be read"};
+  Verified v = verifyRun(o, in, file.string(), err, extraComponents);
+  print(out, floatText(v.score) + "\n");
+  if (v.difference.empty()) return 0;
+  err << "lumora: " << file.string() << " does not play as it claims: " << v.difference << "\n";
+  return 1;
+}
+
+int runReplay(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
+  fs::path file = runFileArgument(o.storeArgs[0]);
+  try {
+    Window::checkDisplay();
+  } catch (const WindowError& e) {
+    throw Failure{1, e.what()};
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Failure{2, file.string() + ": cannot be read"};
+  ReplaySession r(o, in, file.string(), err, extraComponents);
+  ScriptPlayer noScript({}, err);
+  try {
+    RunPlayer player(r.world, r.reader, false);
+    runWindowed({r.world, noScript, r.assets, r.header.startScene, std::nullopt, 0, err, std::nullopt, nullptr,
+                 std::nullopt, &player});
+  } catch (const RunFileError& e) {
+    throw Failure{2, file.string() + ": " + e.what()};
+  } catch (const LoadError& e) {
+    throw Failure{1, e.what()};
+  } catch (const WindowError& e) {
+    throw Failure{1, e.what()};
+  }
+  return 0;
+}
+
+/// A kept run's id as the command line gives it: a plain name, never a path.
+std::string runId(const std::string& id) {
+  if (!isPlainAssetName(id)) throw Failure{2, "runs: \"" + printable(id) + "\" is not a run id (see lumora runs list)"};
+  return id;
+}
+
+std::string readWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in) throw Failure{2, file.string() + ": cannot be read"};
+  return bytes.str();
+}
+
+int runRuns(const Options& o, std::ostream& out, std::ostream& err,
+            const std::function<void(Registry&)>& extraComponents) {
+  const std::string& verb = o.storeArgs[0];
+  fs::path data = dataDir(o);
+  KeptRuns kept(data);
+  if (verb == "list") {
+    nlohmann::json list = nlohmann::json::array();
+    for (const KeptRuns::Run& run : kept.list([&](const fs::path&f, const std::string&why) {
+           err << "lumora: " << f.string() << ": " << why << "; left out\n";
+         })) {
+      list.push_back({{"id", run.id}, {"scene", run.scene}, {"level", run.level}, {"score", floatJson(run.score)}});
+    }
+    print(out, list.dump(2) + "\n");
+    return 0;
+  }
+  if (verb == "export") {
+    fs::path from = kept.fileOf(runId(o.storeArgs[1]));
+    std::error_code ec;
+    if (!fs::is_regular_file(from, ec))
+      throw Failure{1, "runs export: no run " + o.storeArgs[1] + " is kept in " + data.string()};
+    std::string bytes = readWhole(from);
+    fs::path to(o.storeArgs[2]);
+    std::ofstream f(to, std::ios::binary | std::ios::trunc);
+    f << bytes;
+    f.close();
+    if (!f) throw Failure{1, "runs export: " + to.string() + ": cannot be written"};
+    return 0;
+  }
+  // import: the file is read once, and what is verified is what is kept.
+  fs::path file = runFileArgument(o.storeArgs[1]);
+  std::string bytes = readWhole(file);
+  std::istringstream in(bytes);
+  Verified v = verifyRun(o, in, file.string(), err, extraComponents);
+  if (!v.difference.empty()) {
+    err << "lumora: " << file.string() << " does not play as it claims: " << v.difference << "; not imported\n";
+    return 1;
+  }
+  DataDirLock lock = lockDataDir(data, kStoreCommandPatience);
+  const std::string id = KeptRuns::idOf(v.claimed.scene, v.claimed.level);
+  if (std::optional<float> best = kept.bestScore(v.claimed.scene, v.claimed.level); best && !(v.score > *best)) {
+    err << "lumora: " << file.string() << " scores " << floatText(v.score) << ", which does not beat the "
+        << floatText(*best) << " of the run kept as " << id << "; not imported\n";
+    return 1;
+  }
+  try {
+    auto copy = [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); };
+    if (!kept.keep(v.claimed.scene, v.claimed.level, v.score, bytes.size(), copy)) {
+      throw Failure{1, "too little room on the disk of " + data.string() + " to keep " + file.string()};
+    }
+  } catch (const std::runtime_error& e) {
+    throw Failure{1, e.what()};
+  }
+  print(out, id + "\n");
+  return 0;
+}
 
 int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
                 const std::function<void(Registry&)>& extraComponents) {
@@ -281,6 +491,12 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return 0;
       case Options::Mode::Store:
         return runStore(o, out, err);
+      case Options::Mode::Verify:
+        return runVerify(o, out, err, extraComponents);
+      case Options::Mode::Replay:
+        return runReplay(o, err, extraComponents);
+      case Options::Mode::Runs:
+        return runRuns(o, out, err, extraComponents);
       case Options::Mode::Headless:
         return runHeadless(o, out, err, extraComponents);
       case Options::Mode::Window:

@@ -26,6 +26,12 @@ const char* const kForms =
     "                                                  frame was shown, then each frame's seconds (bench/README.md)\n"
     "  lumora store list|get KEY|set KEY VALUE|erase [--data-dir DIR]\n"
     "                                                  read or edit the saved progress\n"
+    "  lumora replay FILE [--assets DIR]               play a recorded run in a window (P pauses)\n"
+    "  lumora verify FILE [--assets DIR]               play a recorded run again headless and print its\n"
+    "                                                  score: exit 0 when it plays as the file claims,\n"
+    "                                                  1 when not, 2 when the file is malformed\n"
+    "  lumora runs list|export ID FILE|import FILE [--data-dir DIR]\n"
+    "                                                  list, copy out or bring in the best runs kept\n"
     "  lumora --help | --version\n";
 
 const char* const kWhereSavesLive = "Saved progress lives in $XDG_DATA_HOME/lumora (default ~/.local/share/lumora).\n";
@@ -92,10 +98,36 @@ std::filesystem::path nonEmptyPath(const std::string& s, const std::string& flag
   return s;
 }
 
+/// The commands that take the place of a game, by the word that names them.
+constexpr std::pair<const char*, Options::Mode> kCommands[] = {{"store", Options::Mode::Store},
+                                                               {"replay", Options::Mode::Replay},
+                                                               {"verify", Options::Mode::Verify},
+                                                               {"runs", Options::Mode::Runs}};
+
+const Options::Mode* commandNamed(const std::string& word) {
+  for (const auto& [name, mode] : kCommands) {
+    if (word == name) return &mode;
+  }
+  return nullptr;
+}
+
+std::string commandWord(Options::Mode mode) {
+  for (const auto& [name, m] : kCommands) {
+    if (m == mode) return name;
+  }
+  return "";
+}
+
+bool isCommand(Options::Mode mode) {
+  return mode == Options::Mode::Store || mode == Options::Mode::Replay || mode == Options::Mode::Verify ||
+         mode == Options::Mode::Runs;
+}
+
 const Flag kFlags[] = {
     {"--headless", "",
      [](Parse& p, const std::string& flag, const std::string&) {
-       if (p.o.mode == Options::Mode::Store) throw UsageError(flag + " does not go with the store command");
+       if (p.o.mode != Options::Mode::Window)
+         throw UsageError(flag + " does not go with the " + commandWord(p.o.mode) + " command");
        p.o.mode = Options::Mode::Headless;
      },
      "run without window or sound; every frame is 1/60 s of game time"},
@@ -159,17 +191,18 @@ std::string spelling(const Flag& f) {
 }
 
 /// The store command's verb and operands, once every argument is read.
-void checkStoreArgs(const std::vector<std::string>& args) {
-  static const std::vector<std::pair<std::string, std::size_t>> verbs{
-      {"list", 1}, {"get", 2}, {"set", 3}, {"erase", 1}};
-  if (args.empty()) throw UsageError("store expects list, get KEY, set KEY VALUE or erase");
+/// A command's verb and its operands, once every argument is read: each verb with how many
+/// words it takes, itself included, and `forms`, how --help writes them.
+void checkVerb(const std::string& command, const std::vector<std::pair<std::string, std::size_t>>& verbs,
+               const char* forms, const std::vector<std::string>& args) {
+  if (args.empty()) throw UsageError(command + " expects " + forms);
   for (auto& [verb, count] : verbs) {
     if (args[0] != verb) continue;
     if (args.size() != count)
-      throw UsageError("store " + verb + " expects " + std::to_string(count - 1) + " operand(s)");
+      throw UsageError(command + " " + verb + " expects " + std::to_string(count - 1) + " operand(s)");
     return;
   }
-  throw UsageError("unknown store command '" + args[0] + "'");
+  throw UsageError("unknown " + command + " command '" + args[0] + "'");
 }
 
 /// The flags that only go with some modes, checked once the mode is known.
@@ -177,7 +210,8 @@ void checkModes(const Parse& p) {
   const Options& o = p.o;
   if (!p.headlessFlag.empty() && o.mode != Options::Mode::Headless)
     throw UsageError(p.headlessFlag + " needs --headless");
-  if (o.autopilot && o.mode == Options::Mode::Store) throw UsageError("--autopilot does not go with the store command");
+  if (o.autopilot && isCommand(o.mode))
+    throw UsageError("--autopilot does not go with the " + commandWord(o.mode) + " command");
   if (p.reactionGiven && !o.autopilot) throw UsageError("--reaction sets the autopilot's delay; it needs --autopilot");
   if (o.screenshot && o.mode != Options::Mode::Window)
     throw UsageError("--screenshot does not go with --headless or store");
@@ -223,9 +257,11 @@ Options parseOptions(const std::vector<std::string>& args) {
       if (flag->needs == Needs::Headless) p.headlessFlag = a;
       if (flag->needs == Needs::ScriptedRun) p.scriptedFlag = a;
       if (o.mode == Options::Mode::Help || o.mode == Options::Mode::Version) return o;
-    } else if (a == "store" && o.mode == Options::Mode::Window && o.storeArgs.empty()) {
-      o.mode = Options::Mode::Store;
+    } else if (const Options::Mode* command = commandNamed(a); command && o.mode == Options::Mode::Window) {
+      o.mode = *command;
     } else if (o.mode == Options::Mode::Store && (a.empty() || a[0] != '-' || o.storeArgs.size() == 2)) {
+      o.storeArgs.push_back(a);  // "set KEY -1": a value may start with '-'
+    } else if (isCommand(o.mode) && (a.empty() || a[0] != '-')) {
       o.storeArgs.push_back(a);  // "set KEY -1": a value may start with '-'
     } else if (!a.empty() && a[0] == '-') {
       throw UsageError("unknown option '" + a + "'");
@@ -234,7 +270,16 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
   }
   checkModes(p);
-  if (o.mode == Options::Mode::Store) checkStoreArgs(o.storeArgs);
+  if (o.mode == Options::Mode::Store) {
+    checkVerb("store", {{"list", 1}, {"get", 2}, {"set", 3}, {"erase", 1}}, "list, get KEY, set KEY VALUE or erase",
+              o.storeArgs);
+  }
+  if (o.mode == Options::Mode::Runs) {
+    checkVerb("runs", {{"list", 1}, {"export", 3}, {"import", 2}}, "list, export ID FILE or import FILE", o.storeArgs);
+  }
+  if ((o.mode == Options::Mode::Replay || o.mode == Options::Mode::Verify) && o.storeArgs.size() != 1) {
+    throw UsageError(std::string(o.mode == Options::Mode::Replay ? "replay" : "verify") + " expects one run file");
+  }
   return o;
 }
 

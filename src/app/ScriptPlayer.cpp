@@ -11,7 +11,20 @@ namespace lumora {
 
 namespace {
 constexpr double kTolerance = 1e-9;  // seconds: a time written as a frame's start lands on that frame
+
+const char* operationOf(ScriptAction::Kind kind) {
+  switch (kind) {
+    case ScriptAction::Kind::Press:
+      return "press";
+    case ScriptAction::Kind::Release:
+      return "release";
+    case ScriptAction::Kind::Slider:
+      return "setValue";
+    default:
+      return "click";
+  }
 }
+}  // namespace
 
 bool ScriptPlayer::applyDue(World& world, double frameStart) {
   while (next_ < actions_.size() && actions_[next_].time <= frameStart + kTolerance) {
@@ -53,17 +66,18 @@ void ScriptPlayer::post(World& world, const ScriptAction& a) {
   // The target is looked up when the event is delivered, as a pointer would find it then.
   world.post([this, &world, a] {
     if (a.kind == ScriptAction::Kind::Call) return call(world, a);
-    const char* what = a.kind == ScriptAction::Kind::Slider ? "slider" : "button";
+    const bool slider = a.kind == ScriptAction::Kind::Slider;
     ObjectRef target = world.find(a.name);
-    if (a.kind == ScriptAction::Kind::Slider) {
-      if (auto* s = target.get<Slider>()) return s->setValue(a.value);
-    } else if (auto* b = target.get<Button>()) {
-      if (a.kind == ScriptAction::Kind::Click) b->click();
-      if (a.kind == ScriptAction::Kind::Press) b->press();
-      if (a.kind == ScriptAction::Kind::Release) b->release();
+    const char* type = slider ? "Slider" : "Button";
+    if (GameObject* o = target.get(); o && o->get(*world.registry().find(type))) {
+      OutsideCall c{.path = {}, .ordinal = 0, .type = type, .operation = operationOf(a.kind), .argument = {}};
+      if (slider) c.argument = a.value;
+      world.describeTarget(*o, c);
+      world.deliver(c);
       return;
     }
-    log_ << "lumora: input line " << a.line << ": no shown " << what << " named \"" << a.name << "\"; ignored\n";
+    log_ << "lumora: input line " << a.line << ": no shown " << (slider ? "slider" : "button") << " named \"" << a.name
+         << "\"; ignored\n";
   });
 }
 
@@ -78,9 +92,8 @@ void ScriptPlayer::call(World& world, const ScriptAction& a) {
   if (!op) return note(a.type + " has no such operation");
   if (op->takesFloat && !a.argument) return note("the operation needs a number");
   if (!op->takesFloat && a.argument) return note("the operation takes no number");
-  Component* target = world.firstComponent(*type);
-  if (!target) return note("no object carries " + a.type);
-  op->call(*target, a.argument.value_or(0));
+  if (!world.firstComponent(*type)) return note("no object carries " + a.type);
+  world.deliver({.path = {}, .ordinal = 0, .type = a.type, .operation = a.operation, .argument = a.argument});
 }
 
 }  // namespace lumora

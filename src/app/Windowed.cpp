@@ -18,6 +18,7 @@
 #include "platform/sdl/Ui.h"
 #include "platform/sdl/Window.h"
 #include "platform/sdl/audio/SdlAudio.h"
+#include "replay/RunPlayer.h"
 
 namespace lumora {
 
@@ -59,11 +60,12 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
   // picture is drawn twice before it is left on screen.
   int quietPaused = 0;
   double last = Window::seconds();
-  double due = last;    // when this frame was due, on Window::seconds()
-  double gameTime = 0;  // start of the next frame, seconds of game time
+  double due = last;     // when this frame was due, on Window::seconds()
+  double gameTime = 0;   // start of the next frame, seconds of game time
+  double replayDue = 0;  // a replay: when its next frame is due, on Window::seconds()
   for (;;) {
     double workStart = FrameTimes::now();
-    WindowEvents ev = window.poll(&world.input(), display);
+    WindowEvents ev = window.poll(run.replay ? nullptr : &world.input(), display);
     if (ev.quit) break;
     if (ev.pauseKey) {
       paused = !paused;
@@ -81,6 +83,12 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
       quietPaused = ev.any ? 0 : quietPaused + 1;
       present = quietPaused <= 2;
       if (present) drawPaused(true);
+    } else if (run.replay) {
+      quietPaused = 0;
+      double recorded = 0;
+      if (!run.replay->next(recorded)) break;
+      world.frame(recorded);
+      replayDue = std::max(replayDue, now) + recorded;
     } else {
       quietPaused = 0;
       if (!run.player.applyDue(world, gameTime)) break;
@@ -98,7 +106,8 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
     // than the refresh only stands in for a driver that says it waits but does not.
     double period = (window.vsync() ? 0.9 : 1.0) / window.refreshRate();
     due = nextFrameDue(due, Window::seconds(), period);
-    Window::sleep(due - Window::seconds());
+    // A replay's next frame is due when its recorded time has passed since this one began.
+    Window::sleep((run.replay && !paused ? replayDue : due) - Window::seconds());
   }
 }
 

@@ -102,6 +102,30 @@ void Input::setButton(int index, bool down) {
   b.pendingHeld = down;
 }
 
+Input::Pending Input::pending() const {
+  Pending p;
+  for (std::size_t i = 0; i < keys_.size(); ++i) p.keys[i] = keys_[i].pending;
+  p.horizontalTarget = axes_[0].target;
+  p.pointer = pointer_;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    p.held[i] = buttons_[i].pendingHeld;
+    p.down[i] = buttons_[i].pendingDown;
+    p.up[i] = buttons_[i].pendingUp;
+  }
+  return p;
+}
+
+void Input::setPending(const Pending& p) {
+  for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i].pending = p.keys[i];
+  setAxisTarget(axisNames_[0], p.horizontalTarget);
+  pointer_ = p.pointer;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    buttons_[i].pendingHeld = p.held[i];
+    buttons_[i].pendingDown = p.down[i];
+    buttons_[i].pendingUp = p.up[i];
+  }
+}
+
 void Input::beginFrame(float dt) {
   if (inFrame_) throw std::logic_error("Input::beginFrame: the previous frame was not ended");
   if (!std::isfinite(dt) || dt < 0)

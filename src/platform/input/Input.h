@@ -83,6 +83,20 @@ class Input {
   /// shows as both buttonDown and buttonUp in it, so a quick click is never lost.
   void setButton(int index, bool down);
 
+  /// What the engine has written for the frame about to run: the presses and button changes not
+  /// yet shown, the axis targets and the pointer. A recorded run keeps it for each frame and
+  /// puts it back before that frame when the run is played again, so the game sees the same.
+  struct Pending {
+    std::array<bool, keyCount> keys{};         ///< pressed since the last beginFrame, indexed by Key
+    float horizontalTarget = 0;                ///< the Horizontal axis's target, -1..1
+    Vec2 pointer;                              ///< screen pixels, origin bottom-left
+    std::array<bool, 2> held{}, down{}, up{};  ///< per pointer button: held, went down, went up
+    bool operator==(const Pending&) const = default;
+  };
+  Pending pending() const;
+  /// Replaces what is pending with `p` (a target outside -1..1 is clamped).
+  void setPending(const Pending& p);
+
   // ---- frame loop (the world calls these; out-of-order calls throw std::logic_error) ----
 
   /// Starts a frame of `dt` seconds (finite, >= 0): shows the presses made since the last

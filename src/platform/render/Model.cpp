@@ -3,7 +3,10 @@
 namespace lumora {
 
 void Model::describe(TypeBuilder<Model>& t) {
-  t.field("model", &Model::model).field("color", &Model::color).field("glow", &Model::glow);
+  t.field("model", &Model::model)
+      .field("color", &Model::color)
+      .field("glow", &Model::glow)
+      .field("opacity", &Model::opacity);
 }
 
 void Light::describe(TypeBuilder<Light>& t) {

@@ -20,6 +20,8 @@ class Model : public Component {
   /// 0: a lit surface; 1: shines at its parts' colours, unshaded, never darkened by shadow or
   /// fog, with a soft halo at high quality; between: a mix. 0..1
   float glow = 0;
+  /// 1: solid; below 1 the window draws it see-through, after every solid model (a ghost car). 0..1
+  float opacity = 1;
 
   static void describe(TypeBuilder<Model>& t);
 };

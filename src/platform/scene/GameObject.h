@@ -39,6 +39,8 @@ class GameObject {
 
   /// Queued: the object and its parts go at the end of the frame.
   bool destroyed() const { return destroyQueued_; }
+  /// Made by World::createUnlistedObject: no name lookup finds it.
+  bool unlisted() const { return unlisted_; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -87,6 +89,7 @@ class GameObject {
   bool destroyQueued_ = false;
   bool persistent_ = false;  ///< meaningful on root objects
   bool copyTop_ = false;     ///< the top object of a copy of a template
+  bool unlisted_ = false;    ///< left out of the world's name index
   ObjectId parent_;
   std::vector<ObjectId> children_;
   Transform transform_{*this};

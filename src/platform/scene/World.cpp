@@ -57,9 +57,17 @@ GameObject* World::get(ObjectId id) const {
   return s.object && s.generation == id.generation ? s.object.get() : nullptr;
 }
 
+GameObject& World::createUnlistedObject(std::string name, GameObject* parent) {
+  GameObject& o = newObject(std::move(name), parent);
+  unindexName(o);
+  o.unlisted_ = true;
+  return o;
+}
+
 void World::indexName(GameObject& o) { byName_[o.name_].push_back(o.id_); }
 
 void World::unindexName(GameObject& o) {
+  if (o.unlisted_) return;
   auto it = byName_.find(o.name_);
   if (it == byName_.end()) return;
   std::erase(it->second, o.id_);
@@ -412,6 +420,7 @@ void World::fixedStep() {
   services_.input.endFixedStep();
   time_.inFixedStep = false;
   if (keepDrawnPlacements_) recordStepEnd();
+  if (observer_) observer_->fixedStepDone();
 }
 
 void World::updateStep(double dt) {
@@ -441,7 +450,49 @@ void World::endOfFrame() {
   }
 }
 
+namespace {
+std::string pathOf(const GameObject& object) {
+  std::string path = object.name();
+  for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+}  // namespace
+
+void World::describeTarget(const GameObject& object, OutsideCall& call) const {
+  call.path = pathOf(object);
+  call.ordinal = 0;
+  for (const GameObject* o : order_) {
+    if (o == &object) return;
+    if (live(o) && !o->unlisted_ && o->shown() && o->name() == object.name() && pathOf(*o) == call.path) ++call.ordinal;
+  }
+}
+
+bool World::deliver(const OutsideCall& call) {
+  if (observer_) observer_->outsideCallDelivered(call);
+  const ComponentType* type = registry().find(call.type);
+  const Operation* op = type ? type->operation(call.operation) : nullptr;
+  if (!op || op->takesFloat != call.argument.has_value()) return false;
+  Component* target = nullptr;
+  if (call.path.empty()) {
+    target = firstComponent(*type);
+  } else {
+    const std::string name = call.path.substr(call.path.rfind('/') + 1);
+    std::uint32_t seen = 0;
+    for (GameObject* o : order_) {
+      if (!live(o) || o->unlisted_ || !o->shown() || o->name() != name || pathOf(*o) != call.path) continue;
+      if (seen++ == call.ordinal) {
+        target = o->get(*type);
+        break;
+      }
+    }
+  }
+  if (!target) return false;
+  op->call(*target, call.argument.value_or(0));
+  return true;
+}
+
 void World::frame(double dt) {
+  if (observer_) observer_->frameBegins(dt);
   dt = std::clamp(dt, 0.0, Time::kMaxOwedPerFrame);
   inFrame_ = true;
   time_.frameCount++;
@@ -459,6 +510,7 @@ void World::frame(double dt) {
   inFrame_ = false;
   endOfFrame();
   services_.input.endFrame();
+  if (observer_) observer_->frameEnded();
 }
 
 }  // namespace lumora

@@ -21,6 +21,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -108,6 +109,30 @@ struct WorldServices {
   std::ostream& log;  ///< notes for people: "lumora: ..." lines
 };
 
+/// A call from outside the game's logic, delivered in a frame's per-frame step: a click, press or
+/// release of a Button, a Slider moved, or an input script's call of an operation. Kept as data
+/// so that a recorded run can deliver it again, to the same object, when it is played back.
+struct OutsideCall {
+  /// The object, by the names from its root down ("Menu/Play"), and which of the shown objects of
+  /// that path in the order they were made; an empty path: the first component of the type anywhere.
+  std::string path;
+  std::uint32_t ordinal = 0;
+  std::string type;       ///< the component type's name, "Button"
+  std::string operation;  ///< one of its operations, "click"
+  std::optional<float> argument;
+};
+
+/// Hears each frame, for a recorder: the frame's dt before anything runs, every fixed step once it
+/// is done, every outside call as it is delivered, and the frame's end.
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  virtual void frameBegins(double dt) = 0;
+  virtual void fixedStepDone() = 0;
+  virtual void outsideCallDelivered(const OutsideCall& call) = 0;
+  virtual void frameEnded() = 0;
+};
+
 class World {
  public:
   explicit World(WorldServices services);
@@ -130,6 +155,8 @@ class World {
   void setPhysics(PhysicsSystem* physics) { physics_ = physics; }
   PhysicsSystem* physics() const { return physics_; }
   void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
+  /// The one observer of the frames, or none (nullptr).
+  void setObserver(FrameObserver* observer) { observer_ = observer; }
 
   // ---- Objects ----
   /// A new empty object, shown, at the top of the hierarchy or under `parent`.
@@ -138,6 +165,9 @@ class World {
   GameObject& instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
                           GameObject* parent = nullptr);
   GameObject& instantiate(const TemplateRef& tmpl, GameObject* parent = nullptr);
+  /// An object no name lookup finds (find, paths of outside calls): what only the window draws,
+  /// such as a ghost car.
+  GameObject& createUnlistedObject(std::string name, GameObject* parent = nullptr);
   /// Queues the object and its parts for destruction at the end of this frame. When that
   /// leaves the top object of a template copy with neither components nor parts, it goes too.
   void destroy(GameObject& object);
@@ -177,6 +207,12 @@ class World {
   void frame(double dt);
   /// Runs `action` at the start of this frame's per-frame step (UI events).
   void post(std::function<void()> action) { posted_.push_back(std::move(action)); }
+  /// Delivers an outside call now (from a posted action): the observer hears it, then the
+  /// operation runs on the type's component of the shown object it names. False when there is
+  /// no such object, type, operation or component, or the argument does not fit the operation.
+  bool deliver(const OutsideCall& call);
+  /// The path and ordinal an outside call names `object` by (see OutsideCall).
+  void describeTarget(const GameObject& object, OutsideCall& call) const;
 
   // ---- Drawing between fixed steps ----
   /// How far the clock is from the last fixed step toward the next one, 0 to 1.
@@ -258,6 +294,7 @@ class World {
   Scheduler scheduler_;
   PhysicsSystem* physics_ = nullptr;
   std::function<void()> draw_;
+  FrameObserver* observer_ = nullptr;
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;

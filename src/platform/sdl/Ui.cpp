@@ -220,27 +220,27 @@ bool isPartOf(const GameObject* o, const GameObject* panel) {
   return false;
 }
 
-/// Hands the object's `T` to `act` in the next step. The step before it may have hidden or
-/// destroyed the object: a click on a widget that is gone by then does nothing.
-template <class T, class Act>
-void postTo(World& world, ObjectRef ref, Act act) {
-  world.post([ref, act] {
+/// Calls the object's `type` operation in the next step, as an outside call (which a recorded run
+/// keeps). The step before it may have hidden or destroyed the object: a click on a widget that
+/// is gone by then does nothing.
+void postCall(World& world, ObjectRef ref, const char* type, const char* operation,
+              std::optional<float> argument = std::nullopt) {
+  world.post([&world, ref, type, operation, argument] {
     GameObject* target = ref.get();
     if (!target || !target->shown()) return;
-    if (auto* component = target->get<T>()) act(*component);
+    OutsideCall call{.path = {}, .ordinal = 0, .type = type, .operation = operation, .argument = argument};
+    world.describeTarget(*target, call);
+    world.deliver(call);
   });
 }
 
 // What ImGui saw happen to the button just made, posted for the next step: a press when the
 // pointer came down on it, a release when it came up, and a click when it came up still on it.
 void postButtonEvents(World& world, ObjectRef ref) {
-  auto deliver = [&world, ref](void (Button::*what)()) {
-    postTo<Button>(world, ref, [what](Button& btn) { (btn.*what)(); });
-  };
-  if (ImGui::IsItemActivated()) deliver(&Button::press);
+  if (ImGui::IsItemActivated()) postCall(world, ref, "Button", "press");
   if (ImGui::IsItemDeactivated()) {
-    deliver(&Button::release);
-    if (ImGui::IsItemHovered()) deliver(&Button::click);
+    postCall(world, ref, "Button", "release");
+    if (ImGui::IsItemHovered()) postCall(world, ref, "Button", "click");
   }
 }
 
@@ -408,7 +408,7 @@ void Ui::paintSlider(World& world, GameObject& o, const Slider& slider, const Pl
                                std::max(slider.minValue, slider.maxValue),
                                std::fabs(slider.maxValue - slider.minValue) >= 10 ? "%.0f" : "%.2f");
   }
-  if (moved) postTo<Slider>(world, o.ref(), [v](Slider& s) { s.setValue(v); });
+  if (moved) postCall(world, o.ref(), "Slider", "setValue", v);
   ImGui::PopStyleVar(2);
   ImGui::PopItemWidth();
   ImGui::SetWindowFontScale(1);

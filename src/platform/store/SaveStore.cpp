@@ -514,6 +514,7 @@ void SaveStore::writeFloat(const std::string& key, float value) {
 
 void SaveStore::eraseAll() {
   values_.clear();
+  if (eraseAllHook_) eraseAllHook_();
   if (file_.empty()) return;
   erasedSinceOpen_ = true;
   lossReported_ = false;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -91,8 +92,11 @@ class SaveStore {
   /// Sets key to value and has it committed, with any change still uncommitted from before.
   /// Returns without waiting for the disk.
   void writeFloat(const std::string& key, float value);
-  /// Removes every key, committed in one transaction, in order with the writes around it.
+  /// Removes every key, committed in one transaction, in order with the writes around it; then
+  /// runs the eraseAll hook.
   void eraseAll();
+  /// What else goes with the saved progress when it is erased (kept runs), run by each eraseAll.
+  void setEraseAllHook(std::function<void()> hook) { eraseAllHook_ = std::move(hook); }
   /// Every key and its value, sorted by key (byte order).
   std::map<std::string, float> entries() const;
   /// True while changes are kept in memory only because they cannot be saved: the disk refused
@@ -157,6 +161,7 @@ class SaveStore {
   std::optional<Values> loadedLate_;  // the rows of a database opened after start, not yet taken
 
   std::thread committer_;  // started by the constructor; none for memory-only stores
+  std::function<void()> eraseAllHook_;  // what else goes with the progress (kept runs)
 };
 
 }  // namespace lumora

@@ -1,0 +1,40 @@
+#pragma once
+// The ghost car: a translucent copy of the car of the run kept for this track and speed level,
+// driving that run's path one recorded placement per fixed step from the moment a run starts.
+// It is made of unlisted objects carrying only Models, so it collides with nothing, counts
+// nothing and no name lookup finds it; it goes when its path ends, the run ends or its scene goes.
+
+#include <vector>
+
+#include "platform/scene/Ref.h"
+#include "replay/RunFile.h"
+
+namespace lumora {
+
+class World;
+
+class Ghost {
+ public:
+  static constexpr float kOpacity = 0.35f;
+
+  /// Starts a ghost in `world` on `path`, looking as `car`; nothing for an empty path.
+  void start(World& world, std::vector<RunPlacement> path, const std::vector<RunCarPart>& car);
+  /// Moves it to its next placement (after each fixed step of the run), ending it past the last.
+  void step(World& world);
+  void stop(World& world);
+  bool active() const { return static_cast<bool>(root_); }
+
+ private:
+  ObjectRef root_;
+  std::vector<RunPlacement> path_;
+  std::size_t next_ = 0;
+};
+
+/// The path and look of the run kept in `file`, for its ghost (throws RunFileError).
+struct GhostRun {
+  std::vector<RunPlacement> path;
+  std::vector<RunCarPart> car;
+};
+GhostRun readGhostRun(std::istream& in);
+
+}  // namespace lumora

@@ -1,0 +1,128 @@
+#include "replay/KeptRuns.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+#include "replay/RunFile.h"
+
+namespace lumora {
+
+namespace fs = std::filesystem;
+
+KeptRuns::Run readKeptRun(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw RunFileError("cannot be read");
+  RunReader reader(in);
+  reader.header();
+  RunFrame frame;
+  while (reader.nextFrame(frame)) {
+  }
+  RunEnd end = reader.end();
+  return {KeptRuns::idOf(end.scene, end.level), end.scene, end.level, end.score};
+}
+
+std::optional<float> KeptRuns::bestScore(const std::string& scene, int level) {
+  std::string id = idOf(scene, level);
+  auto it = scores_.find(id);
+  if (it != scores_.end()) return it->second;
+  std::optional<float> score;
+  std::error_code ec;
+  if (fs::is_regular_file(fileOf(id), ec)) {
+    try {
+      Run run = readKeptRun(fileOf(id));
+      if (run.id == id) score = run.score;
+    } catch (const RunFileError&) {
+      // A damaged file keeps nothing: the next run replaces it.
+    }
+  }
+  return scores_[id] = score;
+}
+
+namespace {
+
+std::string why() { return std::strerror(errno); }
+
+// Flushes a folder's entries (a rename in it) to the disk.
+void syncFolder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool KeptRuns::roomFor(std::uintmax_t bytes) const {
+  struct statvfs disk {};
+  if (::statvfs(folder_.c_str(), &disk) != 0) return false;
+  return static_cast<std::uintmax_t>(disk.f_bavail) * disk.f_frsize >= bytes + kSpareBytes;
+}
+
+bool KeptRuns::keep(const std::string& scene, int level, float score, std::uintmax_t size,
+                    const std::function<bool(std::FILE*)>& write) {
+  std::optional<float> best = bestScore(scene, level);
+  if (best && !(score > *best)) return false;
+  std::string id = idOf(scene, level);
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+  if (!roomFor(size)) return false;
+  fs::path file = fileOf(id);
+  fs::path part = folder_ / (id + ".run.part");
+  std::FILE* out = std::fopen(part.c_str(), "wbxe");  // x: never through a link planted there
+  if (!out && errno == EEXIST) {
+    fs::remove(part, ec);  // left by a game killed while writing
+    out = std::fopen(part.c_str(), "wbxe");
+  }
+  if (!out) throw std::runtime_error("cannot write " + part.string() + " (" + why() + ")");
+  bool ok = write(out) && std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
+  std::string reason = ok ? "" : why();
+  ok = std::fclose(out) == 0 && ok;
+  if (ok && std::rename(part.c_str(), file.c_str()) != 0) {
+    ok = false;
+    reason = why();
+  }
+  if (!ok) {
+    fs::remove(part, ec);
+    throw std::runtime_error("cannot keep the run in " + file.string() + " (" + reason + ")");
+  }
+  syncFolder(folder_);
+  scores_[id] = score;
+  return true;
+}
+
+std::vector<KeptRuns::Run> KeptRuns::list(const std::function<void(const fs::path&, const std::string&)>& damaged) {
+  std::vector<Run> runs;
+  std::error_code ec;
+  if (!fs::is_directory(folder_, ec)) return runs;
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder_, ec)) {
+    if (e.path().extension() == ".run" && e.is_regular_file(ec)) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    try {
+      Run run = readKeptRun(f);
+      if (run.id != f.stem().string()) throw RunFileError("holds the run " + run.id);
+      runs.push_back(run);
+    } catch (const RunFileError& e) {
+      if (damaged) damaged(f, e.what());
+    }
+  }
+  return runs;
+}
+
+void KeptRuns::eraseAll() {
+  std::error_code ec;
+  fs::remove_all(folder_, ec);
+  scores_.clear();
+}
+
+}  // namespace lumora

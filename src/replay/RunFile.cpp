@@ -1,0 +1,325 @@
+#include "replay/RunFile.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "platform/scene/DataFile.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace lumora {
+
+static_assert(std::endian::native == std::endian::little, "run files are little-endian, as the machine");
+
+namespace {
+
+constexpr char kMagic[8] = {'L', 'U', 'M', 'O', 'R', 'U', 'N', '\n'};
+constexpr std::uint8_t kFrameTag = 'F';
+constexpr std::uint8_t kEndTag = 'E';
+// What a frame record holds besides its tag and these flags: only what changed since the frame
+// before it (the first frame is compared with RunFrame's defaults), and what it has.
+constexpr std::uint8_t kNewDt = 1, kNewDisplay = 2, kNewInput = 4, kCalls = 8, kPlacements = 16;
+
+// What a file may hold at most: far past any real run, small enough that nothing a file says
+// makes the reader allocate much.
+constexpr std::size_t kLongestName = 1024;
+constexpr std::uint32_t kMostStoreKeys = 10000;
+constexpr std::uint32_t kMostCalls = 256;       // per frame
+constexpr std::uint32_t kMostPlacements = 20;   // per frame: a frame runs at most 17 fixed steps
+constexpr std::uint32_t kMostCarParts = 64;
+constexpr int kLargestDisplay = 16384;
+
+std::uint8_t bits(const std::array<bool, 2>& b) { return static_cast<std::uint8_t>(b[0] | (b[1] << 1)); }
+
+}  // namespace
+
+std::string thisBuild() { return "lumora " LUMORA_VERSION " (" __VERSION__ ")"; }
+
+// ---- Writer -------------------------------------------------------------------------------
+
+void RunWriter::text(const std::string& s) {
+  u32(static_cast<std::uint32_t>(s.size()));
+  bytes(s.data(), s.size());
+}
+
+void RunWriter::vec(const Vec3& v) {
+  f32(v.x);
+  f32(v.y);
+  f32(v.z);
+}
+
+void RunWriter::placement(const RunPlacement& p) {
+  vec(p.position);
+  f32(p.rotation.x);
+  f32(p.rotation.y);
+  f32(p.rotation.z);
+  f32(p.rotation.w);
+}
+
+void RunWriter::header(const RunHeader& h) {
+  bytes(kMagic, sizeof kMagic);
+  u32(kRunFormatVersion);
+  text(h.build);
+  u64(h.seed);
+  text(h.startScene);
+  u32(static_cast<std::uint32_t>(h.store.size()));
+  for (const auto& [key, value] : h.store) {
+    text(key);
+    f32(value);
+  }
+}
+
+void RunWriter::frame(const RunFrame& f) {
+  const RunFrame& was = previous_;
+  std::uint8_t changes = static_cast<std::uint8_t>((f.dt != was.dt ? kNewDt : 0) |
+                                                   (f.width != was.width || f.height != was.height ? kNewDisplay : 0) |
+                                                   (!(f.input == was.input) ? kNewInput : 0) |
+                                                   (!f.calls.empty() ? kCalls : 0) |
+                                                   (!f.placements.empty() ? kPlacements : 0));
+  u8(kFrameTag);
+  u8(changes);
+  if (changes & kNewDt) f64(f.dt);
+  if (changes & kNewDisplay) {
+    u32(static_cast<std::uint32_t>(f.width));
+    u32(static_cast<std::uint32_t>(f.height));
+  }
+  if (changes & kNewInput) {
+    std::uint8_t keys = 0;
+    for (std::size_t i = 0; i < f.input.keys.size(); ++i) keys = static_cast<std::uint8_t>(keys | (f.input.keys[i] << i));
+    u8(keys);
+    f32(f.input.horizontalTarget);
+    f32(f.input.pointer.x);
+    f32(f.input.pointer.y);
+    u8(bits(f.input.held));
+    u8(bits(f.input.down));
+    u8(bits(f.input.up));
+  }
+  if (changes & kCalls) {
+    u32(static_cast<std::uint32_t>(f.calls.size()));
+    for (const OutsideCall& c : f.calls) {
+      text(c.path);
+      u32(c.ordinal);
+      text(c.type);
+      text(c.operation);
+      u8(c.argument ? 1 : 0);
+      f32(c.argument.value_or(0));
+    }
+  }
+  if (changes & kPlacements) {
+    u32(static_cast<std::uint32_t>(f.placements.size()));
+    for (const RunPlacement& p : f.placements) placement(p);
+  }
+  previous_.dt = f.dt;
+  previous_.width = f.width;
+  previous_.height = f.height;
+  previous_.input = f.input;
+}
+
+void RunWriter::end(std::string& out, const RunEnd& e) {
+  RunWriter w;
+  w.out_ = &out;
+  w.endRecord(e);
+}
+
+void RunWriter::endRecord(const RunEnd& e) {
+  u8(kEndTag);
+  text(e.scene);
+  u32(static_cast<std::uint32_t>(e.level));
+  u32(e.firstFrame);
+  u32(e.frames);
+  f32(e.score);
+  placement(e.finalPlacement);
+  u32(static_cast<std::uint32_t>(e.car.size()));
+  for (const RunCarPart& part : e.car) {
+    text(part.model);
+    vec(part.color);
+    placement(part.local);
+    vec(part.scale);
+  }
+}
+
+// ---- Reader -------------------------------------------------------------------------------
+
+void RunReader::fail(const std::string& what) const {
+  throw RunFileError("at byte " + std::to_string(at_) + ": " + what);
+}
+
+void RunReader::bytes(void* p, std::size_t n) {
+  if (!in_.read(static_cast<char*>(p), static_cast<std::streamsize>(n))) fail("the file ends early");
+  at_ += n;
+}
+
+std::uint8_t RunReader::u8() {
+  std::uint8_t v = 0;
+  bytes(&v, 1);
+  return v;
+}
+
+std::uint32_t RunReader::u32() {
+  std::uint32_t v = 0;
+  bytes(&v, 4);
+  return v;
+}
+
+std::uint32_t RunReader::count(std::uint32_t most, const char* what) {
+  std::uint32_t n = u32();
+  if (n > most) fail(std::string("too many ") + what + ": " + std::to_string(n) + ", at most " + std::to_string(most));
+  return n;
+}
+
+std::uint64_t RunReader::u64() {
+  std::uint64_t v = 0;
+  bytes(&v, 8);
+  return v;
+}
+
+float RunReader::f32() {
+  float v = 0;
+  bytes(&v, 4);
+  if (!std::isfinite(v)) fail("a number that is not finite");
+  return v;
+}
+
+double RunReader::f64() {
+  double v = 0;
+  bytes(&v, 8);
+  if (!std::isfinite(v)) fail("a number that is not finite");
+  return v;
+}
+
+std::string RunReader::text(std::size_t most, const char* what) {
+  std::uint32_t n = u32();
+  if (n > most) fail(std::string(what) + " of " + std::to_string(n) + " bytes, at most " + std::to_string(most));
+  std::string s(n, '\0');
+  bytes(s.data(), n);
+  if (!isUtf8(s)) fail(std::string(what) + " that is not UTF-8 text");
+  return s;
+}
+
+Vec3 RunReader::vec() {
+  Vec3 v;
+  v.x = f32();
+  v.y = f32();
+  v.z = f32();
+  return v;
+}
+
+RunPlacement RunReader::placement() {
+  RunPlacement p;
+  p.position = vec();
+  p.rotation.x = f32();
+  p.rotation.y = f32();
+  p.rotation.z = f32();
+  p.rotation.w = f32();
+  return p;
+}
+
+RunHeader RunReader::header() {
+  char magic[sizeof kMagic];
+  bytes(magic, sizeof magic);
+  if (std::memcmp(magic, kMagic, sizeof magic) != 0) fail("not a Lumora run file");
+  std::uint32_t version = u32();
+  if (version != kRunFormatVersion) {
+    fail("a run file of format " + std::to_string(version) + "; this Lumora reads format " +
+         std::to_string(kRunFormatVersion));
+  }
+  RunHeader h;
+  h.build = text(kLongestName, "a build name");
+  if (h.build != thisBuild()) {
+    throw RunFileError("recorded by " + h.build + "; this is " + thisBuild() +
+                       ", which may play it differently, so it is not played");
+  }
+  h.seed = u64();
+  h.startScene = text(kLongestName, "a scene name");
+  if (!isPlainAssetName(h.startScene)) fail("\"" + h.startScene + "\" is not a scene name");
+  std::uint32_t keys = count(kMostStoreKeys, "saved keys");
+  for (std::uint32_t i = 0; i < keys; ++i) {
+    std::string key = text(kLongestName, "a saved key");
+    float value = 0;
+    bytes(&value, 4);  // saved values come back exactly, NaN included
+    if (!h.store.emplace(std::move(key), value).second) fail("a saved key given twice");
+  }
+  return h;
+}
+
+bool RunReader::nextFrame(RunFrame& f) {
+  std::uint8_t tag = u8();
+  if (tag == kEndTag) {
+    endSeen_ = true;
+    return false;
+  }
+  if (tag != kFrameTag) fail("expected a frame or the end");
+  std::uint8_t changes = u8();
+  if (changes >> 5) fail("a frame with parts this format does not have");
+  f = previous_;
+  if (changes & kNewDt) {
+    f.dt = f64();
+    if (f.dt < 0) fail("a frame of negative time");
+  }
+  if (changes & kNewDisplay) {
+    std::uint32_t w = u32(), h = u32();
+    if (w < 1 || h < 1 || w > kLargestDisplay || h > kLargestDisplay) fail("a display size out of range");
+    f.width = static_cast<int>(w);
+    f.height = static_cast<int>(h);
+  }
+  if (changes & kNewInput) {
+    std::uint8_t keys = u8();
+    if (keys >> keyCount) fail("a key that does not exist");
+    for (std::size_t i = 0; i < f.input.keys.size(); ++i) f.input.keys[i] = (keys >> i) & 1;
+    f.input.horizontalTarget = f32();
+    if (f.input.horizontalTarget < -1 || f.input.horizontalTarget > 1) fail("an axis target outside -1..1");
+    f.input.pointer.x = f32();
+    f.input.pointer.y = f32();
+    for (std::array<bool, 2>* b : {&f.input.held, &f.input.down, &f.input.up}) {
+      std::uint8_t v = u8();
+      if (v > 3) fail("a pointer button that does not exist");
+      (*b)[0] = v & 1;
+      (*b)[1] = (v >> 1) & 1;
+    }
+  }
+  previous_ = f;
+  f.calls.resize((changes & kCalls) ? count(kMostCalls, "calls in a frame") : 0);
+  for (OutsideCall& c : f.calls) {
+    c.path = text(kLongestName * 8, "an object path");
+    c.ordinal = u32();
+    c.type = text(kLongestName, "a type name");
+    c.operation = text(kLongestName, "an operation name");
+    std::uint8_t has = u8();
+    if (has > 1) fail("expected 0 or 1 for whether a call has an argument");
+    float argument = f32();
+    c.argument = has ? std::optional<float>(argument) : std::nullopt;
+  }
+  f.placements.resize((changes & kPlacements) ? count(kMostPlacements, "placements in a frame") : 0);
+  for (RunPlacement& p : f.placements) p = placement();
+  ++frames_;
+  return true;
+}
+
+RunEnd RunReader::end() {
+  if (!endSeen_) fail("the end record is read after the frames");
+  RunEnd e;
+  e.scene = text(kLongestName, "a scene name");
+  if (!isPlainAssetName(e.scene)) fail("\"" + e.scene + "\" is not a scene name");
+  std::uint32_t level = u32();
+  if (level < 1 || level > 4) fail("a speed level outside 1..4");
+  e.level = static_cast<int>(level);
+  e.firstFrame = u32();
+  e.frames = u32();
+  if (e.frames != frames_) fail("the end says " + std::to_string(e.frames) + " frames; the file holds " +
+                                std::to_string(frames_));
+  if (e.firstFrame >= e.frames) fail("the run begins after the last frame");
+  e.score = f32();
+  e.finalPlacement = placement();
+  e.car.resize(count(kMostCarParts, "car models"));
+  for (RunCarPart& part : e.car) {
+    part.model = text(kLongestName, "a model name");
+    if (!isPlainAssetName(part.model)) fail("\"" + part.model + "\" is not a model name");
+    part.color = vec();
+    part.local = placement();
+    part.scale = vec();
+  }
+  if (in_.peek() != std::char_traits<char>::eof()) fail("more after the end record");
+  return e;
+}
+
+}  // namespace lumora
