@@ -254,6 +254,14 @@ def templates(track):
 
 # ---- The scene ----
 
+def ghost_switch():
+    """Shows or hides the ghost car of the best run; a child of the settings' Back button, so it
+    goes and comes back with the other controls when a panel takes the screen."""
+    path = "Canvas/SettingsScreen/SettingsBackButton/GhostSwitch"
+    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (0, -290), (360, 70), font=24,
+                  click=[call(path, "ghostSwitch.vaihda")], extra=[comp("ghostSwitch")])
+
+
 def menus(track):
     """The Canvas: the main screen and every menu, the same on both tracks but for the twins."""
     speed = kind(track, "SpeedSettings")
@@ -339,7 +347,8 @@ def menus(track):
         button("Savedata", "Erase data", (0.5, 0.5), (-200, -90), (360, 90), click=[call(S, f"{settings}.showResetOptions")]),
         button("CreditsButton", "Credits", (0.5, 0.5), (200, -90), (360, 90), click=[call(S, f"{settings}.showCredits")]),
         button("ExitButton", "Quit game", (0.5, 0.5), (200, -200), (360, 90), click=[call(S, f"{settings}.exitGame")]),
-        button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")]),
+        button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")],
+               children=[ghost_switch()]),
         reset, credits, resolutions])
 
     def arrow(name, side, down, up):

@@ -17,6 +17,7 @@ void registerGameComponents(Registry& registry) {
   registerSettingsComponents(registry);
   registerEffectsComponents(registry);
   registerHudComponents(registry);
+  registerReplayComponents(registry);
 }
 
 }  // namespace lumora

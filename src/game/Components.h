@@ -18,5 +18,6 @@ void registerGarageComponents(Registry& registry);
 void registerSettingsComponents(Registry& registry);
 void registerEffectsComponents(Registry& registry);
 void registerHudComponents(Registry& registry);
+void registerReplayComponents(Registry& registry);
 
 }  // namespace lumora

@@ -46,7 +46,8 @@ std::vector<RunCarPart> lookOf(const GameObject& car) {
     const GameObject* o = todo.back();
     todo.pop_back();
     if (const Model* m = o->get<Model>(); m && o->shown() && isPlainAssetName(m->model)) {
-      parts.push_back({m->model, m->color,
+      parts.push_back({m->model,
+                       m->color,
                        {back * (o->transform().position() - origin), back * o->transform().rotation()},
                        o->transform().lossyScale()});
     }

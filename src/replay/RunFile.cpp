@@ -24,8 +24,8 @@ constexpr std::uint8_t kNewDt = 1, kNewDisplay = 2, kNewInput = 4, kCalls = 8, k
 // makes the reader allocate much.
 constexpr std::size_t kLongestName = 1024;
 constexpr std::uint32_t kMostStoreKeys = 10000;
-constexpr std::uint32_t kMostCalls = 256;       // per frame
-constexpr std::uint32_t kMostPlacements = 20;   // per frame: a frame runs at most 17 fixed steps
+constexpr std::uint32_t kMostCalls = 256;      // per frame
+constexpr std::uint32_t kMostPlacements = 20;  // per frame: a frame runs at most 17 fixed steps
 constexpr std::uint32_t kMostCarParts = 64;
 constexpr int kLargestDisplay = 16384;
 
@@ -71,11 +71,10 @@ void RunWriter::header(const RunHeader& h) {
 
 void RunWriter::frame(const RunFrame& f) {
   const RunFrame& was = previous_;
-  std::uint8_t changes = static_cast<std::uint8_t>((f.dt != was.dt ? kNewDt : 0) |
-                                                   (f.width != was.width || f.height != was.height ? kNewDisplay : 0) |
-                                                   (!(f.input == was.input) ? kNewInput : 0) |
-                                                   (!f.calls.empty() ? kCalls : 0) |
-                                                   (!f.placements.empty() ? kPlacements : 0));
+  std::uint8_t changes = static_cast<std::uint8_t>(
+      (f.dt != was.dt ? kNewDt : 0) | (f.width != was.width || f.height != was.height ? kNewDisplay : 0) |
+      (!(f.input == was.input) ? kNewInput : 0) | (!f.calls.empty() ? kCalls : 0) |
+      (!f.placements.empty() ? kPlacements : 0));
   u8(kFrameTag);
   u8(changes);
   if (changes & kNewDt) f64(f.dt);
@@ -85,7 +84,8 @@ void RunWriter::frame(const RunFrame& f) {
   }
   if (changes & kNewInput) {
     std::uint8_t keys = 0;
-    for (std::size_t i = 0; i < f.input.keys.size(); ++i) keys = static_cast<std::uint8_t>(keys | (f.input.keys[i] << i));
+    for (std::size_t i = 0; i < f.input.keys.size(); ++i)
+      keys = static_cast<std::uint8_t>(keys | (f.input.keys[i] << i));
     u8(keys);
     f32(f.input.horizontalTarget);
     f32(f.input.pointer.x);
@@ -305,8 +305,8 @@ RunEnd RunReader::end() {
   e.level = static_cast<int>(level);
   e.firstFrame = u32();
   e.frames = u32();
-  if (e.frames != frames_) fail("the end says " + std::to_string(e.frames) + " frames; the file holds " +
-                                std::to_string(frames_));
+  if (e.frames != frames_)
+    fail("the end says " + std::to_string(e.frames) + " frames; the file holds " + std::to_string(frames_));
   if (e.firstFrame >= e.frames) fail("the run begins after the last frame");
   e.score = f32();
   e.finalPlacement = placement();

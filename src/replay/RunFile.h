@@ -42,18 +42,18 @@ struct RunPlacement {
 };
 
 struct RunHeader {
-  std::string build;                  ///< thisBuild() of the recording program
-  std::uint64_t seed = 0;             ///< the game's random seed
-  std::string startScene;             ///< the scene the game started in
+  std::string build;                   ///< thisBuild() of the recording program
+  std::uint64_t seed = 0;              ///< the game's random seed
+  std::string startScene;              ///< the scene the game started in
   std::map<std::string, float> store;  ///< the saved progress as the game started
 };
 
 struct RunFrame {
-  double dt = 1.0 / 60;                   ///< the seconds World::frame was given, >= 0
-  int width = 1280, height = 720;         ///< the display's size in pixels, 1..16384
-  Input::Pending input;                   ///< written before the frame
-  std::vector<OutsideCall> calls;         ///< delivered in the frame, in order
-  std::vector<RunPlacement> placements;   ///< the car's after each fixed step of a run on in the frame
+  double dt = 1.0 / 60;                  ///< the seconds World::frame was given, >= 0
+  int width = 1280, height = 720;        ///< the display's size in pixels, 1..16384
+  Input::Pending input;                  ///< written before the frame
+  std::vector<OutsideCall> calls;        ///< delivered in the frame, in order
+  std::vector<RunPlacement> placements;  ///< the car's after each fixed step of a run on in the frame
 };
 
 /// One model of the car, for its ghost: placed relative to the car's own placement.
@@ -65,13 +65,13 @@ struct RunCarPart {
 };
 
 struct RunEnd {
-  std::string scene;                 ///< the track's scene
-  int level = 1;                     ///< the speed level, 1..4
-  std::uint32_t firstFrame = 0;      ///< the frame the run began in (counted from 0)
-  std::uint32_t frames = 0;          ///< how many frames the file holds; the run ended in the last
-  float score = 0;                   ///< the run's points
-  RunPlacement finalPlacement;       ///< the car's after the run's last fixed step
-  std::vector<RunCarPart> car;       ///< how the car looks
+  std::string scene;             ///< the track's scene
+  int level = 1;                 ///< the speed level, 1..4
+  std::uint32_t firstFrame = 0;  ///< the frame the run began in (counted from 0)
+  std::uint32_t frames = 0;      ///< how many frames the file holds; the run ended in the last
+  float score = 0;               ///< the run's points
+  RunPlacement finalPlacement;   ///< the car's after the run's last fixed step
+  std::vector<RunCarPart> car;   ///< how the car looks
 };
 
 /// Writes a run file, record by record, onto the end of `out`. A frame costs a few bytes when

@@ -79,7 +79,8 @@ std::string RunPlayer::finish() {
   if (watch_.score() != end_.score) {
     return "the run scores " + std::to_string(watch_.score()) + "; the file claims " + std::to_string(end_.score);
   }
-  if (!(last_ == end_.finalPlacement)) return "the car ends at " + text(last_) + "; the file says " + text(end_.finalPlacement);
+  if (!(last_ == end_.finalPlacement))
+    return "the car ends at " + text(last_) + "; the file says " + text(end_.finalPlacement);
   return "";
 }
 

@@ -46,8 +46,8 @@ class RunPlayer : public FrameObserver {
   RunReader& reader_;
   bool setsDisplay_;
   RunFrame frame_;
-  std::uint32_t index_ = 0;      ///< frames readied so far
-  std::size_t placement_ = 0;    ///< the frame's placements compared so far
+  std::uint32_t index_ = 0;    ///< frames readied so far
+  std::size_t placement_ = 0;  ///< the frame's placements compared so far
   std::string difference_;
   bool began_ = false;
   std::uint32_t beganIn_ = 0, endedIn_ = 0;

@@ -693,7 +693,8 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
     d.objects.push_back(o.id());
   };
   for (const Model* m : world.shown<Model>()) {
-    if (!m->model.empty()) add(m->model, m->gameObject(), m->color, m->glow);
+    // See-through ones come last, blended over the rest (drawSeeThrough).
+    if (!m->model.empty() && !(m->opacity < 1)) add(m->model, m->gameObject(), m->color, m->glow);
   }
   for (const Road* road : world.shown<Road>()) {
     if (!road->mesh().empty()) add(roadMesh(*road), road->gameObject(), {1, 1, 1}, 0);
@@ -847,6 +848,7 @@ Renderer::Target& Renderer::drawScene(const World& world, Target& target, int qu
   useModelProgram(f, f.viewProjection, sunMap);
   if (sunMap == sun_->texture()) drawShadowReceivers(f, kept, moving);
   drawModels(f, moving);
+  drawSeeThrough(world);
 
   // Where the frame has no multisamples, the kept image was drawn with them and the moving
   // models' edges are smoothed where they stand; what is drawn after (soft spots, flakes) needs
@@ -959,6 +961,27 @@ void Renderer::drawModels(const Frame& frame, const std::vector<bool>& pick) con
     glDrawArraysInstanced(GL_TRIANGLES, 0, b.mesh->vertices, static_cast<GLsizei>(chosen.size()));
   }
   glBindVertexArray(0);
+}
+
+// See-through models (a ghost car), after every solid one, in the model program still bound:
+// blended by their opacity, hidden by what stands in front of them, and hiding nothing behind.
+void Renderer::drawSeeThrough(const World& world) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const Model* m : world.shown<Model>()) {
+    if (m->model.empty() || !(m->opacity < 1)) continue;
+    World::DrawnPlacement at = world.drawnPlacement(m->gameObject());
+    Instance in = instanceFor(at.position, at.rotation, m->transform().lossyScale(), m->color, m->glow);
+    const Mesh& shape = mesh(m->model);
+    shape.upload(&in, 1);
+    glBlendColor(0, 0, 0, std::clamp(m->opacity, 0.0f, 1.0f));
+    glBindVertexArray(shape.vao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, shape.vertices, 1);
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 void Renderer::beginShadowPass(const Frame& f) {

@@ -147,6 +147,8 @@ class Renderer {
   /// `frame`'s colour, with its edges smoothed within `rect`, in a second target over the same
   /// depth, which is left bound to draw on.
   Target& smoothed(Target& frame, const rendering::ScreenRect& rect);
+  /// Models whose opacity is below 1, blended over the solid ones.
+  void drawSeeThrough(const World& world);
   unsigned paintPicture(const Mesh& mesh, int pixels);
 
   std::filesystem::path assets_;

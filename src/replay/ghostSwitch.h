@@ -1,0 +1,23 @@
+#pragma once
+// The settings' switch for the ghost car, on its button "GhostSwitch": each click shows or hides
+// ghosts from the next run on, saved under its own key (kGhostsHiddenKey), and the button's
+// label says which.
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Registry.h"
+
+namespace lumora {
+
+class ghostSwitch : public Component {
+ public:
+  /// Switches ghosts on when they are off and off when they are on.
+  void vaihda();
+
+  void start() override;
+  static void describe(TypeBuilder<ghostSwitch>& t);
+
+ private:
+  void showChoice();
+};
+
+}  // namespace lumora
