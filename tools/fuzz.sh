@@ -8,7 +8,7 @@
 #
 # N: seconds each target runs (default 60). J: targets run at once, one core each, and the
 # build's parallelism (default: the cores there are, at most 4). TARGETs: scene model script
-# store sound music (default all).
+# store sound music run (default all).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-fuzz"
@@ -26,7 +26,7 @@ while (($#)); do
   esac
 done
 [[ "$seconds" =~ ^[0-9]+$ && "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: --seconds and --jobs take whole numbers" >&2; exit 2; }
-((${#targets[@]})) || targets=(scene model script store sound music)
+((${#targets[@]})) || targets=(scene model script store sound music run)
 for t in "${targets[@]}"; do
   [[ -d "$root/tests/fuzz/corpus/$t" ]] || { echo "fuzz: no target '$t' (scene model script store sound music)" >&2; exit 2; }
 done

@@ -471,6 +471,8 @@ int runStore(const Options& o, std::ostream& out, std::ostream& err) {
   } else if (verb == "set") {
     store->writeFloat(o.storeArgs[1], *value);
   } else if (verb == "erase") {
+    KeptRuns kept(data);
+    store->setEraseAllHook([&kept] { kept.eraseAll(); });  // the kept runs go with the progress
     store->eraseAll();
   }
   return endStatus(*store);

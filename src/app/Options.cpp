@@ -155,6 +155,8 @@ const Flag kFlags[] = {
      "at the end, print every saved key and value as JSON", Needs::Headless},
     {"--dump-scene", "", [](Parse& p, const std::string&, const std::string&) { p.o.dumpScene = true; },
      "at the end, print every shown object as JSON", Needs::Headless},
+    {"--no-record", "", [](Parse& p, const std::string&, const std::string&) { p.o.record = false; },
+     "do not record the game: no run is kept and no ghost drives"},
     {"--autopilot", "", [](Parse& p, const std::string&, const std::string&) { p.o.autopilot = true; },
      "let the car steer itself toward the road's middle"},
     {"--reaction", "S",

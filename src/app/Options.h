@@ -27,6 +27,7 @@ struct Options {
   bool dumpStore = false;                           ///< --dump-store
   bool dumpScene = false;                           ///< --dump-scene
   std::optional<std::filesystem::path> screenshot;  ///< --screenshot: windowed, write the last frame as PNG
+  bool record = true;                               ///< --no-record clears it: the game is not recorded
   bool autopilot = false;                           ///< --autopilot: steer the car toward the road's centre line
   double reaction = 0.2;                            ///< --reaction: the autopilot's delay, seconds
   std::optional<std::filesystem::path>

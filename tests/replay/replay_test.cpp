@@ -1,0 +1,209 @@
+// Every game is recorded; the best run of each track and level is kept, played again by verify
+// and replay, copied out and in by the runs commands, and drives a ghost in later games. All on
+// the proving ground, whose car drives straight into a wall unless it is steered off the road.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Cli.h"
+#include "platform/render/Model.h"
+#include "platform/scene/World.h"
+#include "replay/Ghost.h"
+#include "replay/RunFile.h"
+#include "support/TempDir.h"
+#include "support/TestWorld.h"
+
+namespace lumora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result lumora(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int status = runCommandLine(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+constexpr const char* kStraight = "1 key Space\n";
+// Steered a little aside: the wall is a little farther, and the run scores a little more.
+constexpr const char* kAslant = "1 key Space\n1 axis Horizontal 1\n1.6 axis Horizontal 0\n";
+
+struct Games {
+  TempDir dir;
+  fs::path data = dir.path() / "data";
+  fs::path kept = data / "runs" / "ProvingGround-2.run";
+
+  Result play(const std::string& script, std::vector<std::string> more = {}) {
+    std::ofstream(dir.path() / "input.txt") << script;
+    std::vector<std::string> args{"--headless", "--scene", "ProvingGround", "--seed", "5", "--seconds", "12",
+                                  "--input", (dir.path() / "input.txt").string(), "--data-dir", data.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return lumora(args);
+  }
+  nlohmann::json list() { return nlohmann::json::parse(lumora({"runs", "list", "--data-dir", data.string()}).out); }
+  std::string bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  fs::path write(const std::string& name, const std::string& bytes) {
+    fs::path f = dir.path() / name;
+    std::ofstream(f, std::ios::binary) << bytes;
+    return f;
+  }
+};
+
+TEST(Runs, TheBestRunIsKeptAndVerifiesAndOnlyABetterOneReplacesIt) {
+  Games g;
+  ASSERT_EQ(g.play(kStraight).status, 0);
+  nlohmann::json first = g.list();
+  ASSERT_EQ(first.size(), 1u) << first;
+  EXPECT_EQ(first[0]["id"], "ProvingGround-2");
+  EXPECT_EQ(first[0]["level"], 2);
+  const double lower = first[0]["score"];
+
+  ASSERT_EQ(g.play(kAslant).status, 0);
+  const double higher = g.list()[0]["score"];
+  EXPECT_GT(higher, lower) << "a better run replaces the kept one";
+  const std::string best = g.bytes(g.kept);
+
+  ASSERT_EQ(g.play(kStraight).status, 0);
+  EXPECT_EQ(g.bytes(g.kept), best) << "a worse run is dropped";
+  EXPECT_EQ(fs::directory_iterator(g.data / "runs")->path(), g.kept) << "and leaves nothing beside it";
+
+  Result v = lumora({"verify", g.kept.string()});
+  EXPECT_EQ(v.status, 0) << v.err;
+  EXPECT_EQ(std::stod(v.out), higher);
+
+  ASSERT_EQ(lumora({"store", "erase", "--data-dir", g.data.string()}).status, 0);
+  EXPECT_TRUE(g.list().empty()) << "erasing the progress erases the kept runs";
+}
+
+TEST(Runs, VerifyCatchesAnEditedRunAndRefusesAMalformedOne) {
+  Games g;
+  ASSERT_EQ(g.play(kStraight).status, 0);
+  const std::string good = g.bytes(g.kept);
+  ASSERT_FALSE(good.empty());
+
+  RunEnd end;
+  {
+    std::istringstream in(good);
+    RunReader r(in);
+    r.header();
+    RunFrame f;
+    while (r.nextFrame(f)) {
+    }
+    end = r.end();
+  }
+  // Rewrite the run with a higher claimed score: the frames are as played, the claim is not.
+  std::string frames = good.substr(0, good.rfind(std::string(1, 'E') + std::string("\x0d\0\0\0", 4)));
+  std::string claim = frames;
+  RunEnd inflated = end;
+  inflated.score += 1000;
+  RunWriter::end(claim, inflated);
+
+  // Move the car in one recorded frame: the game played again puts it elsewhere.
+  std::string moved = good;
+  const float z = end.finalPlacement.position.z;  // only in the last frame and the end record
+  std::string pattern(reinterpret_cast<const char*>(&z), 4);
+  std::size_t at = moved.find(pattern);
+  ASSERT_NE(at, std::string::npos);
+  moved[at] ^= 1;
+
+  struct Row {
+    const char* what;
+    std::string bytes;
+    int status;
+    const char* message;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"as played", good, 0, ""},
+           {"a score claimed that was not won", claim, 1, "the file claims"},
+           {"a car moved by hand", moved, 1, "where the file says"},
+           {"cut short", good.substr(0, good.size() / 2), 2, "the file ends early"},
+           {"not a run at all", "hello", 2, "the file ends early"},
+       }) {
+    Result v = lumora({"verify", g.write("r.run", row.bytes).string()});
+    EXPECT_EQ(v.status, row.status) << row.what << ": " << v.err;
+    EXPECT_NE(v.err.find(row.message), std::string::npos) << row.what << ": " << v.err;
+  }
+  Result pipe = lumora({"verify", "/dev/zero"});
+  EXPECT_EQ(pipe.status, 2) << "a device is no run file";
+}
+
+TEST(Runs, ExportAndImportCopyAKeptRunOutAndInOnlyWhenItIsBetter) {
+  Games g;
+  ASSERT_EQ(g.play(kStraight).status, 0);
+  const std::string d = g.data.string();
+  fs::path out = g.dir.path() / "best.run";
+  ASSERT_EQ(lumora({"runs", "export", "ProvingGround-2", out.string(), "--data-dir", d}).status, 0);
+  EXPECT_EQ(g.bytes(out), g.bytes(g.kept));
+
+  Result again = lumora({"runs", "import", out.string(), "--data-dir", d});
+  EXPECT_EQ(again.status, 1) << "a run no better than the kept one is not imported";
+  EXPECT_NE(again.err.find("does not beat"), std::string::npos) << again.err;
+
+  ASSERT_EQ(lumora({"store", "erase", "--data-dir", d}).status, 0);
+  Result in = lumora({"runs", "import", out.string(), "--data-dir", d});
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(g.bytes(g.kept), g.bytes(out));
+
+  std::string edited = g.bytes(out);
+  edited[edited.size() / 2] ^= 0x40;
+  ASSERT_EQ(lumora({"store", "erase", "--data-dir", d}).status, 0);
+  EXPECT_NE(lumora({"runs", "import", g.write("edited.run", edited).string(), "--data-dir", d}).status, 0);
+  EXPECT_TRUE(g.list().empty()) << "an edited run is not imported";
+
+  Result outside = lumora({"runs", "export", "../../x", out.string(), "--data-dir", d});
+  EXPECT_EQ(outside.status, 2) << "an id is never a path";
+}
+
+TEST(Runs, TheKeptRunDrivesAGhostUnlessGhostsAreSwitchedOff) {
+  Games g;
+  ASSERT_EQ(g.play(kStraight).status, 0);
+  auto ghostsIn = [](const Result& r) {
+    int n = 0;
+    for (const auto& o : nlohmann::json::parse(r.out)) n += o["name"] == "ghost";
+    return n;
+  };
+  Result during = g.play(kStraight, {"--seconds", "1.4", "--dump-scene"});
+  EXPECT_EQ(ghostsIn(during), 1);
+  ASSERT_EQ(lumora({"store", "set", "ghostsHidden", "1", "--data-dir", g.data.string()}).status, 0);
+  EXPECT_EQ(ghostsIn(g.play(kStraight, {"--seconds", "1.4", "--dump-scene"})), 0);
+}
+
+TEST(Ghost, DrivesItsPathSeeThroughAndUnfoundByName) {
+  TestWorld w;
+  w.load(R"({"objects": [{"name": "Floor"}]})");
+  Ghost ghost;
+  std::vector<RunPlacement> path{{{0, 0, 1}, {}}, {{0, 0, 2}, {}}, {{0, 0, 3}, {}}};
+  ghost.start(*w.world, path, {{"car", {1, 1, 1}, {{0, 1, 0}, {}}, {1, 1, 1}}});
+  ASSERT_TRUE(ghost.active());
+  EXPECT_FALSE(w.find("ghost")) << "no name lookup finds the ghost";
+  EXPECT_FALSE(w.find("ghost part"));
+  GameObject* part = nullptr;
+  for (GameObject* o : w.world->objects()) {
+    if (o->name() == "ghost part") part = o;
+  }
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(part->get<Model>(), nullptr);
+  EXPECT_LT(part->get<Model>()->opacity, 1);
+  EXPECT_EQ(part->components().size(), 1u) << "a model and nothing else: it collides with nothing";
+  EXPECT_EQ(part->transform().position().z, 1);
+  EXPECT_EQ(part->transform().position().y, 1);
+  ghost.step(*w.world);
+  ghost.step(*w.world);
+  EXPECT_EQ(part->transform().position().z, 3);
+  ghost.step(*w.world);
+  EXPECT_FALSE(ghost.active()) << "past its path's end it goes";
+}
+
+}  // namespace
+}  // namespace lumora::test
