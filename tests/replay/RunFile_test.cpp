@@ -26,8 +26,7 @@ struct Sample {
     steering.input.horizontalTarget = -0.5f;
     steering.input.pointer = {10, 20};
     steering.input.down[0] = true;
-    steering.calls = {{"Canvas/Menu/Play", 2, "Button", "click", std::nullopt},
-                      {"", 0, "Slider", "setValue", -12.5f}};
+    steering.calls = {{"Canvas/Menu/Play", 2, "Button", "click", std::nullopt}, {"", 0, "Slider", "setValue", -12.5f}};
     steering.placements = {{{1, 2, 3}, {0, 0.6f, 0, 0.8f}}, {{1, 2, 4}, {0, 0, 0, 1}}};
     frames = {still, steering, steering, still};
     end = {"ProvingGround", 3, 1, 4, 123, {{1, 2, 4}, {0, 0, 0, 1}}, {{"car", {1, 0, 0}, {{0, 1, 0}, {}}, {2, 2, 2}}}};
@@ -123,12 +122,11 @@ TEST(RunFile, RefusesEveryKindOfDamageSayingWhat) {
        "is not a scene name"},
       {"a frame of no number", written([](Sample& s) { s.frames[1].dt = std::nan(""); }), "not finite"},
       {"a frame of negative time", written([](Sample& s) { s.frames[1].dt = -1; }), "negative time"},
-      {"an axis pushed past full", written([](Sample& s) { s.frames[1].input.horizontalTarget = 2; }),
-       "outside -1..1"},
+      {"an axis pushed past full", written([](Sample& s) { s.frames[1].input.horizontalTarget = 2; }), "outside -1..1"},
       {"a pointer at no place", written([](Sample& s) { s.frames[1].input.pointer.x = nan; }), "not finite"},
       {"a display of no size", written([](Sample& s) { s.frames[1].width = 0; }), "display size"},
-      {"calls past any frame's",
-       written([](Sample& s) { s.frames[1].calls.assign(300, s.frames[1].calls[0]); }), "too many calls"},
+      {"calls past any frame's", written([](Sample& s) { s.frames[1].calls.assign(300, s.frames[1].calls[0]); }),
+       "too many calls"},
       {"a car at no place", written([](Sample& s) { s.frames[1].placements[0].position.y = nan; }), "not finite"},
       {"a record of no kind",
        [](Sample& s) {

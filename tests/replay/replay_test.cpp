@@ -43,8 +43,10 @@ struct Games {
 
   Result play(const std::string& script, std::vector<std::string> more = {}) {
     std::ofstream(dir.path() / "input.txt") << script;
-    std::vector<std::string> args{"--headless", "--scene", "ProvingGround", "--seed", "5", "--seconds", "12",
-                                  "--input", (dir.path() / "input.txt").string(), "--data-dir", data.string()};
+    std::vector<std::string> args{"--headless", "--scene",    "ProvingGround",
+                                  "--seed",     "5",          "--seconds",
+                                  "12",         "--input",    (dir.path() / "input.txt").string(),
+                                  "--data-dir", data.string()};
     args.insert(args.end(), more.begin(), more.end());
     return lumora(args);
   }

@@ -211,7 +211,7 @@ class World {
   /// operation runs on the type's component of the shown object it names. False when there is
   /// no such object, type, operation or component, or the argument does not fit the operation.
   bool deliver(const OutsideCall& call);
-  /// The path and ordinal an outside call names `object` by (see OutsideCall).
+  /// The path and ordinal an outside call names the shown `object` by (see OutsideCall).
   void describeTarget(const GameObject& object, OutsideCall& call) const;
 
   // ---- Drawing between fixed steps ----
