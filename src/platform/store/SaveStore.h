@@ -160,7 +160,7 @@ class SaveStore {
   std::string news_;                  // log lines from the committing thread, not yet written
   std::optional<Values> loadedLate_;  // the rows of a database opened after start, not yet taken
 
-  std::thread committer_;  // started by the constructor; none for memory-only stores
+  std::thread committer_;               // started by the constructor; none for memory-only stores
   std::function<void()> eraseAllHook_;  // what else goes with the progress (kept runs)
 };
 
