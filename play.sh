@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 bash tools/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target lumora
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$(nproc)" --target lumora
 exec build/src/lumora "$@"

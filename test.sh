@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Sets up (Debian packages), builds and runs every test. `./test.sh --sanitize` does the same in
-# a separate build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up (Debian packages), builds and runs every test, in the project's own build (warnings
+# are errors). `./test.sh --sanitize` does the same in a separate build with AddressSanitizer
+# and UndefinedBehaviorSanitizer; `./test.sh --preset NAME` in another of CMakePresets.json's
+# builds (release, clang).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
+preset=default
+case "${1:-}" in
+  "") ;;
+  --sanitize) preset=sanitize ;;
+  --preset) preset=${2:?--preset needs a name from CMakePresets.json} ;;
+  *) echo "test.sh: unknown option $1 (./test.sh [--sanitize | --preset NAME])" >&2; exit 2 ;;
+esac
 bash tools/setup.sh
-
-build=build
-flags=()
-if [[ "${1:-}" == "--sanitize" ]]; then
-  build=build-sanitize
-  flags=(-DLUMORA_SANITIZE=ON -DLUMORA_BUILD_BENCH=OFF)
-fi
 jobs=$(nproc)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
-cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$jobs"
+ctest --preset "$preset" -j"$jobs"

@@ -31,9 +31,7 @@ for t in "${targets[@]}"; do
   [[ -d "$root/tests/fuzz/corpus/$t" ]] || { echo "fuzz: no target '$t' (scene model script store sound music)" >&2; exit 2; }
 done
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON \
-  -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target "${targets[@]/%/_fuzz}"
+(cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$jobs" --target "${targets[@]/%/_fuzz}")
 
 # One target: runs it, prints libFuzzer's closing lines, and leaves its status in a file.
 run() {
