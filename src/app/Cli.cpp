@@ -1,5 +1,6 @@
 #include "app/Cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -55,14 +56,31 @@ void print(std::ostream& out, const std::string& text) {
 
 // ---- Where things live --------------------------------------------------------------------
 
+/// The folder the running program is in, with every symlink on the way resolved (so a link in
+/// ~/bin to an installed game still leads to its data); empty when the system does not say.
 fs::path executableDir() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::path() : exe.parent_path();
 }
 
-/// --assets, else the data folder installed beside the program, else the source tree's assets/
-/// (a program run from its build tree), else the configured install folder.
+/// Where the game looks for its assets when --assets is not given, in order: the data folder
+/// installed beside the program (../share/lumora, wherever the prefix was moved), the source
+/// tree's assets/ for a program run from its build tree, and the configured install folder.
+std::vector<fs::path> defaultAssetFolders() {
+  std::vector<fs::path> folders;
+  fs::path exe = executableDir();
+  if (!exe.empty()) {
+    folders.push_back((exe.parent_path() / "share" / "lumora").lexically_normal());
+    fs::path buildTree(LUMORA_BUILD_TREE);
+    auto [mismatch, unused] = std::mismatch(buildTree.begin(), buildTree.end(), exe.begin(), exe.end());
+    if (mismatch == buildTree.end()) folders.emplace_back(LUMORA_SOURCE_ASSETS);
+  }
+  folders.emplace_back(LUMORA_INSTALL_ASSETS);
+  return folders;
+}
+
+/// --assets, else the first default folder that holds the game's scenes.
 fs::path assetsDir(const Options& o) {
   if (o.assets) {
     if (!fs::is_directory(*o.assets / "scenes")) {
@@ -70,11 +88,13 @@ fs::path assetsDir(const Options& o) {
     }
     return *o.assets;
   }
-  fs::path beside = executableDir() / ".." / "share" / "lumora";
-  for (const fs::path& candidate : {beside, fs::path(LUMORA_SOURCE_ASSETS), fs::path(LUMORA_INSTALL_ASSETS)}) {
+  std::string tried;
+  for (const fs::path& candidate : defaultAssetFolders()) {
     if (fs::is_directory(candidate / "scenes")) return candidate;
+    tried += (tried.empty() ? "" : ", ") + candidate.string();
   }
-  throw Failure{1, "cannot find the game's assets; name them with --assets DIR"};
+  throw Failure{
+      1, "cannot find the game's assets (looked for a scenes/ folder in " + tried + "); name them with --assets DIR"};
 }
 
 fs::path dataDir(const Options& o) {
