@@ -3,7 +3,7 @@
 // whole in the first track. An example must end with status 0 and say nothing on stderr, since a
 // note there ("no shown slider named ...") is an example that does not do what it shows.
 //
-// The two set-up scripts are not run here: they install packages and build, and CI runs
+// The set-up scripts are not run here: they install packages and build, and CI runs
 // ./test.sh itself (.ci/run), which runs this test. They are checked to be there and to parse.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 const fs::path kSourceDir = fs::path(LUMORA_REAL_ASSETS).parent_path();
 
 /// Scripts a shell example may name that set the machine up rather than play the game.
-const std::vector<std::string> kSetUpScripts = {"./play.sh", "./test.sh"};
+const std::vector<std::string> kSetUpScripts = {"./play.sh", "./test.sh", "packaging/deb.sh"};
 
 /// One fenced block of the README.
 struct CodeBlock {
