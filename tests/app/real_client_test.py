@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""Plays the real game as a person would: in its own window on a virtual X server (Xvfb),
+pressing keys with xdotool and looking at the screen, which Xvfb keeps in a file (-fbdir).
+
+Checks that a run starts (Space), that the arrow keys steer the car each its own way, and that
+P pauses the run and Escape resumes it, at the fastest speed level (the car starts slowly).
+The car is found on screen as the red near the start, less the kerbs' red seen there while it
+stood ready.
+
+  real_client_test.py LUMORA       exit 0 passed, 1 failed, 77 skipped (Xvfb or xdotool missing)
+"""
+
+import math
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+WIDTH, HEIGHT = 1280, 720
+CAR = 30  # pixels: a little more than half the car's length
+BOX = 150  # pixels each side of the start where the car is looked for
+DRIVE = 2.5  # seconds each run drives before the car is looked at
+PLUS_BUTTON = ("586", "680")  # the speed level's + button, in a 1280x720 window
+
+
+class Failed(Exception):
+    pass
+
+
+# ---- The virtual screen ----
+
+class Screen:
+    """An Xvfb server of its own, on the first free display, and what it shows."""
+
+    def __init__(self, folder):
+        self.fb = os.path.join(folder, "Xvfb_screen0")
+        ready_r, ready_w = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(ready_w), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-fbdir", folder,
+             "-nolisten", "tcp"], pass_fds=(ready_w,), stderr=subprocess.DEVNULL)
+        os.close(ready_w)
+        number = b""
+        while not number.endswith(b"\n"):
+            c = os.read(ready_r, 1)
+            if not c:
+                raise Failed("Xvfb did not start")
+            number += c
+        os.close(ready_r)
+        self.display = ":" + number.decode().strip()
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+
+    def shot(self):
+        """The screen now (the root window, X's own XWD format in the file)."""
+        with open(self.fb, "rb") as f:
+            return Shot(f.read())
+
+
+class Shot:
+    def __init__(self, xwd):
+        header = struct.unpack(">25I", xwd[:100])
+        self.width, self.height, self.stride = header[4], header[5], header[12]
+        self.pixels = xwd[header[0] + 12 * header[19]:]  # after the header and its colour map
+
+    def red(self, box=None, step=1):
+        """The red points of the shot, or of its part `box` (x0, y0, x1, y1): the car's body,
+        and the kerbs and the barn, which stay put."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        points = []
+        for y in range(max(y0, 0), min(y1, self.height), step):
+            line = self.pixels[y * self.stride:(y + 1) * self.stride]
+            for x in range(max(x0, 0), min(x1, self.width), step):
+                b, g, r = line[4 * x], line[4 * x + 1], line[4 * x + 2]
+                if r > 60 and r > 3 * g and r > 2 * b:  # dimmed too, as in a paused game
+                    points.append((x, y))
+        return points
+
+
+def middle(points):
+    return (sum(x for x, _ in points) / len(points), sum(y for _, y in points) / len(points))
+
+
+def distance(a, b):
+    return math.hypot(a[0] - b[0], a[1] - b[1])
+
+
+def pos(p):
+    return f"({p[0]:.0f}, {p[1]:.0f})"
+
+
+def cross(a, b):
+    return a[0] * b[1] - a[1] * b[0]
+
+
+class Game:
+    """The game in a window filling the screen, the keyboard, and where its car is."""
+
+    def __init__(self, lumora, screen, home):
+        self.screen = screen
+        self.env = dict(os.environ, DISPLAY=screen.display, XDG_DATA_HOME=home, SDL_AUDIODRIVER="dummy")
+        self.env.pop("SDL_VIDEODRIVER", None)
+        self.process = subprocess.Popen([lumora, "--window", f"{WIDTH}x{HEIGHT}"], env=self.env,
+                                        stderr=subprocess.PIPE, text=True)
+        window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Lumora$", timeout=30).split()
+        if not window:
+            raise Failed("the game's window did not show")
+        # No window manager: the keyboard goes to the focused window, or where the pointer is.
+        self.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT // 3))
+        self.xdotool("windowfocus", "--sync", window[0])
+        self.box = None  # the part of the screen around the start where the car is looked for
+        self.still = set()  # the red in it that stays put: the kerbs
+
+    def xdotool(self, *args, timeout=10):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                              timeout=timeout).stdout
+
+    def key(self, name):
+        self.xdotool("key", name)
+
+    def hold(self, name, seconds):
+        self.xdotool("keydown", name)
+        time.sleep(seconds)
+        self.xdotool("keyup", name)
+
+    def find_start(self, ready, driving):
+        """Finds the start from a shot of the car standing ready and one of it driving off: the
+        car is where most red changed (snowflakes passing over the kerbs change a little). From
+        then on the car is the red near the start that was not there while it stood ready."""
+        changed = set(ready.red(step=2)) ^ set(driving.red(step=2))
+        cells = {}
+        for x, y in changed:
+            cells.setdefault((x // CAR, y // CAR), []).append((x, y))
+        if not cells:
+            return None
+        start = middle(max(cells.values(), key=len))  # between where the car stood and where it is
+        red = ready.red()
+        for _ in range(3):  # closer to where it stood each time
+            parked = [p for p in red if distance(p, start) < CAR]
+            if not parked:
+                return None
+            start = middle(parked)
+        x, y = int(start[0]), int(start[1])
+        self.box = (x - BOX, y - BOX, x + BOX, y + BOX)
+        self.still = {(px + dx, py + dy) for px, py in red if distance((px, py), start) >= CAR
+                      for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+        return start
+
+    def car(self):
+        """The middle of the car's red near the start, or None when the car is not there."""
+        red = [p for p in self.screen.shot().red(self.box) if p not in self.still]
+        return middle(red) if len(red) > 20 else None
+
+    def wait_until_ready(self, start, timeout=45):
+        """Waits for the next car standing at the start: twice in a row, a second apart."""
+        end = time.monotonic() + timeout
+        seen = []
+        while time.monotonic() < end and seen[-2:] != [True, True]:
+            at = self.car()
+            seen.append(at is not None and distance(at, start) < 3)
+            time.sleep(1)
+        if seen[-2:] != [True, True]:
+            raise Failed(f"no car came back to the start {pos(start)}; the last place seen: {at and pos(at)}")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        return self.process.communicate(timeout=20)[1]
+
+
+def play(game):
+    time.sleep(2)  # the first frames settle
+    # The fastest speed level, so that the car goes far enough in a few seconds to show it turns.
+    for _ in range(3):
+        game.xdotool("mousemove", *PLUS_BUTTON, "click", "1")
+        time.sleep(0.3)
+    game.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT // 3))
+    time.sleep(0.5)
+    ready = game.screen.shot()
+
+    # A run starts with Space, and the car drives off on its own.
+    game.key("space")
+    time.sleep(DRIVE)
+    start = game.find_start(ready, game.screen.shot())
+    straight = game.car() if start else None
+    if straight is None or distance(start, straight) < 10:
+        raise Failed("Space did not start a run: no car drove off the start")
+
+    # P pauses: the picture stands still, falling snow and all. Escape resumes: the car drives on.
+    before = game.car()
+    game.key("p")
+    time.sleep(0.5)
+    paused = game.screen.shot().pixels
+    time.sleep(1)
+    if game.screen.shot().pixels != paused:
+        raise Failed("P did not pause the run: the picture still changes")
+    game.key("Escape")
+    time.sleep(1)
+    resumed = game.car()
+    if resumed is None or distance(resumed, before) < 2:
+        raise Failed(f"Escape did not resume the run: the car stayed at {before and pos(before)}")
+
+    # Each arrow held from the start (which also starts the run) turns the car its own way off
+    # the straight line of the first run. Seen from above with the screen's y pointing down, a
+    # turn to the left is a negative cross product, one to the right a positive one.
+    heading = (straight[0] - start[0], straight[1] - start[1])
+    for arrow, side in (("Left", -1), ("Right", 1)):
+        game.wait_until_ready(start)
+        game.hold(arrow, DRIVE)
+        at = game.car()
+        if at is None or distance(at, start) < 10:
+            raise Failed(f"holding {arrow} did not start a run: the car stayed at the start")
+        turn = cross(heading, (at[0] - start[0], at[1] - start[1]))
+        if turn * side <= 0:
+            raise Failed(f"{arrow} does not steer to the {arrow.lower()}: the car went from {pos(start)} to"
+                         f" {pos(at)}, the run left alone to {pos(straight)}")
+        print(f"{arrow} held: the car went from {pos(start)} to {pos(at)}; left alone, to {pos(straight)}")
+
+
+def main():
+    missing = [tool for tool in ("Xvfb", "xdotool") if shutil.which(tool) is None]
+    if missing:
+        print(f"skipped: {' and '.join(missing)} not found (packages xvfb, xdotool; tools/setup.sh installs them)")
+        return SKIPPED
+    with tempfile.TemporaryDirectory(prefix="lumora-real-client-") as folder:
+        fb = os.path.join(folder, "fb")
+        os.mkdir(fb)
+        screen = Screen(fb)
+        game = None
+        try:
+            game = Game(sys.argv[1], screen, os.path.join(folder, "home"))
+            play(game)
+        except (Failed, subprocess.TimeoutExpired) as e:
+            print(f"real client: {e}", file=sys.stderr)
+            return 1
+        finally:
+            if game:
+                sys.stderr.write(game.close())
+            screen.close()
+    print("a run started, paused, resumed and steered both ways")
+    return 0
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    sys.exit(main())
