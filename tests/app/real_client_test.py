@@ -24,7 +24,7 @@ SKIPPED = 77
 WIDTH, HEIGHT = 1280, 720
 CAR = 30  # pixels: a little more than half the car's length
 BOX = 150  # pixels each side of the start where the car is looked for
-DRIVE = 2.5  # seconds each run drives before the car is looked at
+FAR = 30  # pixels the car drives in each run before it is looked at: far enough to show a turn
 PLUS_BUTTON = ("586", "680")  # the speed level's + button, in a 1280x720 window
 
 
@@ -124,11 +124,6 @@ class Game:
     def key(self, name):
         self.xdotool("key", name)
 
-    def hold(self, name, seconds):
-        self.xdotool("keydown", name)
-        time.sleep(seconds)
-        self.xdotool("keyup", name)
-
     def find_start(self, ready, driving):
         """Finds the start from a shot of the car standing ready and one of it driving off: the
         car is where most red changed (snowflakes passing over the kerbs change a little). From
@@ -186,41 +181,63 @@ def play(game):
 
     # A run starts with Space, and the car drives off on its own.
     game.key("space")
-    time.sleep(DRIVE)
-    start = game.find_start(ready, game.screen.shot())
-    straight = game.car() if start else None
-    if straight is None or distance(start, straight) < 10:
+    found = {}
+
+    def drove_off():
+        found["start"] = game.find_start(ready, game.screen.shot())
+        found["car"] = game.car() if found["start"] else None
+        return far(found["start"], found["car"])
+    if not until(drove_off):
         raise Failed("Space did not start a run: no car drove off the start")
+    start, straight = found["start"], found["car"]
 
     # P pauses: the picture stands still, falling snow and all. Escape resumes: the car drives on.
-    before = game.car()
     game.key("p")
     time.sleep(0.5)
+    before = game.car()
     paused = game.screen.shot().pixels
     time.sleep(1)
     if game.screen.shot().pixels != paused:
         raise Failed("P did not pause the run: the picture still changes")
     game.key("Escape")
-    time.sleep(1)
-    resumed = game.car()
-    if resumed is None or distance(resumed, before) < 2:
+    if not until(lambda: far(before, game.car(), 2)):
         raise Failed(f"Escape did not resume the run: the car stayed at {before and pos(before)}")
 
     # Each arrow held from the start (which also starts the run) turns the car its own way off
-    # the straight line of the first run. Seen from above with the screen's y pointing down, a
-    # turn to the left is a negative cross product, one to the right a positive one.
+    # the straight line of the first run, looked at once the car has gone as far. Seen from
+    # above with the screen's y pointing down, a turn to the left is a negative cross product,
+    # one to the right a positive one.
+    gone = distance(start, straight)
     heading = (straight[0] - start[0], straight[1] - start[1])
     for arrow, side in (("Left", -1), ("Right", 1)):
         game.wait_until_ready(start)
-        game.hold(arrow, DRIVE)
+        game.xdotool("keydown", arrow)
+        went = until(lambda: far(start, game.car(), gone))
         at = game.car()
-        if at is None or distance(at, start) < 10:
+        game.xdotool("keyup", arrow)
+        if not went or at is None:
             raise Failed(f"holding {arrow} did not start a run: the car stayed at the start")
         turn = cross(heading, (at[0] - start[0], at[1] - start[1]))
         if turn * side <= 0:
             raise Failed(f"{arrow} does not steer to the {arrow.lower()}: the car went from {pos(start)} to"
                          f" {pos(at)}, the run left alone to {pos(straight)}")
         print(f"{arrow} held: the car went from {pos(start)} to {pos(at)}; left alone, to {pos(straight)}")
+
+
+def until(condition, timeout=20):
+    """Whether `condition` came true within `timeout` seconds, looked at every 0.1 s: the game
+    runs slower in a sanitizer build or on a busy machine, so nothing here waits a fixed time."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def far(a, b, by=FAR):
+    """Whether b is a place at least `by` pixels from a."""
+    return a is not None and b is not None and distance(a, b) >= by
 
 
 def main():
