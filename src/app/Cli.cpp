@@ -72,7 +72,8 @@ std::vector<fs::path> defaultAssetFolders() {
   fs::path exe = executableDir();
   if (!exe.empty()) {
     folders.push_back((exe.parent_path() / "share" / "lumora").lexically_normal());
-    fs::path buildTree(LUMORA_BUILD_TREE);
+    std::error_code ec;  // the build tree's path as the system resolves it, as the program's is
+    fs::path buildTree = fs::weakly_canonical(LUMORA_BUILD_TREE, ec);
     auto [mismatch, unused] = std::mismatch(buildTree.begin(), buildTree.end(), exe.begin(), exe.end());
     if (mismatch == buildTree.end()) folders.emplace_back(LUMORA_SOURCE_ASSETS);
   }
