@@ -211,8 +211,16 @@ def play(game):
     heading = (straight[0] - start[0], straight[1] - start[1])
     for arrow, side in (("Left", -1), ("Right", 1)):
         game.wait_until_ready(start)
-        game.xdotool("keydown", arrow)
-        went = until(lambda: far(start, game.car(), gone))
+        # The respawned car may stand at the start a moment before the game takes a press for
+        # it (on a loaded machine, seconds): a press that started nothing is made once more.
+        went = False
+        for _ in range(3):
+            game.xdotool("keydown", arrow)
+            if until(lambda: far(start, game.car(), 2), timeout=5):
+                went = until(lambda: far(start, game.car(), gone))
+                break
+            game.xdotool("keyup", arrow)
+            time.sleep(0.5)
         at = game.car()
         game.xdotool("keyup", arrow)
         if not went or at is None:
