@@ -10,7 +10,7 @@ template <class Track>
 void shopMarkerT<Track>::update() {
   GameObject* badge = marker.get();
   auto* badgeRect = badge ? badge->get<UiRect>() : nullptr;
-  const auto* shop = gameObject().get<ShopMenuT<Track>>();
+  const auto* shop = gameObject().template get<ShopMenuT<Track>>();
   if (!badgeRect || !shop) return;
   // A selection that names no car (only a damaged save holds one) marks nothing.
   const GameObject* chosen = nullptr;

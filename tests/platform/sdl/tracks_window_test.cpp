@@ -61,8 +61,8 @@ TEST(TracksInAWindow, EachTrackIsDrawnAndHighGraphicsDifferFromLow) {
 // run (the car driving, the camera shaking).
 TEST(TracksInAWindow, TheKeptStillWorldLooksAsDrawingEverything) {
   for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
-    for (float low : {0.0f, 1.0f}) {
-      GameWindow g(scene, {{"isHighSave", low}});
+    for (bool low : {false, true}) {
+      GameWindow g(scene, {{"isHighSave", low ? 1.0f : 0.0f}});
       g.w.input.pressKey(Key::Space);
       g.frames(60);
       Image kept = g.redraw();
