@@ -106,7 +106,8 @@ class Game:
         self.screen = screen
         self.env = dict(os.environ, DISPLAY=screen.display, XDG_DATA_HOME=home, SDL_AUDIODRIVER="dummy")
         self.env.pop("SDL_VIDEODRIVER", None)
-        self.process = subprocess.Popen([lumora, "--window", f"{WIDTH}x{HEIGHT}"], env=self.env,
+        # Unrecorded: no kept run, so no ghost car (red too) drives beside the one the test follows.
+        self.process = subprocess.Popen([lumora, "--window", f"{WIDTH}x{HEIGHT}", "--no-record"], env=self.env,
                                         stderr=subprocess.PIPE, text=True)
         window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Lumora$", timeout=30).split()
         if not window:

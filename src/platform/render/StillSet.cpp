@@ -8,13 +8,15 @@ const StillSet::Verdict& StillSet::update(std::span<const DrawKey> keys, std::sp
                                           std::size_t stride, bool invalidated) {
   ++frame_;
   bool left = false;
+  std::size_t added = 0;
   std::vector<Entry*> drawn(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     std::span<const float> row = rows.subspan(i * stride, stride);
-    auto [it, added] = entries_.try_emplace(keys[i]);
+    auto [it, isNew] = entries_.try_emplace(keys[i]);
     Entry& e = it->second;
+    added += isNew;
     // A key drawn twice in one frame compares with itself: it never settles.
-    bool same = !added && e.seen != frame_ && std::equal(row.begin(), row.end(), e.row.begin(), e.row.end());
+    bool same = !isNew && e.seen != frame_ && std::equal(row.begin(), row.end(), e.row.begin(), e.row.end());
     if (same) {
       ++e.unchanged;
     } else {
@@ -25,6 +27,10 @@ const StillSet::Verdict& StillSet::update(std::span<const DrawKey> keys, std::sp
     }
     e.seen = frame_;
     drawn[i] = &e;
+  }
+  // A frame of newcomers only: all kept at once, what moves leaves on the next frame.
+  if (added == keys.size()) {
+    for (Entry* e : drawn) e->unchanged = kSettleFrames;
   }
   int waited = -1;  // the longest a settled newcomer has waited, in frames
   bool anyKept = false;

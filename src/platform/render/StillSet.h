@@ -6,7 +6,9 @@
 // joins the kept image once those numbers stayed the same for kSettleFrames frames; a kept one
 // that changes, or is drawn no more, leaves it at once, and the image must then be drawn again.
 // Settled newcomers wait for such a redraw, or kJoinWaitFrames frames at most, so things that
-// come to rest one after another cost one redraw between them rather than one each.
+// come to rest one after another cost one redraw between them rather than one each. A frame of
+// newcomers only (the first, or the first of a new scene) keeps all of them at once: what moves
+// leaves on the next frame, and the rest need not be drawn whole for the settling frames.
 
 #include <cstddef>
 #include <cstdint>

@@ -1032,7 +1032,8 @@ GLuint Renderer::drawMovingShadows(const Frame& f, const std::vector<bool>& movi
 void Renderer::drawShadowReceivers(const Frame& f, const std::vector<bool>& kept, const std::vector<bool>& moving) {
   // The still world in the kept image has only the still world's shadows. Where a moving model's
   // shadow may fall (its box swept along the light, down to the ground below it or a little
-  // beyond), the still models there are drawn again, over themselves, with every shadow.
+  // beyond), that stretch of the screen is drawn again from the still models standing in it,
+  // with every shadow: exactly as a frame drawn whole would show it.
   const Vec3 travel = -f.lighting.toward;
   std::vector<Bounds> falls;
   for (std::size_t i = 0; i < moving.size(); ++i) {
@@ -1045,25 +1046,24 @@ void Renderer::drawShadowReceivers(const Frame& f, const std::vector<bool>& kept
                      {std::max(b.high.x, b.high.x + sweep.x), std::max(b.high.y, b.high.y + sweep.y),
                       std::max(b.high.z, b.high.z + sweep.z)}});
   }
-  std::vector<bool> receivers(kept.size(), false);
-  bool any = false;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (!kept[i]) continue;
-    Bounds b = boundsOf(f.boxes[i]);
-    receivers[i] = std::any_of(falls.begin(), falls.end(), [&](const Bounds& fall) { return fall.meets(b); });
-    any = any || receivers[i];
-  }
-  if (!any) return;
-  // Only within the stretch of the screen those places cover.
   std::optional<ScreenRect> rect = screenRect(falls, f.viewProjection, f.nearClip, f.width, f.height);
   if (!rect) return;
+  auto overlaps = [&](const ScreenRect& r) {
+    return r.x < rect->x + rect->width && rect->x < r.x + r.width && r.y < rect->y + rect->height &&
+           rect->y < r.y + r.height;
+  };
+  std::vector<bool> standing(kept.size(), false);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (!kept[i]) continue;
+    std::optional<ScreenRect> seen =
+        screenRect({boundsOf(f.boxes[i])}, f.viewProjection, f.nearClip, f.width, f.height);
+    standing[i] = seen && overlaps(*seen);
+  }
   glEnable(GL_SCISSOR_TEST);
   glScissor(rect->x, rect->y, rect->width, rect->height);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
-  drawModels(f, receivers);
-  glDepthMask(GL_TRUE);
-  glDepthFunc(GL_LESS);
+  glClearColor(f.background.x, f.background.y, f.background.z, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  drawModels(f, standing);
   glDisable(GL_SCISSOR_TEST);
 }
 

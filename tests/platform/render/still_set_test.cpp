@@ -1,5 +1,6 @@
-// What stands still: instances join the kept image once settled, leave it the frame they move
-// or go, and the image is drawn again exactly when what it holds changes.
+// What stands still: instances join the kept image once settled (a first frame all at once),
+// leave it the frame they move or go, and the image is drawn again exactly when what it holds
+// changes.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -35,23 +36,41 @@ struct Feeder {
   }
 };
 
-TEST(StillSet, SettledInstancesJoinTogetherAndMovingOnesNever) {
+TEST(StillSet, AFirstFrameIsKeptWholeAndWhatMovesLeavesOnTheNext) {
   Feeder run;
-  int frame = 0;
   StillSet::Verdict v;
   // Object 1 stands still, object 2 moves every frame.
-  for (; frame < StillSet::kSettleFrames + 5; ++frame) {
+  for (int frame = 0; frame < StillSet::kSettleFrames + 5; ++frame) {
     Frame f;
     f.add(1, 0);
     f.add(2, static_cast<float>(frame));
     v = run.feed(f);
+    EXPECT_TRUE(v.kept[0]) << "frame " << frame;
+    EXPECT_EQ(v.kept[1], frame == 0) << "frame " << frame;
+  }
+  EXPECT_EQ(run.redraws, 2) << "the first frame whole, then without what moved";
+}
+
+TEST(StillSet, SettledNewcomersJoinTogetherAndMovingOnesNever) {
+  Feeder run;
+  Frame first;
+  first.add(9, 0);
+  run.feed(first);
+  StillSet::Verdict v;
+  // Beside a kept object, object 1 comes to stand still and object 2 moves every frame.
+  for (int frame = 0; frame < StillSet::kSettleFrames + StillSet::kJoinWaitFrames + 2; ++frame) {
+    Frame f;
+    f.add(9, 0);
+    f.add(1, 0);
+    f.add(2, static_cast<float>(frame));
+    v = run.feed(f);
     if (frame < StillSet::kSettleFrames) {
-      EXPECT_FALSE(v.kept[0]) << "frame " << frame;
+      EXPECT_FALSE(v.kept[1]) << "frame " << frame;
     }
   }
-  EXPECT_TRUE(v.kept[0]);
-  EXPECT_FALSE(v.kept[1]);
-  EXPECT_EQ(run.redraws, 1) << "the first settled instances are drawn in at once, once";
+  EXPECT_TRUE(v.kept[1]);
+  EXPECT_FALSE(v.kept[2]);
+  EXPECT_EQ(run.redraws, 2) << "the first frame, then the settled newcomer once";
 }
 
 TEST(StillSet, AKeptInstanceLeavesTheFrameItMovesHidesOrChangesMesh) {
@@ -69,6 +88,7 @@ TEST(StillSet, AKeptInstanceLeavesTheFrameItMovesHidesOrChangesMesh) {
     Feeder run;
     Frame still;
     still.add(1, 0, &meshA);
+    still.add(2, 0);  // stays as it is: the changed frame is not one of newcomers only
     ASSERT_TRUE(run.feed(still, StillSet::kSettleFrames + 1).kept[0]) << c.what;
     int before = run.redraws;
     Frame changed = still;
