@@ -212,20 +212,28 @@ def play(game):
     heading = (straight[0] - start[0], straight[1] - start[1])
     for arrow, side in (("Left", -1), ("Right", 1)):
         game.wait_until_ready(start)
+        # Where the car was seen on its way: a car that turns hard may leave the stretch looked at,
+        # or crash and be back at the start, between two looks.
+        seen = []
+
+        def onward():
+            at = game.car()
+            if at is not None and far(start, at, 2):
+                seen.append(at)
+            return bool(seen) and (at is None or far(start, at, gone) or not far(start, at, 2))
         # The respawned car may stand at the start a moment before the game takes a press for
         # it (on a loaded machine, seconds): a press that started nothing is made once more.
-        went = False
         for _ in range(3):
             game.xdotool("keydown", arrow)
-            if until(lambda: far(start, game.car(), 2), timeout=5):
-                went = until(lambda: far(start, game.car(), gone))
+            until(onward)
+            if seen:
                 break
             game.xdotool("keyup", arrow)
             time.sleep(0.5)
-        at = game.car()
         game.xdotool("keyup", arrow)
-        if not went or at is None:
+        if not seen:
             raise Failed(f"holding {arrow} did not start a run: the car stayed at the start")
+        at = max(seen, key=lambda p: distance(start, p))
         turn = cross(heading, (at[0] - start[0], at[1] - start[1]))
         if turn * side <= 0:
             raise Failed(f"{arrow} does not steer to the {arrow.lower()}: the car went from {pos(start)} to"
