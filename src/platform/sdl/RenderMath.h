@@ -4,6 +4,7 @@
 // eye space (right-handed, looking down -z). Only the window's own files (the renderer, the UI)
 // include this.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Transform.h"
 
 namespace lumora::rendering {
 
@@ -59,12 +62,30 @@ inline Mat4 perspective(float fovDegrees, float aspect, float nearClip, float fa
   return m;
 }
 
-/// The view and projection of a camera at `eye` turned by `look`, on a screen of `aspect` (width
-/// over height): the picture the renderer draws through it.
-inline Mat4 cameraViewProjection(const Vec3& eye, const Quat& look, float fovDegrees, float nearClip, float farClip,
-                                 float aspect) {
-  Axes axes{look * Vec3::right(), look * Vec3::up(), look * Vec3::forward()};
-  return multiply(perspective(fovDegrees, aspect, nearClip, farClip), viewMatrix(eye, axes));
+/// How the renderer sees through a camera on a screen of `aspect` (width over height): its
+/// place, its axes, its field of view fitted to the screen's shape and its clip planes, each
+/// kept within what a projection can take. The UI places what follows the scene through it too.
+struct Lens {
+  Vec3 eye;
+  Axes axes;
+  float fieldOfView = 60, nearClip = 0.3f, farClip = 1000;
+};
+
+inline Lens lensOf(const Camera& camera, float aspect) {
+  const Transform& t = camera.transform();
+  const Quat look = t.rotation();
+  Lens l;
+  l.eye = t.position();
+  l.axes = {look * Vec3::right(), look * Vec3::up(), look * Vec3::forward()};
+  l.nearClip = std::max(camera.nearClip, 1e-3f);
+  l.farClip = std::max(camera.farClip, l.nearClip * 1.001f);
+  l.fieldOfView = camera.fieldOfViewFor(aspect);
+  return l;
+}
+
+/// The view and projection of `lens` on a screen of `aspect`: the picture the renderer draws.
+inline Mat4 viewProjectionOf(const Lens& lens, float aspect) {
+  return multiply(perspective(lens.fieldOfView, aspect, lens.nearClip, lens.farClip), viewMatrix(lens.eye, lens.axes));
 }
 
 /// Where `point` falls on a `width` × `height` screen drawn through `viewProjection`: pixels from

@@ -328,6 +328,12 @@ struct Renderer::Frame {
   std::vector<Instance> instances;  // every batch's, one after the other (each model's buffer holds its own)
   std::vector<PlacedBox> boxes;     // each instance's bounds
   std::vector<DrawKey> keys;        // each instance's object and mesh
+  struct SeeThrough {
+    const Mesh* mesh;
+    Instance instance;
+    float opacity;
+  };
+  std::vector<SeeThrough> seeThrough;  // models below full opacity, drawn after the rest
   struct Glow {
     Vec3 centre, color;
     float radius, strength;
@@ -664,13 +670,12 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
   if (camera) {
     // The camera is drawn where it is, not blended: its shake is set every frame, so its
     // placement is already this frame's.
-    const Transform& ct = camera->transform();
-    Quat look = ct.rotation();
-    f.eye = ct.position();
-    f.axes = {look * Vec3::right(), look * Vec3::up(), look * Vec3::forward()};
-    f.nearClip = std::max(camera->nearClip, 1e-3f);
-    f.farClip = std::max(camera->farClip, f.nearClip * 1.001f);
-    f.fieldOfView = camera->fieldOfViewFor(static_cast<float>(f.width) / static_cast<float>(f.height));
+    Lens lens = lensOf(*camera, static_cast<float>(f.width) / static_cast<float>(f.height));
+    f.eye = lens.eye;
+    f.axes = lens.axes;
+    f.nearClip = lens.nearClip;
+    f.farClip = lens.farClip;
+    f.fieldOfView = lens.fieldOfView;
     f.background = camera->background;
   } else {
     f.axes = {Vec3::right(), Vec3::up(), Vec3::forward()};
@@ -693,8 +698,16 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
     d.objects.push_back(o.id());
   };
   for (const Model* m : world.shown<Model>()) {
-    // See-through ones come last, blended over the rest (drawSeeThrough).
-    if (!m->model.empty() && !(m->opacity < 1)) add(m->model, m->gameObject(), m->color, m->glow);
+    if (m->model.empty()) continue;
+    if (m->opacity < 1) {
+      // See-through ones come last, blended over the rest (drawSeeThrough).
+      World::DrawnPlacement at = world.drawnPlacement(m->gameObject());
+      f.seeThrough.push_back({&mesh(m->model),
+                              instanceFor(at.position, at.rotation, m->transform().lossyScale(), m->color, m->glow),
+                              std::clamp(m->opacity, 0.0f, 1.0f)});
+    } else {
+      add(m->model, m->gameObject(), m->color, m->glow);
+    }
   }
   for (const Road* road : world.shown<Road>()) {
     if (!road->mesh().empty()) add(roadMesh(*road), road->gameObject(), {1, 1, 1}, 0);
@@ -848,7 +861,7 @@ Renderer::Target& Renderer::drawScene(const World& world, Target& target, int qu
   useModelProgram(f, f.viewProjection, sunMap);
   if (sunMap == sun_->texture()) drawShadowReceivers(f, kept, moving);
   drawModels(f, moving);
-  drawSeeThrough(world);
+  drawSeeThrough(f);
 
   // Where the frame has no multisamples, the kept image was drawn with them and the moving
   // models' edges are smoothed where they stand; what is drawn after (soft spots, flakes) needs
@@ -965,19 +978,16 @@ void Renderer::drawModels(const Frame& frame, const std::vector<bool>& pick) con
 
 // See-through models (a ghost car), after every solid one, in the model program still bound:
 // blended by their opacity, hidden by what stands in front of them, and hiding nothing behind.
-void Renderer::drawSeeThrough(const World& world) {
+void Renderer::drawSeeThrough(const Frame& f) {
+  if (f.seeThrough.empty()) return;
   glEnable(GL_BLEND);
   glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const Model* m : world.shown<Model>()) {
-    if (m->model.empty() || !(m->opacity < 1)) continue;
-    World::DrawnPlacement at = world.drawnPlacement(m->gameObject());
-    Instance in = instanceFor(at.position, at.rotation, m->transform().lossyScale(), m->color, m->glow);
-    const Mesh& shape = mesh(m->model);
-    shape.upload(&in, 1);
-    glBlendColor(0, 0, 0, std::clamp(m->opacity, 0.0f, 1.0f));
-    glBindVertexArray(shape.vao);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, shape.vertices, 1);
+  for (const Frame::SeeThrough& t : f.seeThrough) {
+    t.mesh->upload(&t.instance, 1);
+    glBlendColor(0, 0, 0, t.opacity);
+    glBindVertexArray(t.mesh->vao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, t.mesh->vertices, 1);
   }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);

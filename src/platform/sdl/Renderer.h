@@ -148,7 +148,7 @@ class Renderer {
   /// depth, which is left bound to draw on.
   Target& smoothed(Target& frame, const rendering::ScreenRect& rect);
   /// Models whose opacity is below 1, blended over the solid ones.
-  void drawSeeThrough(const World& world);
+  void drawSeeThrough(const Frame& frame);
   unsigned paintPicture(const Mesh& mesh, int pixels);
 
   std::filesystem::path assets_;

@@ -339,12 +339,8 @@ std::optional<UiBox> Ui::place(World& world, const UiRect& rect, const GameObjec
   if (!rect.inWorld) return rect.place(width, height);
   const Camera* camera = Camera::main(world);
   if (!camera) return std::nullopt;
-  const Transform& ct = camera->transform();
-  const float nearClip = std::max(camera->nearClip, 1e-3f);
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const rendering::Mat4 viewProjection =
-      rendering::cameraViewProjection(ct.position(), ct.rotation(), camera->fieldOfViewFor(aspect), nearClip,
-                                      std::max(camera->farClip, nearClip * 1.001f), aspect);
+  const rendering::Mat4 viewProjection = rendering::viewProjectionOf(rendering::lensOf(*camera, aspect), aspect);
   std::optional<Vec2> at = rendering::screenPoint(viewProjection, o.transform().position(), static_cast<float>(width),
                                                   static_cast<float>(height));
   if (!at) return std::nullopt;
