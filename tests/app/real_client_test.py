@@ -25,6 +25,7 @@ WIDTH, HEIGHT = 1280, 720
 CAR = 30  # pixels: a little more than half the car's length
 BOX = 150  # pixels each side of the start where the car is looked for
 FAR = 30  # pixels the car drives in each run before it is looked at: far enough to show a turn
+MOVED = 8  # pixels off the start that count as driving: finding the car's middle wobbles by 2 or 3
 PLUS_BUTTON = ("586", "680")  # the speed level's + button, in a 1280x720 window
 
 
@@ -218,9 +219,9 @@ def play(game):
 
         def onward():
             at = game.car()
-            if at is not None and far(start, at, 2):
+            if at is not None and far(start, at, MOVED):
                 seen.append(at)
-            return bool(seen) and (at is None or far(start, at, gone) or not far(start, at, 2))
+            return bool(seen) and (at is None or far(start, at, gone) or not far(start, at, MOVED))
         # The respawned car may stand at the start a moment before the game takes a press for
         # it (on a loaded machine, seconds): a press that started nothing is made once more.
         for _ in range(3):
