@@ -29,6 +29,12 @@ struct DrawKey {
   friend bool operator==(const DrawKey&, const DrawKey&) = default;
 };
 
+struct DrawKeyHash {
+  std::size_t operator()(const DrawKey& k) const noexcept {
+    return std::hash<ObjectId>{}(k.object) ^ (std::hash<const void*>{}(k.mesh) << 1);
+  }
+};
+
 class StillSet {
  public:
   static constexpr int kSettleFrames = 20;
@@ -48,18 +54,13 @@ class StillSet {
   void clear() { entries_.clear(); }
 
  private:
-  struct KeyHash {
-    std::size_t operator()(const DrawKey& k) const noexcept {
-      return std::hash<ObjectId>{}(k.object) ^ (std::hash<const void*>{}(k.mesh) << 1);
-    }
-  };
   struct Entry {
     std::vector<float> row;
     int unchanged = 0;  ///< frames in a row its numbers stayed the same
     bool kept = false;
     std::uint64_t seen = 0;  ///< the last frame it was drawn in
   };
-  std::unordered_map<DrawKey, Entry, KeyHash> entries_;
+  std::unordered_map<DrawKey, Entry, DrawKeyHash> entries_;
   std::uint64_t frame_ = 0;
   Verdict verdict_;
 };

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <typeindex>
+#include <unordered_map>
 
 #include "platform/math/Quat.h"
 #include "platform/particles/ParticleSystem.h"
@@ -32,6 +33,13 @@ namespace lumora {
 /// Pixels of a frame: left, bottom, width and height.
 struct rendering::ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
+};
+
+/// How a frame or image sees the world: its view and projection, near clip and size in pixels.
+struct rendering::Seen {
+  Mat4 viewProjection;
+  float nearClip;
+  int width, height;
 };
 
 using namespace rendering;
@@ -185,6 +193,26 @@ std::optional<ScreenRect> screenRect(const std::vector<Bounds>& boxes, const Mat
       top = std::clamp(static_cast<int>(std::ceil(y1)) + 1, 0, height);
   if (right <= left || top <= bottom) return std::nullopt;
   return ScreenRect{left, bottom, right - left, top - bottom};
+}
+
+bool overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+/// Where a box's shadow may fall along `travel` (the light's way): the box swept toward the
+/// ground below it, or a little beyond.
+Bounds shadowFall(const PlacedBox& box, const Vec3& travel) {
+  Bounds b = boundsOf(box);
+  float size = (b.high - b.low).length();
+  Vec3 sweep = travel * (2 * size / std::max(std::fabs(travel.y), 0.25f));
+  return {{std::min(b.low.x, b.low.x + sweep.x), std::min(b.low.y, b.low.y + sweep.y),
+           std::min(b.low.z, b.low.z + sweep.z)},
+          {std::max(b.high.x, b.high.x + sweep.x), std::max(b.high.y, b.high.y + sweep.y),
+           std::max(b.high.z, b.high.z + sweep.z)}};
+}
+
+bool sameBox(const PlacedBox& a, const PlacedBox& b) {
+  return a.centre == b.centre && a.half[0] == b.half[0] && a.half[1] == b.half[1] && a.half[2] == b.half[2];
 }
 
 /// What the model pictures change of OpenGL's state, put back as it was when this goes.
@@ -369,6 +397,7 @@ struct Renderer::Still {
   std::unique_ptr<Target> image;
   std::unique_ptr<Target> multisampled;  // where the frame has no samples: drawn here, resolved into image
   StillSet set;
+  std::unordered_map<DrawKey, PlacedBox, DrawKeyHash> held;  // what the image shows, and where
 
   /// Whole pixels that the image moves by for a camera at `now` (the view alike), or none when
   /// the camera moved too far for that to pass for it.
@@ -425,6 +454,11 @@ Renderer::~Renderer() {
   target_.reset();
   glDeleteBuffers(1, &billboardBuffer_);
   glDeleteVertexArrays(1, &billboardVao_);
+}
+
+void Renderer::setKeepStill(bool keep) {
+  stillStale_ = stillStale_ || keep != keepStill_;
+  keepStill_ = keep;
 }
 
 int Renderer::samplesFor(int qualityLevel) {
@@ -752,6 +786,21 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
   }
 }
 
+void Renderer::keepOneToWarmWith(Frame& f) {
+  if (f.batches.empty()) return;
+  auto least = std::min_element(f.batches.begin(), f.batches.end(), [](const Frame::Batch& a, const Frame::Batch& b) {
+    return a.mesh->vertices < b.mesh->vertices;
+  });
+  const std::size_t i = least->first;
+  f.batches = {{least->mesh, 0, 1}};
+  f.instances = {f.instances[i]};
+  f.boxes = {f.boxes[i]};
+  f.keys = {f.keys[i]};
+  if (f.glows.size() > 1) f.glows.resize(1);
+  if (f.seeThrough.size() > 1) f.seeThrough.resize(1);
+  if (f.seeThrough.empty()) f.seeThrough.push_back({f.batches[0].mesh, f.instances[0], 0.5f});
+}
+
 void Renderer::lookFrom(Frame& f, const Vec3& eye, std::array<int, 2> shift) {
   f.eye = eye;
   f.lighting.eye = eye;
@@ -809,6 +858,7 @@ Renderer::Target& Renderer::drawScene(const World& world, Target& target, int qu
   // A warm-up has maps of its own: the kept image's stay as they are.
   sun_ = warm ? warmShadowMap_.get() : shadowMap_.get();
   gather(world, camera, f);
+  if (warm) keepOneToWarmWith(f);
   fitSun(f);
 
   // What stands still comes from the kept image, drawn again only when what it holds changed.
@@ -835,15 +885,20 @@ Renderer::Target& Renderer::drawScene(const World& world, Target& target, int qu
   } else if (!warm) {
     const auto* rows = reinterpret_cast<const float*>(f.instances.data());
     const StillSet::Verdict& verdict =
-        still.set.update(f.keys, {rows, f.instances.size() * kInstanceFloats}, kInstanceFloats, !shift);
+        still.set.update(f.keys, {rows, f.instances.size() * kInstanceFloats}, kInstanceFloats, !shift || stillStale_);
     kept = verdict.kept;
     redraw = verdict.redraw;
     for (std::size_t i = 0; i < kept.size(); ++i) moving[i] = !kept[i];
   }
   if (redraw) {
+    // A shift to the present eye says the image still shows the world as it is seen: only what
+    // it holds changed.
+    bool whole = !shift || !keepStill_ || stillStale_;
+    if (!warm) stillStale_ = false;
+    if (!whole) lookFrom(f, still.eye, {0, 0});
     still.view = view;
-    drawStill(f, still, kept);
-    shift = std::array<int, 2>{0, 0};
+    drawStill(f, still, kept, whole);
+    if (whole) shift = std::array<int, 2>{0, 0};
   }
   lookFrom(f, still.eye, *shift);
 
@@ -906,31 +961,79 @@ void Renderer::useModelProgram(const Frame& f, const Mat4& viewProjection, GLuin
   }
 }
 
-void Renderer::drawStill(const Frame& f, Still& still, const std::vector<bool>& kept) {
+void Renderer::drawStill(const Frame& f, Still& still, const std::vector<bool>& kept, bool whole) {
   const Still::View& view = still.view;
-  still.eye = f.eye;
-  still.margin = std::max(8, f.height / 24);
-  float depth = 0;
-  int counted = 0;
-  for (std::size_t i = 0; i < f.boxes.size(); ++i) {
-    if (!kept[i]) continue;
-    depth += dot(f.boxes[i].centre - f.eye, f.axes.forward);
-    ++counted;
+  std::unordered_map<DrawKey, PlacedBox, DrawKeyHash> held;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i]) held.emplace(f.keys[i], f.boxes[i]);
   }
-  still.depth = std::max(counted ? depth / static_cast<float>(counted) : f.farClip / 4, f.nearClip * 4);
+  if (whole) {
+    still.eye = f.eye;
+    still.margin = std::max(8, f.height / 24);
+    float depth = 0;
+    for (const auto& [key, box] : held) depth += dot(box.centre - f.eye, f.axes.forward);
+    still.depth = std::max(held.empty() ? f.farClip / 4 : depth / static_cast<float>(held.size()), f.nearClip * 4);
+  }
   const int width = f.width + 2 * still.margin, height = f.height + 2 * still.margin;
+  // The frame's own view from the image's eye with the margin round it: the same pixels, more of
+  // them.
+  float tanY = std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360) * static_cast<float>(height) /
+               static_cast<float>(f.height);
+  float fov = 360 * std::atan(tanY) / std::numbers::pi_v<float>;
+  Seen seen{multiply(perspective(fov, static_cast<float>(width) / static_cast<float>(height), f.nearClip, f.farClip),
+                     viewMatrix(still.eye, f.axes)),
+            f.nearClip, width, height};
+
+  // Only the stretch of the image where what it holds changed is drawn again (the models that
+  // left and joined, and where their shadows fall), from the models standing in it; a change
+  // over much of the image draws it all.
+  std::optional<ScreenRect> part, sunPart;
+  if (!whole) {
+    std::vector<Bounds> changed, falls;
+    auto note = [&](const PlacedBox& box) {
+      changed.push_back(boundsOf(box));
+      falls.push_back(f.sun ? shadowFall(box, -f.lighting.toward) : boundsOf(box));
+    };
+    for (const auto& [key, box] : still.held) {
+      auto now = held.find(key);
+      if (now == held.end() || !sameBox(now->second, box)) note(box);
+    }
+    for (const auto& [key, box] : held) {
+      auto before = still.held.find(key);
+      if (before == still.held.end() || !sameBox(before->second, box)) note(box);
+    }
+    part = screenRect(falls, seen.viewProjection, seen.nearClip, width, height);
+    if (f.sun) sunPart = screenRect(changed, f.sun->viewProjection, 0, sun_->size(), sun_->size());
+    whole = part && 2 * part->width * part->height > width * height;
+    if (!part && !sunPart) {
+      still.held = std::move(held);
+      return;
+    }
+  }
+  still.held = std::move(held);
   if (!still.image || still.image->width != width || still.image->height != height ||
       still.image->samples != view.samples) {
+    whole = true;
     still.image.reset();
     still.image = makeTarget(width, height, view.samples);
     if (!still.image)
       throw std::runtime_error("OpenGL cannot keep a frame of " + std::to_string(width) + "x" + std::to_string(height));
   }
-  if (f.sun) {
+  auto clearPart = [&](const std::optional<ScreenRect>& r, GLbitfield what) {
+    if (whole) {
+      glClear(what);
+    } else if (r) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(r->x, r->y, r->width, r->height);
+      glClear(what);
+    }
+  };
+  if (f.sun && (whole || sunPart)) {
     beginShadowPass(f);
     glBindFramebuffer(GL_FRAMEBUFFER, sun_->stillFramebuffer());
-    glClear(GL_DEPTH_BUFFER_BIT);
-    drawModels(f, kept);
+    clearPart(sunPart, GL_DEPTH_BUFFER_BIT);
+    drawModels(f, whole ? kept : standingIn(f, kept, *sunPart, {f.sun->viewProjection, 0, sun_->size(), sun_->size()}));
+    glDisable(GL_SCISSOR_TEST);
     endShadowPass();
   }
   // Without multisamples in the frame (a software renderer) the image still has them: it is drawn
@@ -939,25 +1042,26 @@ void Renderer::drawStill(const Frame& f, Still& still, const std::vector<bool>& 
   Target* drawn = still.image.get();
   if (view.samples == 0 && samples > 0) {
     if (!still.multisampled || still.multisampled->width != width || still.multisampled->height != height ||
-        still.multisampled->samples != samples)
+        still.multisampled->samples != samples) {
+      whole = true;
       still.multisampled = makeTarget(width, height, samples);
+    }
     if (still.multisampled) drawn = still.multisampled.get();
   }
+  if (!whole && !part) return;
+  ScreenRect r = whole ? ScreenRect{0, 0, width, height} : *part;
   glBindFramebuffer(GL_FRAMEBUFFER, drawn->fbo);
   glViewport(0, 0, width, height);
   glClearColor(view.background.x, view.background.y, view.background.z, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  // The frame's own view with the margin round it: the same pixels, more of them.
-  float tanY = std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360) * static_cast<float>(height) /
-               static_cast<float>(f.height);
-  float fov = 360 * std::atan(tanY) / std::numbers::pi_v<float>;
-  Mat4 wide = perspective(fov, static_cast<float>(width) / static_cast<float>(height), f.nearClip, f.farClip);
-  useModelProgram(f, multiply(wide, f.view), f.sun ? sun_->stillTexture() : 0);
-  drawModels(f, kept);
+  clearPart(part, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  useModelProgram(f, seen.viewProjection, f.sun ? sun_->stillTexture() : 0);
+  drawModels(f, whole ? kept : standingIn(f, kept, r, seen));
+  glDisable(GL_SCISSOR_TEST);
   if (drawn != still.image.get()) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn->fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, still.image->fbo);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(r.x, r.y, r.x + r.width, r.y + r.height, r.x, r.y, r.x + r.width, r.y + r.height,
+                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   }
 }
 
@@ -1041,40 +1145,32 @@ GLuint Renderer::drawMovingShadows(const Frame& f, const std::vector<bool>& movi
 
 void Renderer::drawShadowReceivers(const Frame& f, const std::vector<bool>& kept, const std::vector<bool>& moving) {
   // The still world in the kept image has only the still world's shadows. Where a moving model's
-  // shadow may fall (its box swept along the light, down to the ground below it or a little
-  // beyond), that stretch of the screen is drawn again from the still models standing in it,
-  // with every shadow: exactly as a frame drawn whole would show it.
-  const Vec3 travel = -f.lighting.toward;
+  // shadow may fall, that stretch of the screen is drawn again from the still models standing in
+  // it, with every shadow: exactly as a frame drawn whole would show it.
   std::vector<Bounds> falls;
   for (std::size_t i = 0; i < moving.size(); ++i) {
-    if (!moving[i]) continue;
-    Bounds b = boundsOf(f.boxes[i]);
-    float size = (b.high - b.low).length();
-    Vec3 sweep = travel * (2 * size / std::max(std::fabs(travel.y), 0.25f));
-    falls.push_back({{std::min(b.low.x, b.low.x + sweep.x), std::min(b.low.y, b.low.y + sweep.y),
-                      std::min(b.low.z, b.low.z + sweep.z)},
-                     {std::max(b.high.x, b.high.x + sweep.x), std::max(b.high.y, b.high.y + sweep.y),
-                      std::max(b.high.z, b.high.z + sweep.z)}});
+    if (moving[i]) falls.push_back(shadowFall(f.boxes[i], -f.lighting.toward));
   }
   std::optional<ScreenRect> rect = screenRect(falls, f.viewProjection, f.nearClip, f.width, f.height);
   if (!rect) return;
-  auto overlaps = [&](const ScreenRect& r) {
-    return r.x < rect->x + rect->width && rect->x < r.x + r.width && r.y < rect->y + rect->height &&
-           rect->y < r.y + r.height;
-  };
-  std::vector<bool> standing(kept.size(), false);
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (!kept[i]) continue;
-    std::optional<ScreenRect> seen =
-        screenRect({boundsOf(f.boxes[i])}, f.viewProjection, f.nearClip, f.width, f.height);
-    standing[i] = seen && overlaps(*seen);
-  }
   glEnable(GL_SCISSOR_TEST);
   glScissor(rect->x, rect->y, rect->width, rect->height);
   glClearColor(f.background.x, f.background.y, f.background.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  drawModels(f, standing);
+  drawModels(f, standingIn(f, kept, *rect, {f.viewProjection, f.nearClip, f.width, f.height}));
   glDisable(GL_SCISSOR_TEST);
+}
+
+std::vector<bool> Renderer::standingIn(const Frame& f, const std::vector<bool>& pick, const ScreenRect& rect,
+                                       const Seen& seen) {
+  std::vector<bool> standing(pick.size(), false);
+  for (std::size_t i = 0; i < pick.size(); ++i) {
+    if (!pick[i]) continue;
+    std::optional<ScreenRect> at =
+        screenRect({boundsOf(f.boxes[i])}, seen.viewProjection, seen.nearClip, seen.width, seen.height);
+    standing[i] = at && overlap(*at, rect);
+  }
+  return standing;
 }
 
 void Renderer::drawBillboards(const Frame& f, const World& world, bool warm) {

@@ -12,9 +12,10 @@
 // unchanged for a few frames) is drawn once into a kept image, colour and depth, with a margin
 // round the frame and shadows from a map of the still models only; each frame copies the image
 // and draws over it, depth-tested, only what moves, then the bursts, halos and snow. The image
-// is drawn again when what it holds changes (a kept model moved, hidden, destroyed, a newcomer
-// settled) or what it was drawn with does (size, quality, the camera's turn or lens, the light,
-// the fog, the sun's frustum). A camera that shakes by a little shows the image moved by whole
+// is drawn again where what it holds changes (a kept model moved, hidden, destroyed, a newcomer
+// settled: only the stretch those cover and shade, from the models standing in it, with the
+// still shadow map likewise), and whole when what it was drawn with does (size, quality, the
+// camera's turn or lens, the light, the fog, the sun's frustum). A camera that shakes by a little shows the image moved by whole
 // pixels (within the margin), and what moves is drawn from the image's camera moved alike, so
 // the two always meet. setKeepStill(false) draws everything every frame, for comparison.
 //
@@ -56,6 +57,7 @@ struct MeshVertex;
 namespace rendering {
 struct Programs;
 struct ScreenRect;
+struct Seen;
 class ShadowMap;
 class Snow;
 }  // namespace rendering
@@ -98,8 +100,8 @@ class Renderer {
   static int samplesFor(int qualityLevel);
 
   /// Whether what stands still is kept in an image drawn once (the default). Off, every frame
-  /// draws everything: for comparing the two.
-  void setKeepStill(bool keep) { keepStill_ = keep; }
+  /// draws everything: for comparing the two. Turned on again, the image is drawn again whole.
+  void setKeepStill(bool keep);
 
  private:
   struct Mesh;
@@ -125,13 +127,20 @@ class Renderer {
   Target& drawScene(const World& world, Target& target, int quality, bool warm);
   /// The view, the models, light, fog, bursts and halos of the world, into `frame`.
   void gather(const World& world, const Camera* camera, Frame& frame);
+  /// A warm-up's frame cut down to one instance of the smallest model (and a see-through copy of
+  /// it): the passes need to run once each, and on a software renderer every vertex drawn costs
+  /// the drawing thread, however small the frame.
+  static void keepOneToWarmWith(Frame& frame);
   /// The frame seen from `eye` with its own axes and lens, moved on the screen by `shift` pixels.
   static void lookFrom(Frame& frame, const Vec3& eye, std::array<int, 2> shift);
   /// The sun's frustum for the frame, where its quality has shadows.
   void fitSun(Frame& frame);
   /// Draws the kept image (and the still models' shadow map) with the instances `kept`, as
-  /// `still.view` says.
-  void drawStill(const Frame& frame, Still& still, const std::vector<bool>& kept);
+  /// `still.view` says: `whole`, or only where what it holds changed since it was last drawn.
+  void drawStill(const Frame& frame, Still& still, const std::vector<bool>& kept, bool whole);
+  /// Those of the instances `pick` whose bounds may cover pixels of `rect`, as `seen` sees them.
+  static std::vector<bool> standingIn(const Frame& frame, const std::vector<bool>& pick,
+                                      const rendering::ScreenRect& rect, const rendering::Seen& seen);
   /// The models' program, set up for `viewProjection`, with shadows from `sunMap` (0: none).
   void useModelProgram(const Frame& frame, const std::array<float, 16>& viewProjection, unsigned sunMap);
   /// The instances `pick` says, batch by batch.
@@ -166,6 +175,7 @@ class Renderer {
   const Target* shown_ = nullptr;  // the target the last frame was finished in
   std::unique_ptr<Still> still_;
   bool keepStill_ = true;
+  bool stillStale_ = false;  // the kept image was drawn over while not kept: draw it again whole
   bool software_ = false;
   std::vector<int> toWarm_;  // qualities still to warm, one a frame
   int framesSinceWarm_ = 0;

@@ -63,26 +63,58 @@ TEST(TracksInAWindow, TheKeptStillWorldLooksAsDrawingEverything) {
   for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
     for (bool low : {false, true}) {
       GameWindow g(scene, {{"isHighSave", low ? 1.0f : 0.0f}});
+      auto compare = [&](const std::string& moment, bool shaking) {
+        Image kept = g.redraw();
+        g.renderer().setKeepStill(false);
+        Image everything = g.redraw();
+        g.renderer().setKeepStill(true);
+        ASSERT_EQ(kept.rgb.size(), everything.rgb.size());
+        auto difference = [&](std::size_t pixel) {
+          int d = 0;
+          for (std::size_t c = 0; c < 3; ++c) {
+            d = std::max(d, std::abs(kept.rgb[pixel * 3 + c] - everything.rgb[pixel * 3 + c]));
+          }
+          return d;
+        };
+        double sum = 0;
+        int far = 0;
+        const std::size_t pixels = kept.rgb.size() / 3;
+        for (std::size_t i = 0; i < pixels; ++i) {
+          sum += difference(i);
+          far += difference(i) > 48;
+        }
+        // The worst 16 × 16 block: a model left behind in the kept image, or missing from it.
+        double worst = 0;
+        for (int by = 0; by + 16 <= kept.height; by += 8) {
+          for (int bx = 0; bx + 16 <= kept.width; bx += 8) {
+            double block = 0;
+            for (int y = by; y < by + 16; ++y) {
+              for (int x = bx; x < bx + 16; ++x) block += difference(static_cast<std::size_t>(y) * kept.width + x);
+            }
+            worst = std::max(worst, block / (16 * 16));
+          }
+        }
+        std::string what = std::string(scene) + (low ? " low, " : " high, ") + moment;
+        // At high graphics the kept image's edges are multisampled and the frame drawn whole has
+        // only the smoothing pass: the edges differ there, and the falling snow near the eye. A
+        // shaking camera shows the kept image moved by whole pixels: every edge may differ by one.
+        const double n = static_cast<double>(pixels);
+        EXPECT_LT(sum / n, low ? (shaking ? 2.0 : 0.5) : 5.0) << what << ": mean difference";
+        EXPECT_LT(far / n, low ? (shaking ? 0.02 : 0.002) : 0.03) << what << ": share of pixels far apart";
+        if (low) {
+          EXPECT_LT(worst, 25) << what << ": the worst block's mean difference";
+        }
+      };
       g.w.input.pressKey(Key::Space);
       g.frames(60);
-      Image kept = g.redraw();
-      g.renderer().setKeepStill(false);
-      Image everything = g.redraw();
-      ASSERT_EQ(kept.rgb.size(), everything.rgb.size());
-      double sum = 0;
-      int far = 0;
-      for (std::size_t i = 0; i + 2 < kept.rgb.size(); i += 3) {
-        int d = 0;
-        for (std::size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(kept.rgb[i + c] - everything.rgb[i + c]));
-        sum += d;
-        far += d > 48;
-      }
-      double pixels = static_cast<double>(kept.rgb.size() / 3);
-      std::string what = std::string(scene) + (low ? " low" : " high");
-      // At high graphics the kept image's edges are multisampled and the frame drawn whole has
-      // only the smoothing pass: the edges differ there, little else.
-      EXPECT_LT(sum / pixels, low ? 0.5 : 5.0) << what << ": mean difference";
-      EXPECT_LT(far / pixels, low ? 0.002 : 0.03) << what << ": share of pixels far apart";
+      compare("the first second", false);
+      // The car comes to the start and, standing, joins the kept image; then it drives off and
+      // leaves it. Each time only that stretch of the image is drawn again.
+      g.frames(110);
+      compare("the car waiting at the start", false);
+      g.w.input.pressKey(Key::Space);
+      g.frames(90);
+      compare("the car driving off", true);
     }
   }
 }
