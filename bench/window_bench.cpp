@@ -9,7 +9,7 @@
 // (bench/empty_window.cpp) and `lumora` on the Countryside and the City at low graphics (Display
 // quality 0) and high (quality 3), in an order that turns from round to round. The game plays an
 // autopilot run as a screenshot run (fixed 1/60 s steps, no sleeping between frames, Space at
-// 0.1 s) with --frame-times and --window, from a fresh save whose graphics level is set through
+// 1.5 s, once the car has come to the start) with --frame-times and --window, from a fresh save whose graphics level is set through
 // `lumora store set` first, as the settings screen saves it; the empty window presents as many
 // frames. A run's start is read on CLOCK_MONOTONIC just before the program is spawned, its peak
 // RSS from wait4. Printed, as Markdown tables: the median and p99 of the frames after the first of
@@ -89,7 +89,7 @@ struct Run {
 
 struct Settings {
   int runs = 3;
-  double seconds = 4;
+  double seconds = 6;
   std::vector<std::string> sizes{"1280x720", "1920x1080"};
   int cores = 2;  // the first size once more on this many cores; 0: not
   bool keep = false;
@@ -398,7 +398,9 @@ void benchmark(const Settings& settings) {
   if (!mkdtemp(workTemplate.data()))
     throw Failure{"cannot make a work folder in " + fs::temp_directory_path().string()};
   const fs::path work = workTemplate;
-  std::ofstream(work / "start.txt") << "0.1 key Space\n";  // the autopilot drives; a run is started for it
+  // The autopilot drives; the run is started for it once the car stands at the start (it comes
+  // about a second after the track shows: a press before that starts nothing).
+  std::ofstream(work / "start.txt") << "1.5 key Space\n";
 
   // runs[setup][kind]
   std::vector<std::vector<std::vector<Run>>> runs(setups.size(), std::vector<std::vector<Run>>(kKinds.size()));
