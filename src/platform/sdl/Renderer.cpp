@@ -30,11 +30,6 @@
 
 namespace lumora {
 
-/// Pixels of a frame: left, bottom, width and height.
-struct rendering::ScreenRect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
 /// How a frame or image sees the world: its view and projection, near clip and size in pixels.
 struct rendering::Seen {
   Mat4 viewProjection;
@@ -307,8 +302,8 @@ struct Renderer::Mesh {
 struct Renderer::Target {
   int width = 0, height = 0, samples = 0;
   GLuint fbo = 0, color = 0, depth = 0;
-  GLuint colorTexture = 0;           // samples 0: the colour, for edge smoothing
-  std::unique_ptr<Target> smoothed;  // the frame smoothed, over this one's depth
+  GLuint colorTexture = 0;       // samples 0: the colour, for edge smoothing
+  std::unique_ptr<Target> copy;  // samples 0: the colour copied round what is smoothed
 
   GLuint resolveFbo = 0, resolveColor = 0;  // samples > 0: the frame read back
   ~Target() {
@@ -657,7 +652,8 @@ void Renderer::draw(const World& world, int width, int height) {
     framesSinceWarm_ = 0;
   }
   prepareTarget(width, height, samplesAt(quality));
-  shown_ = &drawScene(world, *target_, quality, false);
+  drawScene(world, *target_, quality, false);
+  shown_ = target_.get();
 
   // Onto the window (a multisampled frame is resolved on the way).
   glBindFramebuffer(GL_READ_FRAMEBUFFER, shown_->fbo);
@@ -666,38 +662,38 @@ void Renderer::draw(const World& world, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-Renderer::Target& Renderer::smoothed(Target& frame, const ScreenRect& rect) {
-  if (!frame.smoothed) {
-    frame.smoothed = makeTarget(frame.width, frame.height, 0);
-    if (!frame.smoothed) throw std::runtime_error("OpenGL cannot make a second frame to smooth edges into");
-    Target& t = *frame.smoothed;
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frame.depth);
-    glDeleteRenderbuffers(1, &t.depth);
-    t.depth = 0;  // the frame's, not its own
+void Renderer::smooth(Target& frame, const ScreenRect& rect) {
+  // The pass reads a copy of the frame's colour round the stretch: its taps reach 5 pixels out.
+  if (!frame.copy) {
+    frame.copy = makeTarget(frame.width, frame.height, 0);
+    if (!frame.copy) throw std::runtime_error("OpenGL cannot make a second frame to smooth edges from");
   }
-  Target& out = *frame.smoothed;
+  const int reach = 6;
+  const int x0 = std::max(rect.x - reach, 0), y0 = std::max(rect.y - reach, 0),
+            x1 = std::min(rect.x + rect.width + reach, frame.width),
+            y1 = std::min(rect.y + rect.height + reach, frame.height);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out.fbo);
-  glBlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, out.width, out.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
-  glViewport(0, 0, out.width, out.height);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.copy->fbo);
+  glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, frame.fbo);
+  glViewport(0, 0, frame.width, frame.height);
   glEnable(GL_SCISSOR_TEST);
   glScissor(rect.x, rect.y, rect.width, rect.height);
   glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glUseProgram(programs_->smooth);
   glUniform2f(glGetUniformLocation(programs_->smooth, "uTexel"), 1.0f / static_cast<float>(frame.width),
               1.0f / static_cast<float>(frame.height));
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, frame.colorTexture);
+  glBindTexture(GL_TEXTURE_2D, frame.copy->colorTexture);
   glBindVertexArray(billboardVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
-  return out;
 }
 
 void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
@@ -842,14 +838,14 @@ void Renderer::fitSun(Frame& f) {
   f.sun = fitLightFrustum(-f.lighting.toward, slice, f.boxes, sun_->size());
 }
 
-Renderer::Target& Renderer::drawScene(const World& world, Target& target, int quality, bool warm) {
+void Renderer::drawScene(const World& world, Target& target, int quality, bool warm) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   glViewport(0, 0, target.width, target.height);
   const Camera* camera = Camera::main(world);
   Vec3 bg = camera ? camera->background : Vec3{0, 0, 0};
   glClearColor(bg.x, bg.y, bg.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!camera && !warm) return target;
+  if (!camera && !warm) return;
 
   Frame f;
   f.width = target.width;
@@ -921,13 +917,12 @@ Renderer::Target& Renderer::drawScene(const World& world, Target& target, int qu
   // Where the frame has no multisamples, the kept image was drawn with them and the moving
   // models' edges are smoothed where they stand; what is drawn after (soft spots, flakes) needs
   // none.
-  Target* out = &target;
   if (software_ && quality >= kShadowQuality) {
     std::vector<Bounds> movers;
     for (std::size_t i = 0; i < moving.size(); ++i) {
       if (moving[i]) movers.push_back(boundsOf(f.boxes[i]));
     }
-    if (auto rect = screenRect(movers, f.viewProjection, f.nearClip, f.width, f.height)) out = &smoothed(target, *rect);
+    if (auto rect = screenRect(movers, f.viewProjection, f.nearClip, f.width, f.height)) smooth(target, *rect);
   }
   drawBillboards(f, world, warm);
   if (quality >= kHighQuality && (warm || (f.fog && f.fog->snow))) {
@@ -940,7 +935,6 @@ Renderer::Target& Renderer::drawScene(const World& world, Target& target, int qu
     glDisable(GL_BLEND);
   }
   glBindVertexArray(0);
-  return *out;
 }
 
 void Renderer::useModelProgram(const Frame& f, const Mat4& viewProjection, GLuint sunMap) {
@@ -1121,21 +1115,36 @@ void Renderer::endShadowPass() {
 
 GLuint Renderer::drawMovingShadows(const Frame& f, const std::vector<bool>& moving, bool stillRedrawn) {
   std::vector<float> rows;
+  std::vector<Bounds> movers;
   for (std::size_t i = 0; i < moving.size(); ++i) {
     if (!moving[i]) continue;
     const auto* row = reinterpret_cast<const float*>(&f.instances[i]);
     rows.insert(rows.end(), row, row + kInstanceFloats);
+    movers.push_back(boundsOf(f.boxes[i]));
   }
   if (rows.empty()) return sun_->stillTexture();
-  // A moving world standing still for a frame (a pause, a car waiting) keeps the map it has.
+  const int size = sun_->size();
+  // The map with every shadow is the still one where the moving models were drawn last and are
+  // now, and those drawn over it. A moving world standing still for a frame (a pause, a car
+  // waiting) keeps the map it has.
+  std::optional<ScreenRect> now = screenRect(movers, f.sun->viewProjection, 0, size, size);
+  ScreenRect restore{0, 0, size, size};
   if (sun_ == shadowMap_.get()) {
     if (!stillRedrawn && movingShadows_ == rows) return sun_->texture();
     movingShadows_ = std::move(rows);
+    if (!stillRedrawn && movingShadowsAt_) {
+      ScreenRect was = *movingShadowsAt_;
+      ScreenRect is = now.value_or(was);
+      int x0 = std::min(was.x, is.x), y0 = std::min(was.y, is.y);
+      restore = {x0, y0, std::max(was.x + was.width, is.x + is.width) - x0,
+                 std::max(was.y + was.height, is.y + is.height) - y0};
+    }
+    movingShadowsAt_ = now.value_or(ScreenRect{});
   }
-  const int size = sun_->size();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sun_->stillFramebuffer());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sun_->framebuffer());
-  glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(restore.x, restore.y, restore.x + restore.width, restore.y + restore.height, restore.x, restore.y,
+                    restore.x + restore.width, restore.y + restore.height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, sun_->framebuffer());
   beginShadowPass(f);
   drawModels(f, moving);

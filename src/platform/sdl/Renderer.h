@@ -15,9 +15,9 @@
 // is drawn again where what it holds changes (a kept model moved, hidden, destroyed, a newcomer
 // settled: only the stretch those cover and shade, from the models standing in it, with the
 // still shadow map likewise), and whole when what it was drawn with does (size, quality, the
-// camera's turn or lens, the light, the fog, the sun's frustum). A camera that shakes by a little shows the image moved by whole
-// pixels (within the margin), and what moves is drawn from the image's camera moved alike, so
-// the two always meet. setKeepStill(false) draws everything every frame, for comparison.
+// camera's turn or lens, the light, the fog, the sun's frustum). A camera that shakes by a little shows the image moved
+// by whole pixels (within the margin), and what moves is drawn from the image's camera moved alike, so the two always
+// meet. setKeepStill(false) draws everything every frame, for comparison.
 //
 // By the display's quality level:
 //   3  4× multisampling, sun shadows (ShadowMap.h), falling snow where the scene's Fog allows
@@ -56,7 +56,10 @@ class World;
 struct MeshVertex;
 namespace rendering {
 struct Programs;
-struct ScreenRect;
+/// Pixels of a frame: left, bottom, width and height.
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
 struct Seen;
 class ShadowMap;
 class Snow;
@@ -117,14 +120,14 @@ class Renderer {
   std::unique_ptr<Target> makeTarget(int width, int height, int samples);
   void prepareTarget(int width, int height, int samples);
   /// Multisamples for a quality level here: none on a software renderer, which smooths edges
-  /// by a pass over the drawn models instead (smoothed).
+  /// by a pass over the drawn models instead (smooth).
   int samplesAt(int quality) const;
   /// Every pass of `quality` once on a small frame, so that no later frame waits for a shader.
   void warm(const World& world, int quality);
   /// One frame of the world into `target` at `quality`: the kept image of the still world, then
   /// what moves over it. `warm`: every pass runs (with stand-ins where the world has nothing for
-  /// it), on an image of its own. Returns the target that holds the finished frame.
-  Target& drawScene(const World& world, Target& target, int quality, bool warm);
+  /// it), on an image of its own.
+  void drawScene(const World& world, Target& target, int quality, bool warm);
   /// The view, the models, light, fog, bursts and halos of the world, into `frame`.
   void gather(const World& world, const Camera* camera, Frame& frame);
   /// A warm-up's frame cut down to one instance of the smallest model (and a see-through copy of
@@ -153,9 +156,8 @@ class Renderer {
   /// The still models where a moving one's shadow may fall, drawn again over themselves.
   void drawShadowReceivers(const Frame& frame, const std::vector<bool>& kept, const std::vector<bool>& moving);
   void drawBillboards(const Frame& frame, const World& world, bool warm);
-  /// `frame`'s colour, with its edges smoothed within `rect`, in a second target over the same
-  /// depth, which is left bound to draw on.
-  Target& smoothed(Target& frame, const rendering::ScreenRect& rect);
+  /// Smooths the edges of `frame`'s colour within `rect`; `frame` is left bound to draw on.
+  void smooth(Target& frame, const rendering::ScreenRect& rect);
   /// Models whose opacity is below 1, blended over the solid ones.
   void drawSeeThrough(const Frame& frame);
   unsigned paintPicture(const Mesh& mesh, int pixels);
@@ -179,7 +181,8 @@ class Renderer {
   bool software_ = false;
   std::vector<int> toWarm_;  // qualities still to warm, one a frame
   int framesSinceWarm_ = 0;
-  std::vector<float> movingShadows_;  // the moving instances the full shadow map was drawn with
+  std::vector<float> movingShadows_;                      // the moving instances the full shadow map was drawn with
+  std::optional<rendering::ScreenRect> movingShadowsAt_;  // and where in it, once drawn
 };
 
 }  // namespace lumora

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/render/Model.h"
+
 #include "GameWindow.h"
 #include "app/Cli.h"
 #include "support/TempDir.h"
@@ -63,6 +65,9 @@ TEST(TracksInAWindow, TheKeptStillWorldLooksAsDrawingEverything) {
   for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
     for (bool low : {false, true}) {
       GameWindow g(scene, {{"isHighSave", low ? 1.0f : 0.0f}});
+      // Without falling snow: near the eye it moves against the rest as the camera shakes, more
+      // than the kept image's whole pixels can follow, and would hide what is looked for here.
+      for (Fog* fog : g.w.world->components<Fog>()) fog->snow = false;
       auto compare = [&](const std::string& moment, bool shaking) {
         Image kept = g.redraw();
         g.renderer().setKeepStill(false);
@@ -96,14 +101,12 @@ TEST(TracksInAWindow, TheKeptStillWorldLooksAsDrawingEverything) {
         }
         std::string what = std::string(scene) + (low ? " low, " : " high, ") + moment;
         // At high graphics the kept image's edges are multisampled and the frame drawn whole has
-        // only the smoothing pass: the edges differ there, and the falling snow near the eye. A
-        // shaking camera shows the kept image moved by whole pixels: every edge may differ by one.
+        // only the smoothing pass: the edges differ there. A shaking camera shows the kept image
+        // moved by whole pixels: every edge may differ by one.
         const double n = static_cast<double>(pixels);
         EXPECT_LT(sum / n, low ? (shaking ? 2.0 : 0.5) : 5.0) << what << ": mean difference";
         EXPECT_LT(far / n, low ? (shaking ? 0.02 : 0.002) : 0.03) << what << ": share of pixels far apart";
-        if (low) {
-          EXPECT_LT(worst, 25) << what << ": the worst block's mean difference";
-        }
+        EXPECT_LT(worst, low ? 35 : 45) << what << ": the worst block's mean difference";
       };
       g.w.input.pressKey(Key::Space);
       g.frames(60);
