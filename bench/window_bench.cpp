@@ -9,12 +9,13 @@
 // (bench/empty_window.cpp) and `lumora` on the Countryside and the City at low graphics (Display
 // quality 0) and high (quality 3), in an order that turns from round to round. The game plays an
 // autopilot run as a screenshot run (fixed 1/60 s steps, no sleeping between frames, Space at
-// 1.5 s, once the car has come to the start) with --frame-times and --window, from a fresh save whose graphics level is set through
-// `lumora store set` first, as the settings screen saves it; the empty window presents as many
-// frames. A run's start is read on CLOCK_MONOTONIC just before the program is spawned, its peak
-// RSS from wait4. Printed, as Markdown tables: the median and p99 of the frames after the first of
-// each kind, pooled over the runs, the median first frame and peak RSS, each with its ratio to the
-// empty window's in the same set of runs, and then the goals.
+// 1.5 s, once the car has come to the start) with --frame-times and --window, from a fresh save
+// whose graphics level is set through `lumora store set` first, as the settings screen saves it;
+// the empty window presents as many frames. A run's start is read on CLOCK_MONOTONIC just before
+// the program is spawned, its peak RSS from wait4. Printed, as Markdown tables: the median and
+// p99 of the frames after the first of each kind, pooled over the runs, the median first frame
+// and peak RSS, each with its ratio to the empty window's in the same set of runs, and then the
+// goals.
 //
 // SDL_VIDEODRIVER defaults to offscreen and SDL_AUDIODRIVER to dummy; LP_NUM_THREADS (llvmpipe's
 // rendering threads) is passed on as it stands. The fewer cores are the bench's own CPU affinity,
