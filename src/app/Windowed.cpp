@@ -157,7 +157,7 @@ void runWindowed(const WindowedRun& run) {
   Renderer renderer(run.assets, run.log);
   world.setKeepDrawnPlacements(true);  // the renderer draws motion between fixed steps
   world.loadSceneNow(run.scene);
-  renderer.preload(world, window.drawableWidth(), window.drawableHeight());
+  renderer.preload(world);
 
   // Screenshot runs are silent: they only have to look right, and stay repeatable.
   std::optional<SdlAudio> audio;

@@ -609,26 +609,11 @@ void Renderer::loadTemplateModels(const World& world) {
   }
 }
 
-void Renderer::preload(const World& world, int width, int height) {
+void Renderer::preload(const World& world) {
   for (const Model* m : world.components<Model>()) {
     if (!m->model.empty()) mesh(m->model);
   }
   loadTemplateModels(world);
-  draw(world, width, height);
-  // Every pass of the current quality once on a small frame, with stand-ins for what the scene
-  // does not show yet (bursts, halos), and a model picture. The other qualities are warmed one
-  // a frame once the game shows (a saved setting is applied only when the scene starts).
-  int quality = std::clamp(world.display().qualityLevel(), 0, 3);
-  warm(world, quality);
-  for (int q : {kHighQuality, kShadowQuality, 0}) {
-    if (q != quality) toWarm_.push_back(q);
-  }
-  if (!meshes_.empty()) {
-    GLuint picture = paintPicture(*meshes_.begin()->second, kWarmSize);
-    glDeleteTextures(1, &picture);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glFinish();
 }
 
 void Renderer::warm(const World& world, int quality) {
@@ -659,6 +644,24 @@ void Renderer::draw(const World& world, int width, int height) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, shown_->fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!warmedFirst_) warmAfterFirstFrame(world, quality);
+}
+
+void Renderer::warmAfterFirstFrame(const World& world, int quality) {
+  // The first frame ran its quality's passes for what it showed; the rest of them (bursts,
+  // halos, see-through models, a model picture) run now, with stand-ins, and the other qualities
+  // one a frame from the third frame on. The quality is the first frame's, not the one before
+  // it: the scene applies the saved graphics level as it starts.
+  warmedFirst_ = true;
+  warm(world, quality);
+  for (int q : {kHighQuality, kShadowQuality, 0}) {
+    if (q != quality && !(q == 0 && quality < kShadowQuality)) toWarm_.push_back(q);
+  }
+  if (!meshes_.empty()) {
+    GLuint picture = paintPicture(*meshes_.begin()->second, kWarmSize);
+    glDeleteTextures(1, &picture);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

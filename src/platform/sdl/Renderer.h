@@ -81,9 +81,10 @@ class Renderer {
   ~Renderer();
 
   /// Loads every model the world's objects name and every model named in the templates they
-  /// refer to (throws LoadError for a bad model file), draws one frame off screen and runs the
-  /// high quality's passes once on a small frame, so no later frame loads or compiles anything.
-  void preload(const World& world, int width, int height);
+  /// refer to (throws LoadError for a bad model file), so that no frame loads one. The first
+  /// frame drawn then runs every pass of its quality once, so that no later frame compiles a
+  /// shader; the other qualities are warmed one a frame after it.
+  void preload(const World& world);
   /// Draws the world into a `width` × `height` pixel frame and onto the window's back buffer.
   void draw(const World& world, int width, int height);
   /// The last drawn frame.
@@ -124,6 +125,7 @@ class Renderer {
   int samplesAt(int quality) const;
   /// Every pass of `quality` once on a small frame, so that no later frame waits for a shader.
   void warm(const World& world, int quality);
+  void warmAfterFirstFrame(const World& world, int quality);
   /// One frame of the world into `target` at `quality`: the kept image of the still world, then
   /// what moves over it. `warm`: every pass runs (with stand-ins where the world has nothing for
   /// it), on an image of its own.
@@ -179,6 +181,7 @@ class Renderer {
   bool keepStill_ = true;
   bool stillStale_ = false;  // the kept image was drawn over while not kept: draw it again whole
   bool software_ = false;
+  bool warmedFirst_ = false;
   std::vector<int> toWarm_;  // qualities still to warm, one a frame
   int framesSinceWarm_ = 0;
   std::vector<float> movingShadows_;                      // the moving instances the full shadow map was drawn with

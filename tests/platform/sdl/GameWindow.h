@@ -114,7 +114,7 @@ class GameWindow {
     return w.world->display();
   }
   void start() {
-    renderer_.preload(*w.world, width(), height());
+    renderer_.preload(*w.world);
     w.world->setDrawHook([this] {
       draw();
       if (onFrame) onFrame(lumora::Ui::capture(width(), height()));
