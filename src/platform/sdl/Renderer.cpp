@@ -845,10 +845,12 @@ void Renderer::drawScene(const World& world, Target& target, int quality, bool w
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   glViewport(0, 0, target.width, target.height);
   const Camera* camera = Camera::main(world);
-  Vec3 bg = camera ? camera->background : Vec3{0, 0, 0};
-  glClearColor(bg.x, bg.y, bg.z, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!camera && !warm) return;
+  if (!camera && !warm) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    lastFrame_.clear();
+    return;
+  }
 
   Frame f;
   f.width = target.width;
@@ -888,6 +890,11 @@ void Renderer::drawScene(const World& world, Target& target, int quality, bool w
     kept = verdict.kept;
     redraw = verdict.redraw;
     for (std::size_t i = 0; i < kept.size(); ++i) moving[i] = !kept[i];
+  }
+  // A frame that would show just what the last one did (a menu without snow): the target holds it.
+  if (!warm) {
+    bool changed = changedSinceLastFrame(f, world, shift.value_or(std::array<int, 2>{0, 0}), target.samples);
+    if (!changed && !redraw && keepStill_) return;
   }
   if (redraw) {
     // A shift to the present eye says the image still shows the world as it is seen: only what
@@ -938,6 +945,44 @@ void Renderer::drawScene(const World& world, Target& target, int quality, bool w
     glDisable(GL_BLEND);
   }
   glBindVertexArray(0);
+}
+
+bool Renderer::changedSinceLastFrame(const Frame& f, const World& world, std::array<int, 2> shift, int samples) {
+  std::vector<float> now{static_cast<float>(f.width),
+                         static_cast<float>(f.height),
+                         static_cast<float>(samples),
+                         static_cast<float>(f.quality),
+                         static_cast<float>(shift[0]),
+                         static_cast<float>(shift[1]),
+                         f.fieldOfView,
+                         f.nearClip,
+                         f.farClip};
+  for (const Vec3& v : {f.eye, f.axes.right, f.axes.up, f.axes.forward, f.background, f.lighting.toward,
+                        f.lighting.color, f.lighting.ambient, f.lighting.fogColor}) {
+    now.insert(now.end(), {v.x, v.y, v.z});
+  }
+  now.insert(now.end(), {f.lighting.fogStart, f.lighting.fogEnd});
+  const auto* rows = reinterpret_cast<const float*>(f.instances.data());
+  now.insert(now.end(), rows, rows + f.instances.size() * kInstanceFloats);
+  for (const Frame::SeeThrough& t : f.seeThrough) {
+    const auto* row = reinterpret_cast<const float*>(&t.instance);
+    now.insert(now.end(), row, row + kInstanceFloats);
+    now.push_back(t.opacity);
+  }
+  // Falling snow and live bursts change every frame.
+  bool alive = f.quality >= kHighQuality && f.fog && f.fog->snow;
+  double time = world.time().now;
+  for (const ParticleSystem* p : f.bursts) {
+    double age = time - p->lastPlayed();
+    alive = alive || (p->lastPlayed() >= 0 && age >= 0 && age < p->lifetime);
+  }
+  std::vector<const void*> meshes;
+  for (const DrawKey& k : f.keys) meshes.push_back(k.mesh);
+  for (const Frame::SeeThrough& t : f.seeThrough) meshes.push_back(t.mesh);
+  bool changed = alive || now != lastFrame_ || meshes != lastMeshes_;
+  lastFrame_ = std::move(now);
+  lastMeshes_ = std::move(meshes);
+  return changed;
 }
 
 void Renderer::useModelProgram(const Frame& f, const Mat4& viewProjection, GLuint sunMap) {

@@ -136,6 +136,8 @@ class Renderer {
   /// it): the passes need to run once each, and on a software renderer every vertex drawn costs
   /// the drawing thread, however small the frame.
   static void keepOneToWarmWith(Frame& frame);
+  /// Whether `frame` may show anything the last frame drawn into the target did not.
+  bool changedSinceLastFrame(const Frame& frame, const World& world, std::array<int, 2> shift, int samples);
   /// The frame seen from `eye` with its own axes and lens, moved on the screen by `shift` pixels.
   static void lookFrom(Frame& frame, const Vec3& eye, std::array<int, 2> shift);
   /// The sun's frustum for the frame, where its quality has shadows.
@@ -182,7 +184,9 @@ class Renderer {
   bool stillStale_ = false;  // the kept image was drawn over while not kept: draw it again whole
   bool software_ = false;
   bool warmedFirst_ = false;
-  std::vector<int> toWarm_;  // qualities still to warm, one a frame
+  std::vector<float> lastFrame_;         // what the last frame drawn into target_ was drawn from
+  std::vector<const void*> lastMeshes_;  // and with
+  std::vector<int> toWarm_;              // qualities still to warm, one a frame
   int framesSinceWarm_ = 0;
   std::vector<float> movingShadows_;                      // the moving instances the full shadow map was drawn with
   std::optional<rendering::ScreenRect> movingShadowsAt_;  // and where in it, once drawn
