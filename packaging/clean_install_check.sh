@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Shows that a clean Debian 12 machine goes from the repository to an installed game with the
+# README's own commands. A manual check, not part of CI: it needs root and Debian's archive,
+# downloads about a gigabyte of packages and builds the game twice.
+#
+# It debootstraps a minimal bookworm (with sudo, as a fresh install has) into a temporary folder,
+# gives it a user and a fresh `git clone` of this repository (its committed HEAD), and there, as
+# that user, runs `./test.sh`, `packaging/deb.sh` and `sudo apt install ./build-release/lumora_*.deb`.
+# Then it checks that the launcher entry, icons and metainfo are where a desktop looks for them,
+# that the installed game plays README's headless example from another folder and through a
+# symlink, and that `sudo apt remove lumora` leaves none of its files behind. The same is checked
+# on a second copy of the fresh system that never built anything, so that the package's Depends
+# alone must bring in what the game needs. Everything is removed at the end.
+#
+#   sudo packaging/clean_install_check.sh      exit 0 passed, 1 failed, 77 not run as root
+#
+# The build uses every CPU the script may run on: `taskset -c 0-5 ...` leaves the others free.
+# LUMORA_MIRROR names another Debian mirror (default http://deb.debian.org/debian).
+set -euo pipefail
+if [[ $(id -u) -ne 0 ]]; then
+  echo "clean_install_check: needs root (debootstrap, chroot); run it with sudo" >&2
+  exit 77
+fi
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+mirror=${LUMORA_MIRROR:-http://deb.debian.org/debian}
+bash "$repo/tools/setup.sh"  # debootstrap
+command -v git >/dev/null || { echo "clean_install_check: git is needed to clone the repository" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/lumora-clean-install.XXXXXX")
+builder=$work/builder  # the machine the README's commands run on
+player=$work/player    # a copy of it as it was fresh: it only installs the package
+mounted=()
+
+cleanup() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}"
+  done
+  rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+timings=()
+step() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "clean_install_check: $name" >&2
+  "$@"
+  timings+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
+}
+
+fail() {
+  echo "clean_install_check: FAILED: $*" >&2
+  exit 1
+}
+
+# Runs a command line in the chroot $1 as its user, in a login shell as a person at the machine.
+as_user() { chroot "$1" runuser -l player -c "$2"; }
+
+make_system() {
+  debootstrap --variant=minbase --include=sudo bookworm "$builder" "$mirror" >/dev/null
+  cat >"$builder/etc/apt/sources.list" <<EOF
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+EOF
+  cp /etc/resolv.conf /etc/hosts "$builder/etc/"
+  chroot "$builder" useradd --create-home --shell /bin/bash player
+  echo 'player ALL=(ALL) NOPASSWD: ALL' >"$builder/etc/sudoers.d/player"
+  chmod 440 "$builder/etc/sudoers.d/player"
+  cp -a "$builder" "$player"
+  chroot "$player" apt-get update -q >/dev/null
+}
+
+mount_system() {
+  mount -t proc proc "$1/proc"
+  mounted+=("$1/proc")
+  mount -t tmpfs -o mode=1777 shm "$1/dev/shm"
+  mounted+=("$1/dev/shm")
+}
+
+clone() {
+  git clone --quiet "$repo" "$builder/home/player/lumora"
+  chroot "$builder" chown -R player:player /home/player/lumora
+}
+
+# Whether README's headless example plays on the system $1 in the folder $2 with the program $3.
+plays() {
+  local store
+  store=$(as_user "$1" "cd $2 && printf '1.5 key Space\\n' > run.txt && $3 --headless --autopilot --input run.txt --seconds 120 --dump-store")
+  [[ $store == "{"*"}" ]]
+}
+
+readonly app=org.lumora.Lumora
+# Checks, on the system $1 with the package installed, what a desktop and a player rely on.
+check_installed() {
+  local root=$1 icon size
+  for path in /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml \
+    /usr/share/icons/hicolor/scalable/apps/$app.svg /usr/share/doc/lumora/LICENSE; do
+    [[ -f $root$path ]] || fail "$path is not installed"
+  done
+  # The entry starts a program on PATH, under an icon of the theme every desktop falls back to.
+  [[ $(grep '^Exec=' "$root/usr/share/applications/$app.desktop") == Exec=lumora* ]] ||
+    fail "the launcher entry does not start lumora"
+  as_user "$root" 'command -v lumora' >/dev/null || fail "lumora is not on a user's PATH"
+  icon=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app.desktop")
+  for size in 16 32 48 64 128 256 512; do
+    [[ -f $root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png ]] || fail "no ${size}x$size icon named $icon"
+  done
+  grep -qF "<launchable type=\"desktop-id\">$app.desktop</launchable>" "$root/usr/share/metainfo/$app.metainfo.xml" ||
+    fail "the metainfo does not name the launcher entry"
+
+  # README's headless example, with the installed program, from a folder of the user's own and
+  # through a symlink in another.
+  as_user "$root" 'mkdir -p elsewhere bin && ln -sf /usr/bin/lumora bin/lumora-link'
+  plays "$root" elsewhere lumora || fail "lumora --headless from ~/elsewhere"
+  plays "$root" /tmp '~/bin/lumora-link' || fail "lumora --headless through a symlink"
+
+  local files
+  files=$(chroot "$root" dpkg -L lumora)
+  as_user "$root" 'sudo apt remove -y lumora' >/dev/null
+  while read -r path; do
+    [[ -d $root$path || ! -e $root$path ]] || fail "apt remove left $path"
+  done <<<"$files"
+  for path in /usr/share/lumora /usr/share/doc/lumora; do
+    [[ ! -e $root$path ]] || fail "apt remove left $path"
+  done
+  [[ -d $root/home/player/.local/share/lumora ]] || fail "apt remove took the player's saved progress"
+}
+
+step "debootstrap a minimal bookworm" make_system
+mount_system "$builder"
+mount_system "$player"
+step "git clone" clone
+step "./test.sh" as_user "$builder" 'cd lumora && ./test.sh'
+step "packaging/deb.sh" as_user "$builder" 'cd lumora && packaging/deb.sh'
+deb=$(cd "$builder/home/player/lumora" && echo build-release/lumora_*.deb)
+step "apt install ./$deb" as_user "$builder" "cd lumora && sudo apt install -y ./$deb" >/dev/null
+step "check, apt remove" check_installed "$builder"
+cp "$builder/home/player/lumora/$deb" "$player/home/player/"
+step "a fresh system: apt install, check, apt remove" \
+  eval 'as_user "$player" "sudo apt install -y ./${deb##*/}" >/dev/null && check_installed "$player"'
+
+echo "clean_install_check: passed"
+printf '%s\n' "${timings[@]}"
+echo "package: $deb, $(du -k "$builder/home/player/lumora/$deb" | cut -f1) KB," \
+  "installed $(dpkg-deb --field "$builder/home/player/lumora/$deb" Installed-Size) KB"
+echo "Depends: $(dpkg-deb --field "$builder/home/player/lumora/$deb" Depends)"
