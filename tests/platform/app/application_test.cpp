@@ -111,6 +111,7 @@ TEST(Application, StartsXdgOpenFromPathAndReportsWhyItDidNot) {
   const std::filesystem::path bin = dir.path() / "bin", noted = dir.path() / "opened";
   std::filesystem::create_directory(bin);
   auto opener = [&](const std::string& body, std::filesystem::perms perms) {
+    std::filesystem::remove(bin / "xdg-open");  // a read-only one is written anew only by root
     std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " << noted << "\n" << body << "\n";
     std::filesystem::permissions(bin / "xdg-open", perms);
   };
