@@ -79,6 +79,8 @@ mount_system() {
   mounted+=("$1/proc")
   mount -t tmpfs -o mode=1777 shm "$1/dev/shm"
   mounted+=("$1/dev/shm")
+  mount -t devpts -o newinstance,ptmxmode=0666 devpts "$1/dev/pts"  # apt keeps its log through one
+  mounted+=("$1/dev/pts")
 }
 
 clone() {
