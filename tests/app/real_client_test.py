@@ -2,12 +2,15 @@
 """Plays the real game as a person would: in its own window on a virtual X server (Xvfb),
 pressing keys with xdotool and looking at the screen, which Xvfb keeps in a file (-fbdir).
 
-Checks that a run starts (Space), that the arrow keys steer the car each its own way, and that
-P pauses the run and Escape resumes it, at the fastest speed level (the car starts slowly).
-The car is found on screen as the red near the start, less the kerbs' red seen there while it
-stood ready.
+The game opens in a window smaller than the screen, under a window manager (evilwm, which
+honours a window's wish to be full screen): F11 takes it full screen, and the picture then
+reaches the screen's corners. There it checks that clicking + raises the speed level, that a
+run starts (Space), that the arrow keys steer the car each its own way, and that P pauses the
+run and Escape resumes it, at the fastest speed level (the car starts slowly); then F11 brings
+the window back at its size. The car is found on screen as the red near the start, less the
+kerbs' red seen there while it stood ready.
 
-  real_client_test.py LUMORA       exit 0 passed, 1 failed, 77 skipped (Xvfb or xdotool missing)
+  real_client_test.py LUMORA       exit 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or evilwm missing)
 """
 
 import math
@@ -21,12 +24,17 @@ import tempfile
 import time
 
 SKIPPED = 77
-WIDTH, HEIGHT = 1280, 720
+WIDTH, HEIGHT = 1280, 720  # the screen, and the game's picture once full screen
+WINDOW = (960, 540)  # the window the game opens in, in the middle of the screen
 CAR = 30  # pixels: a little more than half the car's length
 BOX = 150  # pixels each side of the start where the car is looked for
 FAR = 30  # pixels the car drives in each run before it is looked at: far enough to show a turn
 MOVED = 8  # pixels off the start that count as driving: finding the car's middle wobbles by 2 or 3
-PLUS_BUTTON = ("586", "680")  # the speed level's + button, in a 1280x720 window
+PLUS_BUTTON = (586, 680)  # the middle of the speed level's + button (white), in a 1280x720 picture
+PLUS_EDGE = (566, 664)  # a point of that button's dark face
+LEVEL_BOX = (505, 655, 545, 705)  # where the speed level is written, in yellow, left of the button
+PROMPT_BOX = (430, 590, 850, 630)  # where "Space or Play to drive" is written, in yellow, while a car stands ready
+CLICKS_TO_FASTEST = 2  # a fresh save stands at speed level 2 of 4
 
 
 class Failed(Exception):
@@ -53,10 +61,26 @@ class Screen:
             number += c
         os.close(ready_r)
         self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("SDL_VIDEODRIVER", None)
+        # Xvfb has only its built-in fonts, and evilwm gives up without the one it asks for.
+        self.manager = subprocess.Popen(["evilwm", "-fn", "fixed"], env=self.env, stderr=subprocess.DEVNULL)
+        if not until(self.managed):
+            self.close()
+            raise Failed("the window manager did not start")
+
+    def managed(self):
+        """Whether a window manager runs there: only one answers how many desktops there are."""
+        return self.xdotool("get_num_desktops").strip().isdigit()
+
+    def xdotool(self, *args, timeout=10):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                              timeout=timeout).stdout
 
     def close(self):
-        self.server.terminate()
-        self.server.wait()
+        for process in (self.manager, self.server):
+            process.terminate()
+            process.wait()
 
     def shot(self):
         """The screen now (the root window, X's own XWD format in the file)."""
@@ -70,18 +94,46 @@ class Shot:
         self.width, self.height, self.stride = header[4], header[5], header[12]
         self.pixels = xwd[header[0] + 12 * header[19]:]  # after the header and its colour map
 
-    def red(self, box=None, step=1):
-        """The red points of the shot, or of its part `box` (x0, y0, x1, y1): the car's body,
-        and the kerbs and the barn, which stay put."""
+    def rgb(self, x, y):
+        at = y * self.stride + 4 * x
+        return self.pixels[at + 2], self.pixels[at + 1], self.pixels[at]
+
+    def points(self, colour, box=None, step=1):
+        """The points of the shot, or of its part `box` (x0, y0, x1, y1), whose (r, g, b) is of
+        the `colour` (a test)."""
         x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
         points = []
         for y in range(max(y0, 0), min(y1, self.height), step):
             line = self.pixels[y * self.stride:(y + 1) * self.stride]
             for x in range(max(x0, 0), min(x1, self.width), step):
-                b, g, r = line[4 * x], line[4 * x + 1], line[4 * x + 2]
-                if r > 60 and r > 3 * g and r > 2 * b:  # dimmed too, as in a paused game
+                if colour(line[4 * x + 2], line[4 * x + 1], line[4 * x]):
                     points.append((x, y))
         return points
+
+    def red(self, box=None, step=1):
+        """The red points: the car's body, and the kerbs and the barn, which stay put."""
+        return self.points(lambda r, g, b: r > 60 and r > 3 * g and r > 2 * b, box, step)  # dimmed too, when paused
+
+    def fills_screen(self):
+        """Whether the game's picture reaches the screen's four corners, where only the root
+        window's black is while the game's window is smaller."""
+        return all(sum(self.rgb(x, y)) > 30 for x in (0, self.width - 1) for y in (0, self.height - 1))
+
+    def plus_button(self):
+        """Whether the speed level's + button is where a full-screen game shows it."""
+        return min(self.rgb(*PLUS_BUTTON)) > 200 and max(self.rgb(*PLUS_EDGE)) < 90
+
+    def yellow(self, box):
+        """The yellow points of the part `box`: the words the game wants seen."""
+        return frozenset(self.points(lambda r, g, b: r > 200 and g > 150 and b < 130, box))
+
+    def level(self):
+        """The speed level's figure, as the set of its points."""
+        return self.yellow(LEVEL_BOX)
+
+    def prompt(self):
+        """Whether the start prompt shows: a car stands ready (it comes a moment after the game)."""
+        return len(self.yellow(PROMPT_BOX)) > 100
 
 
 def middle(points):
@@ -101,30 +153,39 @@ def cross(a, b):
 
 
 class Game:
-    """The game in a window filling the screen, the keyboard, and where its car is."""
+    """The game in its window, the keyboard and the pointer, and where its car is."""
 
     def __init__(self, lumora, screen, home):
         self.screen = screen
-        self.env = dict(os.environ, DISPLAY=screen.display, XDG_DATA_HOME=home, SDL_AUDIODRIVER="dummy")
-        self.env.pop("SDL_VIDEODRIVER", None)
+        env = dict(screen.env, XDG_DATA_HOME=home, SDL_AUDIODRIVER="dummy")
         # Unrecorded: no kept run, so no ghost car (red too) drives beside the one the test follows.
-        self.process = subprocess.Popen([lumora, "--window", f"{WIDTH}x{HEIGHT}", "--no-record"], env=self.env,
+        self.process = subprocess.Popen([lumora, "--window", "{}x{}".format(*WINDOW), "--no-record"], env=env,
                                         stderr=subprocess.PIPE, text=True)
         window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Lumora$", timeout=30).split()
         if not window:
             raise Failed("the game's window did not show")
-        # No window manager: the keyboard goes to the focused window, or where the pointer is.
+        self.window = window[0]
+        # The pointer rests inside the window, and out of the way of the buttons, whatever its size.
         self.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT // 3))
-        self.xdotool("windowfocus", "--sync", window[0])
+        self.xdotool("windowfocus", "--sync", self.window)
         self.box = None  # the part of the screen around the start where the car is looked for
         self.still = set()  # the red in it that stays put: the kerbs
 
     def xdotool(self, *args, timeout=10):
-        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
-                              timeout=timeout).stdout
+        return self.screen.xdotool(*args, timeout=timeout)
 
     def key(self, name):
         self.xdotool("key", name)
+
+    def size(self):
+        """The window's width and height, as the X server has them."""
+        fields = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", self.window).split())
+        return int(fields.get("WIDTH", 0)), int(fields.get("HEIGHT", 0))
+
+    def shows(self, size, full):
+        """Whether the window has that size, and the picture does (full) or does not reach the
+        screen's corners."""
+        return self.size() == size and self.screen.shot().fills_screen() == full
 
     def find_start(self, ready, driving):
         """Finds the start from a shot of the car standing ready and one of it driving off: the
@@ -147,11 +208,13 @@ class Game:
         self.box = (x - BOX, y - BOX, x + BOX, y + BOX)
         self.still = {(px + dx, py + dy) for px, py in red if distance((px, py), start) >= CAR
                       for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
-        return start
+        # Where car() sees the car standing ready, so that a car back at the start is seen just there.
+        return self.car(ready)
 
-    def car(self):
-        """The middle of the car's red near the start, or None when the car is not there."""
-        red = [p for p in self.screen.shot().red(self.box) if p not in self.still]
+    def car(self, shot=None):
+        """The middle of the car's red near the start, in `shot` or the screen now, or None when
+        the car is not there."""
+        red = [p for p in (shot or self.screen.shot()).red(self.box) if p not in self.still]
         return middle(red) if len(red) > 20 else None
 
     def wait_until_ready(self, start, timeout=45):
@@ -171,14 +234,38 @@ class Game:
         return self.process.communicate(timeout=20)[1]
 
 
+def full_screen(game):
+    """F11 takes the window, drawn in the middle of the screen, full screen: the game's picture
+    then fills it, buttons and all, where the rest of the test looks and clicks."""
+    if not until(lambda: sum(game.screen.shot().rgb(WIDTH // 2, HEIGHT // 2)) > 30):
+        raise Failed("the game drew nothing in its window")
+    if not game.shows(WINDOW, False):
+        raise Failed(f"the window is {game.size()}, not {WINDOW} in the middle of the screen, before F11")
+    game.key("F11")
+    if not until(lambda: game.shows((WIDTH, HEIGHT), True)):
+        raise Failed(f"F11 did not take the game full screen: the window is {game.size()}")
+    if not until(lambda: game.screen.shot().plus_button()):
+        raise Failed(f"full screen, the speed level's + button is not at {PLUS_BUTTON}")
+    print(f"F11: the window went from {WINDOW} to full screen {(WIDTH, HEIGHT)}")
+
+
+def back_in_a_window(game):
+    game.key("F11")
+    if not until(lambda: game.shows(WINDOW, False)):
+        raise Failed(f"F11 again did not bring the window back at {WINDOW}: it is {game.size()}")
+    print(f"F11 again: the window is back at {WINDOW}")
+
+
 def play(game):
-    time.sleep(2)  # the first frames settle
     # The fastest speed level, so that the car goes far enough in a few seconds to show it turns.
-    for _ in range(3):
-        game.xdotool("mousemove", *PLUS_BUTTON, "click", "1")
-        time.sleep(0.3)
+    for _ in range(CLICKS_TO_FASTEST):
+        level = game.screen.shot().level()
+        game.xdotool("mousemove", *map(str, PLUS_BUTTON), "click", "1")
+        if not until(lambda: game.screen.shot().level() != level):
+            raise Failed(f"clicking + at {PLUS_BUTTON} did not raise the speed level")
     game.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT // 3))
-    time.sleep(0.5)
+    if not until(lambda: game.screen.shot().prompt()):
+        raise Failed("no car stood ready: the start prompt did not show")
     ready = game.screen.shot()
 
     # A run starts with Space, and the car drives off on its own.
@@ -259,26 +346,30 @@ def far(a, b, by=FAR):
 
 
 def main():
-    missing = [tool for tool in ("Xvfb", "xdotool") if shutil.which(tool) is None]
+    missing = [tool for tool in ("Xvfb", "xdotool", "evilwm") if shutil.which(tool) is None]
     if missing:
-        print(f"skipped: {' and '.join(missing)} not found (packages xvfb, xdotool; tools/setup.sh installs them)")
+        print(f"skipped: {' and '.join(missing)} not found (packages xvfb, xdotool, evilwm; tools/setup.sh"
+              " installs them)")
         return SKIPPED
     with tempfile.TemporaryDirectory(prefix="lumora-real-client-") as folder:
         fb = os.path.join(folder, "fb")
         os.mkdir(fb)
-        screen = Screen(fb)
-        game = None
+        screen = game = None
         try:
+            screen = Screen(fb)
             game = Game(sys.argv[1], screen, os.path.join(folder, "home"))
+            full_screen(game)
             play(game)
+            back_in_a_window(game)
         except (Failed, subprocess.TimeoutExpired) as e:
             print(f"real client: {e}", file=sys.stderr)
             return 1
         finally:
             if game:
                 sys.stderr.write(game.close())
-            screen.close()
-    print("a run started, paused, resumed and steered both ways")
+            if screen:
+                screen.close()
+    print("full screen and back; a run started, paused, resumed and steered both ways")
     return 0
 
 
