@@ -91,7 +91,8 @@ clone() {
 # Whether README's headless example plays on the system $1 in the folder $2 with the program $3.
 plays() {
   local store
-  store=$(as_user "$1" "cd $2 && printf '1.5 key Space\\n' > run.txt && $3 --headless --autopilot --input run.txt --seconds 120 --dump-store")
+  store=$(as_user "$1" "cd $2 && printf '1.5 key Space\\n' > run.txt &&
+    $3 --headless --autopilot --input run.txt --seconds 120 --dump-store")
   [[ $store == "{"*"}" ]]
 }
 
