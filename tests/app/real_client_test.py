@@ -218,12 +218,14 @@ class Game:
         return middle(red) if len(red) > 20 else None
 
     def wait_until_ready(self, start, timeout=45):
-        """Waits for the next car standing at the start: twice in a row, a second apart."""
+        """Waits for the next car standing at the start, as onward() in play() has it: twice in
+        a row, a second apart. A car put back there stands up to 3 pixels from where the first one
+        stood."""
         end = time.monotonic() + timeout
         seen = []
         while time.monotonic() < end and seen[-2:] != [True, True]:
             at = self.car()
-            seen.append(at is not None and distance(at, start) < 3)
+            seen.append(at is not None and not far(start, at, MOVED))
             time.sleep(1)
         if seen[-2:] != [True, True]:
             raise Failed(f"no car came back to the start {pos(start)}; the last place seen: {at and pos(at)}")
