@@ -31,8 +31,23 @@ builder=$work/builder  # the machine the README's commands run on
 player=$work/player    # a copy of it as it was fresh: it only installs the package
 mounted=()
 
+# The processes still running in the chroots, as an interrupted apt may be.
+in_chroots() {
+  local link
+  for link in /proc/[0-9]*/root; do
+    if [[ $(readlink "$link" 2>/dev/null) == "$work"/* ]]; then basename "$(dirname "$link")"; fi
+  done
+}
+
 cleanup() {
-  local i
+  local i pids
+  pids=$(in_chroots)
+  if [[ -n $pids ]]; then
+    kill $pids 2>/dev/null || true
+    for ((i = 0; i < 100 && $(in_chroots | wc -l) > 0; i++)); do sleep 0.1; done
+    pids=$(in_chroots)
+    [[ -z $pids ]] || kill -KILL $pids 2>/dev/null || true
+  fi
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}"
   done
