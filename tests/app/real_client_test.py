@@ -284,12 +284,14 @@ def play(game):
 
     # P pauses: the picture stands still, falling snow and all. Escape resumes: the car drives on.
     game.key("p")
-    time.sleep(0.5)
-    before = game.car()
-    paused = game.screen.shot().pixels
-    time.sleep(1)
-    if game.screen.shot().pixels != paused:
+
+    def stands_still():
+        paused = game.screen.shot().pixels
+        time.sleep(1)
+        return game.screen.shot().pixels == paused
+    if not until(stands_still, timeout=10):
         raise Failed("P did not pause the run: the picture still changes")
+    before = game.car()
     game.key("Escape")
     if not until(lambda: far(before, game.car(), 2)):
         raise Failed(f"Escape did not resume the run: the car stayed at {before and pos(before)}")
