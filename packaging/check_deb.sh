@@ -17,7 +17,7 @@ files=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for path in ./usr/bin/lumora ./usr/share/lumora/scenes/LumoraScene.json ./usr/share/lumora/pages/about.html \
   ./usr/share/applications/org.lumora.Lumora.desktop ./usr/share/metainfo/org.lumora.Lumora.metainfo.xml \
   ./usr/share/icons/hicolor/scalable/apps/org.lumora.Lumora.svg ./usr/share/icons/hicolor/16x16/apps/org.lumora.Lumora.png \
-  ./usr/share/icons/hicolor/512x512/apps/org.lumora.Lumora.png ./usr/share/doc/lumora/LICENSE; do
+  ./usr/share/icons/hicolor/512x512/apps/org.lumora.Lumora.png ./usr/share/doc/lumora/LICENSE ./usr/share/doc/lumora/copyright; do
   grep -qxF "$path" <<<"$files" || { echo "check_deb: $deb lacks $path" >&2; failed=1; }
 done
 exit "$failed"
