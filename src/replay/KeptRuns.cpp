@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "replay/RunFile.h"
 
@@ -119,7 +120,73 @@ std::vector<KeptRuns::Run> KeptRuns::list(const std::function<void(const fs::pat
   return runs;
 }
 
+KeptRuns::~KeptRuns() {
+  if (!keeper_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_one();
+  keeper_.join();  // the keeper empties the queue before it stops: nothing given is lost
+}
+
+void KeptRuns::keepInBackground(Pending run) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(run));
+  }
+  if (!keeper_.joinable()) keeper_ = std::thread([this] { keepAll(); });
+  work_.notify_one();
+}
+
+void KeptRuns::waitForKeeps() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return queue_.empty(); });
+}
+
+std::vector<std::string> KeptRuns::takeFailures() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(failures_, {});
+}
+
+void KeptRuns::keepAll() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    Pending& run = queue_.front();  // stays put: only this thread pops, others only push
+    lock.unlock();
+    std::string failure;
+    try {
+      keepNow(run);
+    } catch (const std::runtime_error& e) {
+      failure = e.what();
+    }
+    ::close(run.journal);
+    lock.lock();
+    if (!failure.empty()) failures_.push_back(failure);
+    queue_.pop_front();
+    if (queue_.empty()) done_.notify_all();
+  }
+}
+
+// The journal's first bytes, then the tail.
+void KeptRuns::keepNow(Pending& run) {
+  keep(run.scene, run.level, run.score, run.journalBytes + run.tail.size(), [&run](std::FILE* out) {
+    char chunk[1 << 16];
+    for (off_t at = 0; at < static_cast<off_t>(run.journalBytes);) {
+      std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof chunk, run.journalBytes - at));
+      ssize_t n = ::pread(run.journal, chunk, want, at);
+      if (n <= 0) return false;
+      if (std::fwrite(chunk, 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) return false;
+      at += n;
+    }
+    return std::fwrite(run.tail.data(), 1, run.tail.size(), out) == run.tail.size();
+  });
+}
+
 void KeptRuns::eraseAll() {
+  waitForKeeps();
   std::error_code ec;
   fs::remove_all(folder_, ec);
   scores_.clear();

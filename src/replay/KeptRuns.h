@@ -3,15 +3,20 @@
 // SCENE-LEVEL.run ("LumoraScene-2.run"): its id is the file's name without ".run". A run is kept
 // only when it scores more than the one kept before it; each is written into a new file beside
 // it, flushed to the disk and renamed over the old one, so a kill at any moment leaves the old
-// best or the new one whole.
+// best or the new one whole. A game keeps its runs on a thread of its own (keepInBackground), as
+// reading the kept run's score and writing the new one would hold up the frame a run ends in.
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lumora {
@@ -20,6 +25,10 @@ class KeptRuns {
  public:
   const std::filesystem::path& folder() const { return folder_; }
   explicit KeptRuns(std::filesystem::path dataDir) : folder_(std::move(dataDir) / "runs") {}
+  /// Waits for the runs still being kept in the background.
+  ~KeptRuns();
+  KeptRuns(const KeptRuns&) = delete;
+  KeptRuns& operator=(const KeptRuns&) = delete;
 
   struct Run {
     std::string id;     ///< "LumoraScene-2"
@@ -43,14 +52,46 @@ class KeptRuns {
   /// Whether `bytes` more can be written into the runs folder's disk and kSpareBytes stay free.
   bool roomFor(std::uintmax_t bytes) const;
   static constexpr std::uintmax_t kSpareBytes = 16u << 20;
+
+  /// A run for keepInBackground: the first `journalBytes` bytes of the file open as `journal`,
+  /// then `tail`.
+  struct Pending {
+    std::string scene;
+    int level = 1;
+    float score = 0;
+    int journal = -1;  ///< a descriptor the keeper closes when done
+    std::uintmax_t journalBytes = 0;
+    std::string tail;
+  };
+  /// Keeps `run` as keep() does, on the keeper's own thread (started by the first call), in the
+  /// order given: nothing of it runs on the caller's thread. From the first call on, the kept
+  /// scores are the keeper's: bestScore() and keep() are for instances that never call this.
+  void keepInBackground(Pending run);
+  /// Waits until every run given to keepInBackground so far is kept or dropped.
+  void waitForKeeps();
+  /// Why runs kept in the background could not be written since the last call, one line each,
+  /// for the caller to say on its own thread.
+  std::vector<std::string> takeFailures();
+
   /// Every run kept that can be read, by id. `damaged` hears each file that cannot, and why.
   std::vector<Run> list(const std::function<void(const std::filesystem::path&, const std::string&)>& damaged = {});
-  /// Removes every kept run ("Erase data").
+  /// Removes every kept run ("Erase data"), once the runs being kept in the background are.
   void eraseAll();
 
  private:
+  void keepAll();
+  void keepNow(Pending& run);
+
   std::filesystem::path folder_;
   std::map<std::string, std::optional<float>> scores_;  ///< read or written so far, by id
+
+  std::mutex mutex_;              // guards what follows
+  std::condition_variable work_;  // the keeper waits on it for runs and for stopping
+  std::condition_variable done_;  // waitForKeeps waits on it for the queue to empty
+  std::deque<Pending> queue_;     // the run being kept stays at the front until it is
+  std::vector<std::string> failures_;
+  bool stopping_ = false;
+  std::thread keeper_;  // started by the first keepInBackground
 };
 
 /// The run kept in `file`: its scene, level and score, reading the whole file (throws RunFileError).

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 
@@ -25,6 +27,8 @@ Recorder::Recorder(World& world, const RunHeader& header, KeptRuns& kept, std::o
 
 Recorder::~Recorder() {
   ghost_.stop(world_);
+  kept_.waitForKeeps();  // a run the game ended with is kept before the game goes
+  sayFailures();
   stopRecording();
 }
 
@@ -99,30 +103,25 @@ void Recorder::startGhost() {
   }
 }
 
-// The journal, then the frames still in memory.
-bool Recorder::copyJournal(std::FILE* out) {
-  char chunk[1 << 16];
-  for (off_t at = 0; at < static_cast<off_t>(written_);) {
-    ssize_t n = ::pread(journal_, chunk, sizeof chunk, at);
-    if (n <= 0) return false;
-    if (std::fwrite(chunk, 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) return false;
-    at += n;
-  }
-  return std::fwrite(block_.data(), 1, block_.size(), out) == block_.size();
+// The run is kept on the keeper's thread, from a descriptor of the journal of its own (the
+// journal only grows past the bytes it takes) and a copy of the frames still in memory.
+void Recorder::runEnded() {
+  sayFailures();
+  RunEnd end{watch_.scene(), watch_.level(), runFirstFrame_, frames_, watch_.score(), lastPlacement_, watch_.car()};
+  std::string tail = block_;
+  RunWriter::end(tail, end);
+  int journal = ::fcntl(journal_, F_DUPFD_CLOEXEC, 0);
+  if (journal < 0) return sayFailure("cannot keep the run (" + std::string(std::strerror(errno)) + ")");
+  kept_.keepInBackground({end.scene, end.level, end.score, journal, written_, std::move(tail)});
 }
 
-void Recorder::runEnded() {
-  RunEnd end{watch_.scene(), watch_.level(), runFirstFrame_, frames_, watch_.score(), lastPlacement_, watch_.car()};
-  std::string endRecord;
-  RunWriter::end(endRecord, end);
-  try {
-    kept_.keep(end.scene, end.level, end.score, written_ + block_.size() + endRecord.size(), [&](std::FILE* out) {
-      return copyJournal(out) && std::fwrite(endRecord.data(), 1, endRecord.size(), out) == endRecord.size();
-    });
-  } catch (const std::runtime_error& e) {
-    if (!failed_) log_ << "lumora: " << e.what() << "; the game plays on\n";
-    failed_ = true;
-  }
+void Recorder::sayFailures() {
+  for (const std::string& failure : kept_.takeFailures()) sayFailure(failure);
+}
+
+void Recorder::sayFailure(const std::string& failure) {
+  if (!failed_) log_ << "lumora: " << failure << "; the game plays on\n";
+  failed_ = true;
 }
 
 }  // namespace lumora

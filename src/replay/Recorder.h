@@ -3,7 +3,8 @@
 // Frames are encoded into a block in memory, and each full block goes to a journal, an unnamed
 // file in the runs folder that vanishes with the game, so memory stays the same however long
 // the game runs. When a run ends scoring more than the one kept for its track and speed level,
-// the journal so far and the run's end record become the new kept run (KeptRuns). While a run
+// the journal so far and the run's end record become the new kept run (KeptRuns, on its keeper's
+// thread, so that the frame the run ends in does not wait for the disk). While a run
 // is on, the kept run of its track and level drives a ghost beside it, unless the player has
 // switched ghosts off. Where the disk has too little room left (KeptRuns::kSpareBytes, kept for
 // the saved progress), recording stops for the rest of the game.
@@ -42,7 +43,8 @@ class Recorder : public FrameObserver {
   void runEnded();
   void startGhost();
   bool flushBlock();
-  bool copyJournal(std::FILE* out);
+  void sayFailures();
+  void sayFailure(const std::string& failure);
   void stopRecording();
 
   World& world_;
