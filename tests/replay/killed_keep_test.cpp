@@ -47,8 +47,8 @@ struct Trial {
     std::ofstream(aslant) << "1 key Space\n1 axis Horizontal 1\n1.6 axis Horizontal 0\n";
   }
   std::vector<std::string> game(const fs::path& script, const fs::path& folder) const {
-    return {"--headless", "--scene", "ProvingGround", "--seed",     "5",
-            "--seconds",  "5",       "--input",       script.string(), "--data-dir", folder.string()};
+    return {"--headless", "--scene",       "ProvingGround", "--seed",       "5", "--seconds", "5",
+            "--input",    script.string(), "--data-dir",    folder.string()};
   }
   int inProcess(std::vector<std::string> args) const {
     std::ostringstream out, err;
