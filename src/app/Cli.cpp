@@ -344,6 +344,12 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
     RunPlayer player(r.world, r.reader, false);
     runWindowed({r.world, noScript, r.assets, r.header.startScene, std::nullopt, 0, err, std::nullopt, nullptr,
                  std::nullopt, &player});
+    // Played to its end, the replay ends as verify does; a window closed before that is only closed.
+    if (!player.allPlayed()) return 0;
+    if (std::string difference = player.finish(); !difference.empty()) {
+      err << "lumora: " << file.string() << " does not play as it claims: " << difference << "\n";
+      return 1;
+    }
   } catch (const RunFileError& e) {
     throw Failure{2, file.string() + ": " + e.what()};
   } catch (const LoadError& e) {

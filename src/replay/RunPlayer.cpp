@@ -20,7 +20,10 @@ RunPlayer::RunPlayer(World& world, RunReader& reader, bool setsDisplay)
 RunPlayer::~RunPlayer() { world_.setObserver(nullptr); }
 
 bool RunPlayer::next(double& dt) {
-  if (!difference_.empty() || !reader_.nextFrame(frame_)) return false;
+  if (!difference_.empty() || !reader_.nextFrame(frame_)) {
+    allPlayed_ = true;
+    return false;
+  }
   dt = frame_.dt;
   if (setsDisplay_) world_.display().setActualSize(frame_.width, frame_.height);
   world_.input().setPending(frame_.input);

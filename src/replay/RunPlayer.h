@@ -29,6 +29,9 @@ class RunPlayer : public FrameObserver {
   /// Readies the next recorded frame and gives its dt; false after the last frame, or once the
   /// game has gone another way than the file says. Throws RunFileError for a malformed frame.
   bool next(double& dt);
+  /// Whether next() has said there is no more to play: the last frame is played, or the game
+  /// went another way.
+  bool allPlayed() const { return allPlayed_; }
   /// Reads the end record (RunFileError when malformed) and returns the first difference between
   /// the file and the game played again, or "" when they agree.
   std::string finish();
@@ -52,6 +55,7 @@ class RunPlayer : public FrameObserver {
   bool began_ = false;
   std::uint32_t beganIn_ = 0, endedIn_ = 0;
   bool ended_ = false;
+  bool allPlayed_ = false;
   RunPlacement last_;
   RaceWatch watch_;
   RunEnd end_;
