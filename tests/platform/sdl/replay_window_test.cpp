@@ -127,9 +127,9 @@ TEST(ReplayWindow, PlaysTheRunFromItsStartPausesAndEndsWithIt) {
   TempDir dir;
   const fs::path assets = watchedAssets(dir.path()), data = dir.path() / "data";
   std::ofstream(dir.path() / "aslant.txt") << "1 key Space\n1 axis Horizontal 1\n1.6 axis Horizontal 0\n";
-  Result recorded = lumora({"--headless", "--assets", assets.string(), "--scene", "ProvingGround", "--seed", "5",
-                            "--seconds", "5", "--input", (dir.path() / "aslant.txt").string(), "--data-dir",
-                            data.string()});
+  Result recorded =
+      lumora({"--headless", "--assets", assets.string(), "--scene", "ProvingGround", "--seed", "5", "--seconds", "5",
+              "--input", (dir.path() / "aslant.txt").string(), "--data-dir", data.string()});
   ASSERT_EQ(recorded.status, 0) << recorded.err;
   const fs::path run = data / "runs" / "ProvingGround-2.run";
   RunEnd end;
@@ -154,7 +154,8 @@ TEST(ReplayWindow, PlaysTheRunFromItsStartPausesAndEndsWithIt) {
 
   ASSERT_EQ(seen.atLook.rgb.size(), seen.atPause.rgb.size());
   ASSERT_FALSE(seen.atLook.rgb.empty());
-  const int moved = pixelsChangedIn(seen.atLook, seen.atPause, {0, 0, float(seen.atLook.width), float(seen.atLook.height)});
+  const int moved =
+      pixelsChangedIn(seen.atLook, seen.atPause, {0, 0, float(seen.atLook.width), float(seen.atLook.height)});
   EXPECT_GT(moved, seen.atLook.width * seen.atLook.height / 100) << "the picture moves as the car drives";
   EXPECT_TRUE(seen.resumedBeforeTheNextFrame) << "paused, no frame ran until the key was pressed again";
   EXPECT_EQ(seen.lastFrame, end.frames) << "the replay ends in the run's last frame";
