@@ -44,7 +44,7 @@ nlohmann::json storeJson(const std::map<std::string, float>& entries) {
 nlohmann::json sceneJson(const World& world) {
   auto j = nlohmann::json::array();
   for (GameObject* o : world.objects()) {
-    if (!o->shown()) continue;
+    if (!o->shown() || o->unlisted()) continue;  // what only the window draws, as the ghost, is no scene object
     Vec3 p = o->transform().position();
     auto types = nlohmann::json::array();
     for (const auto& c : o->components()) types.push_back(c->typeName());

@@ -16,7 +16,7 @@ std::string floatText(float v);                             ///< shortest round-
 std::optional<float> parseFloatText(const std::string& s);  ///< the inverse; nullopt for anything else
 nlohmann::json floatJson(float v);
 nlohmann::json storeJson(const std::map<std::string, float>& entries);
-/// One entry per shown object: name, world position, component type names.
+/// One entry per shown object a name can find (not the ghost): name, world position, component type names.
 nlohmann::json sceneJson(const World& world);
 
 }  // namespace lumora

@@ -9,9 +9,12 @@
 #include <sstream>
 
 #include "app/Cli.h"
+#include "game/Components.h"
 #include "platform/render/Model.h"
 #include "platform/scene/World.h"
 #include "replay/Ghost.h"
+#include "replay/KeptRuns.h"
+#include "replay/Recorder.h"
 #include "replay/RunFile.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
@@ -170,15 +173,25 @@ TEST(Runs, ExportAndImportCopyAKeptRunOutAndInOnlyWhenItIsBetter) {
 TEST(Runs, TheKeptRunDrivesAGhostUnlessGhostsAreSwitchedOff) {
   Games g;
   ASSERT_EQ(g.play(kStraight).status, 0);
-  auto ghostsIn = [](const Result& r) {
+  // Ghosts, counted as the window would draw them, 1.4 s into a game.
+  auto ghostsIn = [&](float hidden) {
+    TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+    w.store->writeFloat("ghostsHidden", hidden);
+    KeptRuns kept(g.data);
+    std::ostringstream log;
+    Recorder recorder(*w.world, RunHeader{thisBuild(), 5, "ProvingGround", {}}, kept, log);
+    w.world->loadSceneNow("ProvingGround");
+    w.frames(60);
+    w.input.pressKey(Key::Space);
+    w.frames(24);
     int n = 0;
-    for (const auto& o : nlohmann::json::parse(r.out)) n += o["name"] == "ghost";
+    for (GameObject* o : w.world->objects()) n += o->name() == "ghost" && o->unlisted();
     return n;
   };
-  Result during = g.play(kStraight, {"--seconds", "1.4", "--dump-scene"});
-  EXPECT_EQ(ghostsIn(during), 1);
-  ASSERT_EQ(lumora({"store", "set", "ghostsHidden", "1", "--data-dir", g.data.string()}).status, 0);
-  EXPECT_EQ(ghostsIn(g.play(kStraight, {"--seconds", "1.4", "--dump-scene"})), 0);
+  EXPECT_EQ(ghostsIn(0), 1);
+  EXPECT_EQ(ghostsIn(1), 0) << "switched off";
+  nlohmann::json scene = nlohmann::json::parse(g.play(kStraight, {"--seconds", "1.4", "--dump-scene"}).out);
+  for (const auto& o : scene) EXPECT_NE(o["name"], "ghost") << "no lookup finds the ghost, nor the scene's dump";
 }
 
 TEST(Ghost, DrivesItsPathSeeThroughAndUnfoundByName) {
