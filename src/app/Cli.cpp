@@ -338,12 +338,22 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) throw Failure{2, file.string() + ": cannot be read"};
+  // Read through once first: the replay shows the run from its start, and a malformed file is
+  // refused before a window opens.
+  std::uint32_t runStart = 0;
+  try {
+    runStart = readRunEnd(in).firstFrame;
+  } catch (const RunFileError& e) {
+    throw Failure{2, file.string() + ": " + e.what()};
+  }
+  in.clear();
+  in.seekg(0);
   ReplaySession r(o, in, file.string(), err, extraComponents);
   ScriptPlayer noScript({}, err);
   try {
     RunPlayer player(r.world, r.reader, false);
     runWindowed({r.world, noScript, r.assets, r.header.startScene, std::nullopt, 0, err, std::nullopt, nullptr,
-                 std::nullopt, &player});
+                 std::nullopt, &player, runStart});
     // Played to its end, the replay ends as verify does; a window closed before that is only closed.
     if (!player.allPlayed()) return 0;
     if (std::string difference = player.finish(); !difference.empty()) {

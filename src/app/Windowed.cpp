@@ -157,6 +157,10 @@ void runWindowed(const WindowedRun& run) {
   Renderer renderer(run.assets, run.log);
   world.setKeepDrawnPlacements(true);  // the renderer draws motion between fixed steps
   world.loadSceneNow(run.scene);
+  if (run.replay) {
+    double dt = 0;
+    while (run.replay->framesReadied() < run.replayFrom && run.replay->next(dt)) world.frame(dt);
+  }
   renderer.preload(world);
 
   // Screenshot runs are silent: they only have to look right, and stay repeatable.

@@ -12,7 +12,8 @@
 // Screenshot: every frame is exactly 1/60 s of game time, as headless, input comes only from the
 // script, and the last frame is written as a PNG before the program ends.
 // Replay: the frames of a recorded run, each given its recorded dt and shown when its time has
-// come, so the run plays at the speed it was played; the player's keys only pause it.
+// come, so the run plays at the speed it was played; the player's keys only pause it. The frames
+// of the game before the run (its menus, earlier runs) are played at once, before anything shows.
 // Frame times (--frame-times, either way): each presented frame waits for its GL work and is
 // recorded in a FrameTimes file, for benchmarks.
 
@@ -44,7 +45,8 @@ struct WindowedRun {
   std::optional<std::filesystem::path> frameTimes{};  ///< for benchmarks: record the frames here (FrameTimes)
   Autopilot* autopilot = nullptr;                     ///< steers before each frame, when given
   std::optional<Options::Size> window{};              ///< the window's size, in place of the display's request
-  RunPlayer* replay = nullptr;  ///< plays a recorded run at its own pace in place of the player, when given
+  RunPlayer* replay = nullptr;   ///< plays a recorded run at its own pace in place of the player, when given
+  std::uint32_t replayFrom = 0;  ///< a replay's first frame shown: those before it are played at once, unseen
 };
 
 /// The file `--frame-times` writes, for benchmarks (bench/window_bench.cpp reads it, and

@@ -21,12 +21,7 @@ namespace fs = std::filesystem;
 KeptRuns::Run readKeptRun(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw RunFileError("cannot be read");
-  RunReader reader(in);
-  reader.header();
-  RunFrame frame;
-  while (reader.nextFrame(frame)) {
-  }
-  RunEnd end = reader.end();
+  RunEnd end = readRunEnd(in);
   return {KeptRuns::idOf(end.scene, end.level), end.scene, end.level, end.score};
 }
 

@@ -322,4 +322,13 @@ RunEnd RunReader::end() {
   return e;
 }
 
+RunEnd readRunEnd(std::istream& in) {
+  RunReader reader(in);
+  reader.header();
+  RunFrame frame;
+  while (reader.nextFrame(frame)) {
+  }
+  return reader.end();
+}
+
 }  // namespace lumora

@@ -132,4 +132,7 @@ class RunReader {
   std::uint32_t frames_ = 0;
 };
 
+/// The end record of the run in `in`, reading the whole file through (throws RunFileError).
+RunEnd readRunEnd(std::istream& in);
+
 }  // namespace lumora

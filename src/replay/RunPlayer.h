@@ -32,6 +32,8 @@ class RunPlayer : public FrameObserver {
   /// Whether next() has said there is no more to play: the last frame is played, or the game
   /// went another way.
   bool allPlayed() const { return allPlayed_; }
+  /// How many frames next() has readied.
+  std::uint32_t framesReadied() const { return index_; }
   /// Reads the end record (RunFileError when malformed) and returns the first difference between
   /// the file and the game played again, or "" when they agree.
   std::string finish();

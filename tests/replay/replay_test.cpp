@@ -97,16 +97,8 @@ TEST(Runs, VerifyCatchesAnEditedRunAndRefusesAMalformedOne) {
   const std::string good = g.bytes(g.kept);
   ASSERT_FALSE(good.empty());
 
-  RunEnd end;
-  {
-    std::istringstream in(good);
-    RunReader r(in);
-    r.header();
-    RunFrame f;
-    while (r.nextFrame(f)) {
-    }
-    end = r.end();
-  }
+  std::istringstream in(good);
+  const RunEnd end = readRunEnd(in);
   // Rewrite the run with a higher claimed score: the frames are as played, the claim is not.
   std::string frames = good.substr(0, good.rfind(std::string(1, 'E') + std::string("\x0d\0\0\0", 4)));
   std::string claim = frames;

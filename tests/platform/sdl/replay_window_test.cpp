@@ -1,7 +1,8 @@
 // `lumora replay` in a real window, drawn off screen, run in this process: a run kept by a game on
-// the proving ground is played from its start; the picture moves, the pause key stops the frames
-// until it is pressed again, and the replay ends in the run's last frame with the exit status of
-// verify (0: it played as the file claims; 1 and why, for a run that goes another way).
+// the proving ground is played from its start (the game's second in the menu before it is played
+// unseen); the picture moves, the pause key stops the frames until it is pressed again, and the
+// replay ends in the run's last frame with the exit status of verify (0: it played as the file
+// claims; 1 and why, for a run that goes another way).
 //
 // The scene holds an object of the test's own (the assets are a copy with it added), whose update
 // in each frame of the replay looks at the last picture drawn and presses the keys.
@@ -41,7 +42,9 @@ void pressPause() {
 /// What the watcher saw of the replay.
 struct Seen {
   bool on = false;  ///< watching: the replay, not the game that recorded the run
-  static constexpr std::uint64_t kLook = 120, kPause = 200;
+  static constexpr std::uint64_t kEarly = 10, kLook = 120, kPause = 200;
+  std::uint64_t runStart = 0;  ///< the frame count in the last frame before the run
+  bool unseenBeforeTheRun = false;
   Image atLook, atPause;  ///< the picture drawn in the frame before each
   std::atomic<bool> resumePressed = false;
   bool resumedBeforeTheNextFrame = false;
@@ -58,6 +61,16 @@ class ReplayWatch : public Component {
     if (!seen.on) return;
     const std::uint64_t frame = world().time().frameCount;
     seen.lastFrame = frame;
+    // The window's loop takes every event before each frame it shows: one put in the queue early
+    // on still waits there at the run's start only when no frame before it was shown (or waited for).
+    if (frame == Seen::kEarly) {
+      SDL_Event e{};
+      e.type = SDL_USEREVENT;
+      SDL_PushEvent(&e);
+    }
+    if (frame == seen.runStart) {
+      seen.unseenBeforeTheRun = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT) == 1;
+    }
     auto picture = [this] { return Ui::capture(world().display().width(), world().display().height()); };
     if (frame == Seen::kLook) seen.atLook = picture();
     if (frame == Seen::kPause) {
@@ -132,19 +145,13 @@ TEST(ReplayWindow, PlaysTheRunFromItsStartPausesAndEndsWithIt) {
               "--input", (dir.path() / "aslant.txt").string(), "--data-dir", data.string()});
   ASSERT_EQ(recorded.status, 0) << recorded.err;
   const fs::path run = data / "runs" / "ProvingGround-2.run";
-  RunEnd end;
-  {
-    std::ifstream in(run, std::ios::binary);
-    RunReader reader(in);
-    reader.header();
-    RunFrame frame;
-    while (reader.nextFrame(frame)) {
-    }
-    end = reader.end();
-  }
-  ASSERT_GT(end.firstFrame, 0u);
+  std::ifstream file(run, std::ios::binary);
+  const RunEnd end = readRunEnd(file);
+  ASSERT_GT(end.firstFrame, Seen::kEarly);
+  ASSERT_LT(end.firstFrame, Seen::kLook);
   ASSERT_GT(end.frames, Seen::kPause + 10) << "the run lasts past the pause";
 
+  seen.runStart = end.firstFrame;
   seen.on = true;
   Result replayed = lumora({"replay", run.string(), "--assets", assets.string()});
   seen.on = false;
@@ -157,6 +164,7 @@ TEST(ReplayWindow, PlaysTheRunFromItsStartPausesAndEndsWithIt) {
   const int moved =
       pixelsChangedIn(seen.atLook, seen.atPause, {0, 0, float(seen.atLook.width), float(seen.atLook.height)});
   EXPECT_GT(moved, seen.atLook.width * seen.atLook.height / 100) << "the picture moves as the car drives";
+  EXPECT_TRUE(seen.unseenBeforeTheRun) << "the replay shows the run from its start";
   EXPECT_TRUE(seen.resumedBeforeTheNextFrame) << "paused, no frame ran until the key was pressed again";
   EXPECT_EQ(seen.lastFrame, end.frames) << "the replay ends in the run's last frame";
 
