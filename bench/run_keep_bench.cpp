@@ -9,6 +9,9 @@
 // each benchmark runs a fixed number of games):
 //   best_p50_us, best_max_us  the crash frame when the run is kept: median and slowest
 //   kept_p50_us, kept_max_us  the crash frame when it is not
+//   ghost_p50_us, ghost_max_us  the frame the run starts in over the kept run, which reads it for
+//                             the ghost (on the frame's thread)
+//   alone_p50_us              the frame the run starts in with no run kept
 //   frame_p50_us              a frame of the run, for scale
 //   run_kb                    the kept file's size
 #include <benchmark/benchmark.h>
@@ -72,6 +75,7 @@ struct Game {
 };
 
 struct Played {
+  double startUs = 0;
   double crashUs = 0;
   std::vector<double> runFramesUs;
 };
@@ -94,6 +98,7 @@ Played play(const fs::path& data, double menuSeconds) {
       p.crashUs = took;
       break;
     }
+    if (!wasPlaying && playing) p.startUs = took;
     if (playing) p.runFramesUs.push_back(took);
     wasPlaying = playing;
   }
@@ -103,17 +108,21 @@ Played play(const fs::path& data, double menuSeconds) {
 void BM_CrashFrame(benchmark::State& state) {
   const fs::path data = fs::temp_directory_path() / ("lumora-run-keep-bench-" + std::to_string(getpid()));
   const double menuSeconds = double(state.range(0));
-  std::vector<double> best, kept, frames;
+  std::vector<double> best, kept, alone, ghost, frames;
   for (auto _ : state) {
     fs::remove_all(data);
     Played first = play(data, menuSeconds);  // a new best: kept at the crash
     Played again = play(data, menuSeconds);  // the same run: no better, dropped
     best.push_back(first.crashUs);
     kept.push_back(again.crashUs);
+    alone.push_back(first.startUs);
+    ghost.push_back(again.startUs);
     frames.insert(frames.end(), first.runFramesUs.begin(), first.runFramesUs.end());
   }
   std::tie(state.counters["best_p50_us"], state.counters["best_max_us"]) = medianAndMax(best);
   std::tie(state.counters["kept_p50_us"], state.counters["kept_max_us"]) = medianAndMax(kept);
+  std::tie(state.counters["ghost_p50_us"], state.counters["ghost_max_us"]) = medianAndMax(ghost);
+  state.counters["alone_p50_us"] = medianAndMax(alone).first;
   state.counters["frame_p50_us"] = medianAndMax(frames).first;
   state.counters["run_kb"] = double(fs::file_size(KeptRuns(data).fileOf(KeptRuns::idOf(kScene, 2)))) / 1024;
   fs::remove_all(data);
