@@ -126,9 +126,48 @@ KeptRuns::~KeptRuns() {
 }
 
 void KeptRuns::keepInBackground(Pending run) {
+  inBackground([this, run]() mutable {
+    std::string failure;
+    try {
+      keepNow(run);
+    } catch (const std::runtime_error& e) {
+      failure = e.what();
+    }
+    ::close(run.journal);
+    std::lock_guard lock(mutex_);
+    if (!failure.empty()) failures_.push_back(failure);
+  });
+}
+
+void KeptRuns::readGhostInBackground(const std::string& id) {
+  std::uint64_t ask = 0;
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(run));
+    ghost_.reset();
+    ask = ++ghostAsks_;
+  }
+  inBackground([this, ask, file = fileOf(id)] {
+    std::optional<GhostRun> run;
+    std::ifstream in(file, std::ios::binary);
+    try {
+      if (in) run = readGhostRun(in);
+    } catch (const RunFileError&) {
+      // A damaged or foreign kept run shows no ghost; the next better run replaces it.
+    }
+    std::lock_guard lock(mutex_);
+    if (ask == ghostAsks_) ghost_ = std::move(run);  // else a later run asks for its own
+  });
+}
+
+std::optional<std::optional<GhostRun>> KeptRuns::takeGhost() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(ghost_, std::nullopt);
+}
+
+void KeptRuns::inBackground(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(task));
   }
   if (!keeper_.joinable()) keeper_ = std::thread([this] { keepAll(); });
   work_.notify_one();
@@ -149,17 +188,10 @@ void KeptRuns::keepAll() {
   for (;;) {
     work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;
-    Pending& run = queue_.front();  // stays put: only this thread pops, others only push
+    std::function<void()>& task = queue_.front();  // stays put: only this thread pops, others only push
     lock.unlock();
-    std::string failure;
-    try {
-      keepNow(run);
-    } catch (const std::runtime_error& e) {
-      failure = e.what();
-    }
-    ::close(run.journal);
+    task();
     lock.lock();
-    if (!failure.empty()) failures_.push_back(failure);
     queue_.pop_front();
     if (queue_.empty()) done_.notify_all();
   }

@@ -3,8 +3,9 @@
 // SCENE-LEVEL.run ("LumoraScene-2.run"): its id is the file's name without ".run". A run is kept
 // only when it scores more than the one kept before it; each is written into a new file beside
 // it, flushed to the disk and renamed over the old one, so a kill at any moment leaves the old
-// best or the new one whole. A game keeps its runs on a thread of its own (keepInBackground), as
-// reading the kept run's score and writing the new one would hold up the frame a run ends in.
+// best or the new one whole. A game keeps its runs, and reads the kept one for its ghost, on a
+// thread of its own (keepInBackground, readGhostInBackground): reading a kept run and writing a
+// new one would hold up the frame a run starts or ends in.
 
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "replay/Ghost.h"
 
 namespace lumora {
 
@@ -67,7 +70,14 @@ class KeptRuns {
   /// order given: nothing of it runs on the caller's thread. From the first call on, the kept
   /// scores are the keeper's: bestScore() and keep() are for instances that never call this.
   void keepInBackground(Pending run);
-  /// Waits until every run given to keepInBackground so far is kept or dropped.
+  /// Reads the run kept as `id` for its ghost on the keeper's thread, after every run given to
+  /// keep before it; takeGhost() has it once read.
+  void readGhostInBackground(const std::string& id);
+  /// The ghost last asked for, once read (nullopt before): its run, or none when no run is kept
+  /// under its id or the kept one cannot be read.
+  std::optional<std::optional<GhostRun>> takeGhost();
+  /// Waits until every run given to keepInBackground so far is kept or dropped, and every ghost
+  /// asked for is read.
   void waitForKeeps();
   /// Why runs kept in the background could not be written since the last call, one line each,
   /// for the caller to say on its own thread.
@@ -79,17 +89,20 @@ class KeptRuns {
   void eraseAll();
 
  private:
+  void inBackground(std::function<void()> task);
   void keepAll();
   void keepNow(Pending& run);
 
   std::filesystem::path folder_;
   std::map<std::string, std::optional<float>> scores_;  ///< read or written so far, by id
 
-  std::mutex mutex_;              // guards what follows
-  std::condition_variable work_;  // the keeper waits on it for runs and for stopping
-  std::condition_variable done_;  // waitForKeeps waits on it for the queue to empty
-  std::deque<Pending> queue_;     // the run being kept stays at the front until it is
+  std::mutex mutex_;                         // guards what follows
+  std::condition_variable work_;             // the keeper waits on it for runs and for stopping
+  std::condition_variable done_;             // waitForKeeps waits on it for the queue to empty
+  std::deque<std::function<void()>> queue_;  // the task running stays at the front until done
   std::vector<std::string> failures_;
+  std::optional<std::optional<GhostRun>> ghost_;  // the ghost of the last ask, once read
+  std::uint64_t ghostAsks_ = 0;
   bool stopping_ = false;
   std::thread keeper_;  // started by the first keepInBackground
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -57,10 +58,13 @@ void Recorder::fixedStepDone() {
   }
   if (step.event == RaceWatch::Event::Began) {
     runFirstFrame_ = frames_;
-    startGhost();
+    askForGhost();
   } else if (ghost_.active()) {
     ghost_.step(world_);
+  } else if (watch_.running()) {
+    startGhost();
   }
+  ++stepsIntoRun_;
   if (step.event == RaceWatch::Event::Ended) ended_ = true;
   if (!watch_.running() && ghost_.active()) ghost_.stop(world_);
 }
@@ -91,16 +95,24 @@ bool Recorder::flushBlock() {
   return true;
 }
 
+// The kept run is read on the keeper's thread; its ghost starts once it is read, where the kept
+// car was as many fixed steps into its run.
+void Recorder::askForGhost() {
+  stepsIntoRun_ = 0;
+  ghostAsked_ = world_.store().readFloat(kGhostsHiddenKey) != 1;
+  if (ghostAsked_) kept_.readGhostInBackground(KeptRuns::idOf(watch_.scene(), watch_.level()));
+  startGhost();
+}
+
 void Recorder::startGhost() {
-  if (world_.store().readFloat(kGhostsHiddenKey) == 1) return;
-  std::ifstream in(kept_.fileOf(KeptRuns::idOf(watch_.scene(), watch_.level())), std::ios::binary);
-  if (!in) return;
-  try {
-    GhostRun run = readGhostRun(in);
-    ghost_.start(world_, std::move(run.path), run.car);
-  } catch (const RunFileError&) {
-    // A damaged or foreign kept run shows no ghost; the next better run replaces it.
-  }
+  if (!ghostAsked_) return;
+  std::optional<std::optional<GhostRun>> read = kept_.takeGhost();
+  if (!read) return;
+  ghostAsked_ = false;
+  if (!*read) return;
+  std::vector<RunPlacement>& path = (*read)->path;
+  path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(std::min(stepsIntoRun_, path.size())));
+  ghost_.start(world_, std::move(path), (*read)->car);
 }
 
 // The run is kept on the keeper's thread, from a descriptor of the journal of its own (the

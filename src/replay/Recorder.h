@@ -41,6 +41,7 @@ class Recorder : public FrameObserver {
   static constexpr std::size_t kBlock = 1 << 16;  ///< bytes gathered before they go to the journal
 
   void runEnded();
+  void askForGhost();
   void startGhost();
   bool flushBlock();
   void sayFailures();
@@ -60,8 +61,10 @@ class Recorder : public FrameObserver {
   std::uint32_t frames_ = 0;  ///< frames recorded
   std::uint32_t runFirstFrame_ = 0;
   RunPlacement lastPlacement_;
-  bool ended_ = false;   ///< a run ended in this frame
-  bool failed_ = false;  ///< a kept run could not be written: said once
+  bool ended_ = false;            ///< a run ended in this frame
+  bool failed_ = false;           ///< a kept run could not be written: said once
+  bool ghostAsked_ = false;       ///< the kept run is being read for the ghost of the run on
+  std::size_t stepsIntoRun_ = 0;  ///< fixed steps since the run on began
 };
 
 }  // namespace lumora

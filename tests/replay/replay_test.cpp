@@ -165,7 +165,8 @@ TEST(Runs, ExportAndImportCopyAKeptRunOutAndInOnlyWhenItIsBetter) {
 TEST(Runs, TheKeptRunDrivesAGhostUnlessGhostsAreSwitchedOff) {
   Games g;
   ASSERT_EQ(g.play(kStraight).status, 0);
-  // Ghosts, counted as the window would draw them, 1.4 s into a game.
+  // Ghosts, counted as the window would draw them, 1.4 s into a game that plays the kept run
+  // again: a ghost, started whenever its run is read, drives exactly where the car does.
   auto ghostsIn = [&](float hidden) {
     TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
     w.store->writeFloat("ghostsHidden", hidden);
@@ -175,9 +176,16 @@ TEST(Runs, TheKeptRunDrivesAGhostUnlessGhostsAreSwitchedOff) {
     w.world->loadSceneNow("ProvingGround");
     w.frames(60);
     w.input.pressKey(Key::Space);
-    w.frames(24);
+    for (int i = 0; i < 24; ++i) {
+      w.frames(1);
+      if (i >= 10) kept.waitForKeeps();  // the kept run is read for the ghost on the keeper's thread
+    }
     int n = 0;
-    for (GameObject* o : w.world->objects()) n += o->name() == "ghost" && o->unlisted();
+    for (GameObject* o : w.world->objects()) {
+      if (o->name() != "ghost" || !o->unlisted()) continue;
+      ++n;
+      EXPECT_EQ(o->transform().position(), w.find("auto(Clone)")->transform().position());
+    }
     return n;
   };
   EXPECT_EQ(ghostsIn(0), 1);

@@ -71,6 +71,7 @@ TEST(GhostWindow, OnEachTrackTheGhostIsDrawnSeeThroughWhereTheCarIsNot) {
     for (int i = 0; i < frames; ++i) {
       autopilot.steer(*g.w.world, g.w.world->time().now);
       g.frames(1);
+      kept.waitForKeeps();  // the kept run is read for the ghost on the keeper's thread
     }
     GameObject* ghost = ghostIn(*g.w.world);
     GameObject* car = g.w.find("auto(Clone)").get();
