@@ -795,8 +795,8 @@ void Renderer::keepOneToWarmWith(Frame& f) {
   f.instances = {f.instances[i]};
   f.boxes = {f.boxes[i]};
   f.keys = {f.keys[i]};
-  if (f.glows.size() > 1) f.glows.resize(1);
-  if (f.seeThrough.size() > 1) f.seeThrough.resize(1);
+  if (f.glows.size() > 1) f.glows.erase(f.glows.begin() + 1, f.glows.end());
+  if (f.seeThrough.size() > 1) f.seeThrough.erase(f.seeThrough.begin() + 1, f.seeThrough.end());
   if (f.seeThrough.empty()) f.seeThrough.push_back({f.batches[0].mesh, f.instances[0], 0.5f});
 }
 
