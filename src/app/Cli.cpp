@@ -317,6 +317,11 @@ Verified verifyRun(const Options& o, std::istream& in, const std::string& name, 
   }
 }
 
+/// What verify, replay and import say of a run that plays otherwise than its file claims.
+std::string playsOtherwise(const fs::path& file, const std::string& difference) {
+  return "lumora: " + file.string() + " does not play as it claims: " + difference;
+}
+
 int runVerify(const Options& o, std::ostream& out, std::ostream& err,
               const std::function<void(Registry&)>& extraComponents) {
   fs::path file = runFileArgument(o.storeArgs[0]);
@@ -325,7 +330,7 @@ int runVerify(const Options& o, std::ostream& out, std::ostream& err,
   Verified v = verifyRun(o, in, file.string(), err, extraComponents);
   print(out, floatText(v.score) + "\n");
   if (v.difference.empty()) return 0;
-  err << "lumora: " << file.string() << " does not play as it claims: " << v.difference << "\n";
+  err << playsOtherwise(file, v.difference) << "\n";
   return 1;
 }
 
@@ -357,7 +362,7 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
     // Played to its end, the replay ends as verify does; a window closed before that is only closed.
     if (!player.allPlayed()) return 0;
     if (std::string difference = player.finish(); !difference.empty()) {
-      err << "lumora: " << file.string() << " does not play as it claims: " << difference << "\n";
+      err << playsOtherwise(file, difference) << "\n";
       return 1;
     }
   } catch (const RunFileError& e) {
@@ -418,7 +423,7 @@ int runRuns(const Options& o, std::ostream& out, std::ostream& err,
   std::istringstream in(bytes);
   Verified v = verifyRun(o, in, file.string(), err, extraComponents);
   if (!v.difference.empty()) {
-    err << "lumora: " << file.string() << " does not play as it claims: " << v.difference << "; not imported\n";
+    err << playsOtherwise(file, v.difference) << "; not imported\n";
     return 1;
   }
   DataDirLock lock = lockDataDir(data, kStoreCommandPatience);
