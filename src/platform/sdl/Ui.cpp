@@ -76,12 +76,29 @@ void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixe
     if (line.x > b.width) pixels *= 0.98f * b.width / line.x;
     size = font->CalcTextSizeA(pixels, FLT_MAX, 0, text.c_str());
   }
-  ImVec2 pos(b.left + (b.width - size.x) / 2, b.top + (b.height - size.y) / 2);
   // A soft dark shadow keeps the words readable over snow, lit windows and the road alike.
   float off = std::max(1.0f, pixels / 22);
   ImU32 shadow = IM_COL32(0, 0, 0, static_cast<int>(150 * ImGui::ColorConvertU32ToFloat4(col).w));
-  dl.AddText(font, pixels, ImVec2(pos.x + off, pos.y + off), shadow, text.c_str(), nullptr, b.width);
-  dl.AddText(font, pixels, pos, col, text.c_str(), nullptr, b.width);
+  // Line by line, each centred on its own: the lines the text breaks into and those it wraps to.
+  const float scale = pixels / font->FontSize;
+  float y = b.top + (b.height - size.y) / 2;
+  const char* end = text.c_str() + text.size();
+  for (const char* line = text.c_str(); line <= end;) {
+    const char* newline = std::find(line, end, '\n');
+    const char* stop = font->CalcWordWrapPositionA(scale, line, newline, b.width);
+    if (stop == line && stop < newline) {  // a word wider than the box: a whole character at least
+      ++stop;
+      while (stop < newline && (static_cast<unsigned char>(*stop) & 0xC0) == 0x80) ++stop;
+    }
+    float width = font->CalcTextSizeA(pixels, FLT_MAX, 0, line, stop).x;
+    ImVec2 pos(b.left + (b.width - width) / 2, y);
+    dl.AddText(font, pixels, ImVec2(pos.x + off, pos.y + off), shadow, line, stop);
+    dl.AddText(font, pixels, pos, col, line, stop);
+    y += pixels;
+    line = stop;
+    while (line < newline && (*line == ' ' || *line == '\t')) ++line;  // a wrapped line's break
+    if (line == newline) ++line;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,42 @@ int noticeInk(GameWindow& g, const std::string& notice) {
   return pixelsChangedIn(with, without, g.box(o));
 }
 
+TEST(Screens, EachLineOfALabelIsCentredOnItsOwn) {
+  // The record's congratulation is two lines, the second much shorter than the first: each is
+  // centred in the label's box, the second not left under the first's start.
+  GameWindow g("LumoraScene", {{"isHighSave", 1}});
+  GameObject& o = g.w.object("Congrats");
+  g.w.component<Text>("Congrats").text = "New Highscore!\n5";
+  o.setActive(true);
+  Image with = g.redraw();
+  o.setActive(false);
+  Image without = g.redraw();
+  UiBox b = g.box(o);
+  // The changed pixels, as the two lines they stand in: above and below their middle row.
+  std::vector<std::pair<int, int>> ink;
+  for (int y = std::max(0, static_cast<int>(b.top)); y < std::min(with.height, static_cast<int>(b.top + b.height));
+       ++y) {
+    for (int x = std::max(0, static_cast<int>(b.left)); x < std::min(with.width, static_cast<int>(b.left + b.width));
+         ++x) {
+      if (pixelsChangedIn(with, without, {static_cast<float>(x), static_cast<float>(y), 1, 1}) > 0)
+        ink.push_back({x, y});
+    }
+  }
+  ASSERT_GT(ink.size(), 100u) << "the label is drawn";
+  auto [low, high] = std::minmax_element(ink.begin(), ink.end(), [](auto& p, auto& q) { return p.second < q.second; });
+  const int middle = (low->second + high->second) / 2;
+  double sum[2] = {0, 0}, count[2] = {0, 0};
+  for (auto [x, y] : ink) {
+    sum[y > middle] += x;
+    ++count[y > middle];
+  }
+  const double centre = b.left + b.width / 2;
+  for (int line : {0, 1}) {
+    ASSERT_GT(count[line], 0) << "line " << line + 1;
+    EXPECT_NEAR(sum[line] / count[line], centre, 12) << "the middle of line " << line + 1;
+  }
+}
+
 TEST(Screens, NoticesAndMessagesStandAboveEveryOpenScreen) {
   constexpr const char* kErased = "Savedata deleted! Game will reload soon.";
   for (const char* track : kTracks) {
