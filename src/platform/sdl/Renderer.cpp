@@ -163,17 +163,18 @@ Bounds boundsOf(const PlacedBox& b) {
   return {b.centre - reach, b.centre + reach};
 }
 
-/// The pixels of a `width` × `height` frame that the boxes may cover, seen through
-/// `viewProjection`, a pixel more all round; the whole frame where one reaches behind the eye.
-/// Nothing when none is in it.
-std::optional<ScreenRect> screenRect(const std::vector<Bounds>& boxes, const Mat4& m, float nearClip, int width,
-                                     int height) {
+/// The pixels of the frame or image `seen` that the boxes may cover, a pixel more all round;
+/// all of them where one reaches behind the eye. Nothing when none is in it. A light's
+/// frustum (orthographic) is seen with a near clip of 0.
+std::optional<ScreenRect> screenRect(const std::vector<Bounds>& boxes, const Seen& seen) {
+  const Mat4& m = seen.viewProjection;
+  const int width = seen.width, height = seen.height;
   float x0 = static_cast<float>(width), y0 = static_cast<float>(height), x1 = 0, y1 = 0;
   for (const Bounds& b : boxes) {
     for (int k = 0; k < 8; ++k) {
       Vec3 p = b.corner(k);
       float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-      if (w <= nearClip * 0.5f) return ScreenRect{0, 0, width, height};
+      if (w <= seen.nearClip * 0.5f) return ScreenRect{0, 0, width, height};
       float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
       float sx = (cx / w + 1) * 0.5f * static_cast<float>(width), sy = (cy / w + 1) * 0.5f * static_cast<float>(height);
       x0 = std::min(x0, sx);
@@ -204,10 +205,6 @@ Bounds shadowFall(const PlacedBox& box, const Vec3& travel) {
            std::min(b.low.z, b.low.z + sweep.z)},
           {std::max(b.high.x, b.high.x + sweep.x), std::max(b.high.y, b.high.y + sweep.y),
            std::max(b.high.z, b.high.z + sweep.z)}};
-}
-
-bool sameBox(const PlacedBox& a, const PlacedBox& b) {
-  return a.centre == b.centre && a.half[0] == b.half[0] && a.half[1] == b.half[1] && a.half[2] == b.half[2];
 }
 
 /// What the model pictures change of OpenGL's state, put back as it was when this goes.
@@ -334,6 +331,7 @@ struct Renderer::Target {
 
 /// Everything one frame draws, gathered from the world first.
 struct Renderer::Frame {
+  Seen seen() const { return {viewProjection, nearClip, width, height}; }
   int width = 1, height = 1, quality = 0;
   Vec3 eye;
   Axes axes;
@@ -932,7 +930,7 @@ void Renderer::drawScene(const World& world, Target& target, int quality, bool w
     for (std::size_t i = 0; i < moving.size(); ++i) {
       if (moving[i]) movers.push_back(boundsOf(f.boxes[i]));
     }
-    if (auto rect = screenRect(movers, f.viewProjection, f.nearClip, f.width, f.height)) smooth(target, *rect);
+    if (auto rect = screenRect(movers, f.seen())) smooth(target, *rect);
   }
   drawBillboards(f, world, warm);
   if (quality >= kHighQuality && (warm || (f.fog && f.fog->snow))) {
@@ -1025,6 +1023,7 @@ void Renderer::drawStill(const Frame& f, Still& still, const std::vector<bool>& 
   Seen seen{multiply(perspective(fov, static_cast<float>(width) / static_cast<float>(height), f.nearClip, f.farClip),
                      viewMatrix(still.eye, f.axes)),
             f.nearClip, width, height};
+  const Seen sunSeen{f.sun ? f.sun->viewProjection : Mat4{}, 0, sun_->size(), sun_->size()};
 
   // Only the stretch of the image where what it holds changed is drawn again (the models that
   // left and joined, and where their shadows fall), from the models standing in it; a change
@@ -1038,14 +1037,14 @@ void Renderer::drawStill(const Frame& f, Still& still, const std::vector<bool>& 
     };
     for (const auto& [key, box] : still.held) {
       auto now = held.find(key);
-      if (now == held.end() || !sameBox(now->second, box)) note(box);
+      if (now == held.end() || now->second != box) note(box);
     }
     for (const auto& [key, box] : held) {
       auto before = still.held.find(key);
-      if (before == still.held.end() || !sameBox(before->second, box)) note(box);
+      if (before == still.held.end() || before->second != box) note(box);
     }
-    part = screenRect(falls, seen.viewProjection, seen.nearClip, width, height);
-    if (f.sun) sunPart = screenRect(changed, f.sun->viewProjection, 0, sun_->size(), sun_->size());
+    part = screenRect(falls, seen);
+    if (f.sun) sunPart = screenRect(changed, sunSeen);
     whole = part && 2 * part->width * part->height > width * height;
     if (!part && !sunPart) {
       still.held = std::move(held);
@@ -1074,7 +1073,7 @@ void Renderer::drawStill(const Frame& f, Still& still, const std::vector<bool>& 
     beginShadowPass(f);
     glBindFramebuffer(GL_FRAMEBUFFER, sun_->stillFramebuffer());
     clearPart(sunPart, GL_DEPTH_BUFFER_BIT);
-    drawModels(f, whole ? kept : standingIn(f, kept, *sunPart, {f.sun->viewProjection, 0, sun_->size(), sun_->size()}));
+    drawModels(f, whole ? kept : standingIn(f, kept, *sunPart, sunSeen));
     glDisable(GL_SCISSOR_TEST);
     endShadowPass();
   }
@@ -1175,7 +1174,7 @@ GLuint Renderer::drawMovingShadows(const Frame& f, const std::vector<bool>& movi
   // The map with every shadow is the still one where the moving models were drawn last and are
   // now, and those drawn over it. A moving world standing still for a frame (a pause, a car
   // waiting) keeps the map it has.
-  std::optional<ScreenRect> now = screenRect(movers, f.sun->viewProjection, 0, size, size);
+  std::optional<ScreenRect> now = screenRect(movers, {f.sun->viewProjection, 0, size, size});
   ScreenRect restore{0, 0, size, size};
   if (sun_ == shadowMap_.get()) {
     if (!stillRedrawn && movingShadows_ == rows) return sun_->texture();
@@ -1208,13 +1207,13 @@ void Renderer::drawShadowReceivers(const Frame& f, const std::vector<bool>& kept
   for (std::size_t i = 0; i < moving.size(); ++i) {
     if (moving[i]) falls.push_back(shadowFall(f.boxes[i], -f.lighting.toward));
   }
-  std::optional<ScreenRect> rect = screenRect(falls, f.viewProjection, f.nearClip, f.width, f.height);
+  std::optional<ScreenRect> rect = screenRect(falls, f.seen());
   if (!rect) return;
   glEnable(GL_SCISSOR_TEST);
   glScissor(rect->x, rect->y, rect->width, rect->height);
   glClearColor(f.background.x, f.background.y, f.background.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  drawModels(f, standingIn(f, kept, *rect, {f.viewProjection, f.nearClip, f.width, f.height}));
+  drawModels(f, standingIn(f, kept, *rect, f.seen()));
   glDisable(GL_SCISSOR_TEST);
 }
 
@@ -1223,8 +1222,7 @@ std::vector<bool> Renderer::standingIn(const Frame& f, const std::vector<bool>& 
   std::vector<bool> standing(pick.size(), false);
   for (std::size_t i = 0; i < pick.size(); ++i) {
     if (!pick[i]) continue;
-    std::optional<ScreenRect> at =
-        screenRect({boundsOf(f.boxes[i])}, seen.viewProjection, seen.nearClip, seen.width, seen.height);
+    std::optional<ScreenRect> at = screenRect({boundsOf(f.boxes[i])}, seen);
     standing[i] = at && overlap(*at, rect);
   }
   return standing;

@@ -26,6 +26,7 @@ struct PlacedBox {
   float reach(const Vec3& axis) const {
     return std::fabs(dot(half[0], axis)) + std::fabs(dot(half[1], axis)) + std::fabs(dot(half[2], axis));
   }
+  friend bool operator==(const PlacedBox&, const PlacedBox&) = default;
 };
 
 /// What the camera sees, for fitting: eye, axes, the tangents of half the field of view across
