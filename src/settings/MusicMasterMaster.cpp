@@ -1,6 +1,7 @@
 #include "settings/MusicMasterMaster.h"
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 
 namespace lumora {
@@ -12,10 +13,7 @@ void MusicMasterMaster::start() {
 
 bool MusicMasterMaster::ensure(const char* cloneName, const TemplateRef& tmpl) {
   if (find(cloneName)) return true;
-  GameObject* location = MusicMasterMasterLocation.get();
-  if (!tmpl || !location) return false;
-  world().instantiate(tmpl, location->transform().position(), location->transform().rotation());
-  return true;
+  return placeCopyAt(world(), tmpl, MusicMasterMasterLocation);
 }
 
 void MusicMasterMaster::describe(TypeBuilder<MusicMasterMaster>& t) {

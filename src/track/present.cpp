@@ -2,6 +2,7 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 #include "progress/Score.h"
@@ -23,9 +24,7 @@ void present::onTriggerEnter(Collider& /*other*/) {
 
   // The effect and the removal are one step: a present whose effect or placement is missing
   // stays where it is.
-  GameObject* kohta = splatEffectKohta.get();
-  if (!splatEffect || !kohta) return;
-  world().instantiate(splatEffect, kohta->transform().position(), kohta->transform().rotation());
+  if (!placeCopyAt(world(), splatEffect, splatEffectKohta)) return;
   world().destroy(gameObject());
 
   hasExploded = true;

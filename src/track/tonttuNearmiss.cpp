@@ -2,6 +2,7 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 #include "progress/Score.h"
@@ -21,9 +22,7 @@ void tonttuNearmiss::onTriggerEnter(Collider& /*other*/) {
   if (!score) return;
   score->pisteet = score->pisteet + 100;
 
-  GameObject* point = splatPoint.get();
-  if (!nearmissEffect || !point) return;
-  world().instantiate(nearmissEffect, point->transform().position(), point->transform().rotation());
+  if (!placeCopyAt(world(), nearmissEffect, splatPoint)) return;
 
   hasExploded = true;
 }
@@ -39,8 +38,7 @@ void tonttuNearmiss::update() {
 
   // The burst and the removal are one step: an elf without its burst or its root is left
   // spinning rather than bursting again in every frame.
-  if (!splatEffect || !kokoTonttu) return;
-  world().instantiate(splatEffect, point->transform().position(), point->transform().rotation());
+  if (!kokoTonttu || !placeCopyAt(world(), splatEffect, splatPoint)) return;
   world().destroy(kokoTonttu);
 }
 
