@@ -36,6 +36,7 @@
 #include "game/Components.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/ScriptedFrames.h"
 #include "platform/sdl/audio/SdlAudio.h"
 
 namespace lumora {
@@ -113,7 +114,7 @@ std::vector<float> capture(const fs::path& assets, const std::map<std::string, j
     }
     auto source = [&](const std::string& clip) -> AudioSource& { return *g.world.find(clip)->get<AudioSource>(); };
     auto frame = [&] {
-      g.world.frame(1.0 / 60);
+      g.world.frame(kScriptedFrame);
       audio.sync(g.world);
     };
     // Each effect once, stopped at once: decoded before the capture. Not the music: a synthesizer

@@ -21,6 +21,7 @@
 #include "platform/render/Model.h"
 #include "platform/road/Road.h"
 #include "platform/scene/Camera.h"
+#include "platform/scene/ScriptedFrames.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/Widgets.h"
@@ -37,11 +38,10 @@ struct Track {
   Track() {
     b.world.loadSceneNow("LumoraScene");
     Autopilot autopilot;
-    constexpr double kFrame = 1.0 / 60;
     for (int frame = 0; frame < 6 * 60; ++frame) {
       if (frame == 2 * 60) b.input.pressKey(Key::Space);
-      autopilot.steer(b.world, frame * kFrame);
-      b.world.frame(kFrame);
+      autopilot.steer(b.world, frame * kScriptedFrame);
+      b.world.frame(kScriptedFrame);
     }
   }
   BenchWorld b{registerAllComponents, assetsDir()};
