@@ -8,6 +8,10 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/CaseNames.h"
 
 namespace lumora::test {
 namespace {
@@ -91,20 +95,23 @@ TEST(RunFile, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(s.bytes().size() - before, 2u);
 }
 
-TEST(RunFile, RefusesEveryKindOfDamageSayingWhat) {
+/// One kind of damage: how the sample is made into the damaged file, and what the refusal says.
+struct Damage {
+  const char* fault;
+  std::function<std::string(Sample&)> make;
+  const char* message;
+  friend void PrintTo(const Damage& d, std::ostream* os) { *os << d.fault; }
+};
+
+std::vector<Damage> damages() {
   constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-  struct Row {
-    const char* fault;
-    std::function<std::string(Sample&)> make;  // the damaged file
-    const char* message;
-  };
   auto written = [](const std::function<void(Sample&)>& change) {
     return [change](Sample& s) {
       change(s);
       return s.bytes();
     };
   };
-  const std::vector<Row> rows = {
+  return {
       {"another kind of file", [](Sample& s) { return "GIF89a" + s.bytes(); }, "not a Lumora run file"},
       {"a later format",
        [](Sample& s) {
@@ -143,17 +150,24 @@ TEST(RunFile, RefusesEveryKindOfDamageSayingWhat) {
        "is not a model name"},
       {"bytes after the end", [](Sample& s) { return s.bytes() + "x"; }, "more after the end record"},
   };
-  for (const Row& row : rows) {
-    Sample s;
-    std::string bytes = row.make(s);
-    try {
-      readAll(bytes);
-      ADD_FAILURE() << row.fault << ": accepted";
-    } catch (const RunFileError& e) {
-      EXPECT_NE(std::string(e.what()).find(row.message), std::string::npos) << row.fault << ": " << e.what();
-    }
+}
+
+class RunFileDamage : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(RunFileDamage, IsRefusedSayingWhat) {
+  const Damage& damage = GetParam();
+  Sample s;
+  std::string bytes = damage.make(s);
+  try {
+    readAll(bytes);
+    ADD_FAILURE() << damage.fault << ": accepted";
+  } catch (const RunFileError& e) {
+    EXPECT_NE(std::string(e.what()).find(damage.message), std::string::npos) << damage.fault << ": " << e.what();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(RunFile, RunFileDamage, ::testing::ValuesIn(damages()),
+                         [](const ::testing::TestParamInfo<Damage>& row) { return caseName(row.param.fault); });
 
 }  // namespace
 }  // namespace lumora::test
