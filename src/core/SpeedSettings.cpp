@@ -35,7 +35,7 @@ void SpeedSettingsT<Track>::start() {
 
 template <class Track>
 void SpeedSettingsT<Track>::fixedUpdate() {
-  if (Text* label = vaikeustasoTeksti.get()) label->text = numberText(vaikeustaso);
+  setText(vaikeustasoTeksti, numberText(vaikeustaso));
   // A steering control going down starts a run as Play does; one held since the last run does
   // not start the next, so a player still steering out of a crash waits for the new car.
   const Input& in = world().input();
