@@ -12,6 +12,7 @@
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
+#include "support/TrackRig.h"
 
 namespace lumora::test {
 namespace {
@@ -20,7 +21,7 @@ constexpr float kCap = 5.00001955f;  // 500 additions of 0.01f to 0, the first v
 
 template <class Track>
 std::string typeName() {
-  return Track::number == 1 ? "shake" : "shake2";
+  return "shake" + kTrackSuffix<Track>;
 }
 
 /// A camera "Cam" under "LUMORA", shaken by LUMORA's shake; `fields` is extra JSON for it.

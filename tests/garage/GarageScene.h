@@ -114,7 +114,7 @@ struct GarageRig {
   }
   /// Calls an operation by name, as the scene's buttons and the settings menu do.
   void call(const std::string& object, const std::string& type, const std::string& operation) {
-    const ComponentType& t = w.registry.get(type + (Track::number == 1 ? "" : "2"));
+    const ComponentType& t = w.registry.get(type + kTrackSuffix<Track>);
     Component* c = w.object(object).get(t);
     if (!c) throw std::logic_error(object + " carries no " + t.name());
     const Operation* op = t.operation(operation);

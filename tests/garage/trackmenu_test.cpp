@@ -18,6 +18,7 @@
 #include "platform/ui/Widgets.h"
 #include "settings/MusicScript.h"
 #include "support/TestWorld.h"
+#include "support/TrackRig.h"
 
 namespace lumora::test {
 namespace {
@@ -91,7 +92,7 @@ template <class Track>
 std::string sceneWith(const std::string& extra,
                       const std::string& menuFields = R"(, "mapShopScreen": "Canvas/MapScreen",
                           "speedNumberi": "SpeedNumber", "infoText": "Canvas/MapScreen/Info", "lukot": "MapMenu")") {
-  const std::string s = Track::number == 2 ? "2" : "";
+  const std::string& s = kTrackSuffix<Track>;
   return R"({"objects": [
     {"name": "SpeedNumber", "components": [{"type": "SpeedSettings)" +
          s + R"("}]},

@@ -16,6 +16,7 @@
 #include "platform/scene/World.h"
 #include "progress/Score.h"
 #include "support/TestWorld.h"
+#include "support/TrackRig.h"
 #include "track/posahtaa.h"
 
 namespace lumora::test {
@@ -64,7 +65,7 @@ struct Running {
   shake* cameraShake = nullptr;
 
   explicit Running(Parts p = {}) {
-    p.suffix = Track::number == 1 ? "" : "2";
+    p.suffix = kTrackSuffix<Track>;
     w.load(scene(p));
     w.frames(1);
     if (p.speedNumber) level = &w.component<SpeedSettingsT<Track>>("SpeedNumber");
