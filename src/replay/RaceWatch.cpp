@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/SpeedSettings.h"
+#include "core/Track.h"
 #include "platform/render/Model.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
