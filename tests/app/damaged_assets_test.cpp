@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "support/CaseNames.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -21,11 +24,12 @@ struct Damage {
   std::string contents;   ///< written over it; empty: the file becomes a folder
   std::string message;    ///< what follows "lumora: ASSETS/FILE: " on the one line
   bool windowed = false;  ///< models are read by the renderer only
+  friend void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
 };
 
-TEST(DamagedAssets, EachDamageIsOneLineNamingTheFileAndStatusOne) {
+std::vector<Damage> damages() {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  const std::vector<Damage> damages = {
+  return {
       {"a scene cut short", "scenes/ProvingGround.json", R"({"objects": [{"name": "Road")",
        "not valid JSON: parse error at line 1, column 29: syntax error while parsing object - unexpected end of input; "
        "expected '}'"},
@@ -55,55 +59,75 @@ TEST(DamagedAssets, EachDamageIsOneLineNamingTheFileAndStatusOne) {
       {"a model nested 100000 deep", "models/wall.json", deep, "lists and objects nest more than 100 levels deep",
        true},
   };
-  for (const Damage& d : damages) {
-    TempDir dir;
-    const fs::path assets = dir.path() / "assets";
-    fs::copy(LUMORA_REAL_ASSETS, assets, fs::copy_options::recursive);
-    const fs::path damaged = assets / d.file;
-    if (d.contents.empty()) {
-      fs::remove(damaged);
-      fs::create_directory(damaged);
-    } else {
-      std::ofstream(damaged, std::ios::binary | std::ios::trunc) << d.contents;
-    }
-    std::vector<std::string> args = {"--scene",  "ProvingGround", "--seconds",  "0.2",
-                                     "--assets", assets.string(), "--data-dir", (dir.path() / "data").string()};
-    RunOptions options;
-    if (d.windowed) {
-      args.insert(args.begin(), {"--screenshot", (dir.path() / "shot.png").string()});
-      // The GL driver keeps a few allocations until exit (see tests/platform/sdl).
-      options.env = {
-          {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-    } else {
-      args.insert(args.begin(), "--headless");
-    }
-    ProcessResult r = runLumora(args, options);
-    EXPECT_EQ(r.status, 1) << d.what << "\n" << r.err;
-    EXPECT_EQ(r.err, "lumora: " + damaged.string() + ": " + d.message + "\n") << d.what;
-    EXPECT_TRUE(r.out.empty()) << d.what << "\n" << r.out;
-    EXPECT_FALSE(fs::exists(dir.path() / "shot.png")) << d.what;
-  }
 }
+
+class DamagedAsset : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedAsset, IsOneLineNamingTheFileAndStatusOne) {
+  const Damage& d = GetParam();
+  TempDir dir;
+  const fs::path assets = dir.path() / "assets";
+  fs::copy(LUMORA_REAL_ASSETS, assets, fs::copy_options::recursive);
+  const fs::path damaged = assets / d.file;
+  if (d.contents.empty()) {
+    fs::remove(damaged);
+    fs::create_directory(damaged);
+  } else {
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << d.contents;
+  }
+  std::vector<std::string> args = {"--scene",  "ProvingGround", "--seconds",  "0.2",
+                                   "--assets", assets.string(), "--data-dir", (dir.path() / "data").string()};
+  RunOptions options;
+  if (d.windowed) {
+    args.insert(args.begin(), {"--screenshot", (dir.path() / "shot.png").string()});
+    // The GL driver keeps a few allocations until exit (see tests/platform/sdl).
+    options.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  } else {
+    args.insert(args.begin(), "--headless");
+  }
+  ProcessResult r = runLumora(args, options);
+  EXPECT_EQ(r.status, 1) << d.what << "\n" << r.err;
+  EXPECT_EQ(r.err, "lumora: " + damaged.string() + ": " + d.message + "\n") << d.what;
+  EXPECT_TRUE(r.out.empty()) << d.what << "\n" << r.out;
+  EXPECT_FALSE(fs::exists(dir.path() / "shot.png")) << d.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedAssets, DamagedAsset, ::testing::ValuesIn(damages()),
+                         [](const ::testing::TestParamInfo<Damage>& row) { return caseName(row.param.what); });
 
 // A damaged input script is bad usage: status 2 and its file:line, before anything runs (not
 // even the save is opened).
-TEST(DamagedAssets, ADamagedInputScriptStopsTheRunBeforeItStarts) {
-  const std::vector<std::pair<std::string, std::string>> scripts = {
-      {std::string("0 key Space\n1 click Pl\0ay\n", 25), ":2: unexpected control character 0x00 at column 11"},
-      {"0 key Space\n1 click " + std::string(1 << 20, 'x') + "\n", ":2: line is longer than 4096 characters"},
-      {"1e400 quit\n", ":1: expected a time in seconds, got '1e400'"},
-  };
-  for (const auto& [script, message] : scripts) {
-    TempDir dir;
-    const fs::path file = dir.path() / "input.txt", data = dir.path() / "data";
-    std::ofstream(file, std::ios::binary) << script;
-    ProcessResult r =
-        runLumora({"--headless", "--scene", "ProvingGround", "--input", file.string(), "--data-dir", data.string()});
-    EXPECT_EQ(r.status, 2) << message;
-    EXPECT_EQ(r.err, "lumora: " + file.string() + message + "\n");
-    EXPECT_FALSE(fs::exists(data / "progress.db")) << message << ": nothing ran";
-  }
+struct DamagedScript {
+  std::string what;
+  std::string script;
+  std::string message;  ///< what follows "lumora: FILE" on the one line
+  friend void PrintTo(const DamagedScript& d, std::ostream* os) { *os << d.what; }
+};
+
+const std::vector<DamagedScript> kDamagedScripts = {
+    {"a zero byte", std::string("0 key Space\n1 click Pl\0ay\n", 25),
+     ":2: unexpected control character 0x00 at column 11"},
+    {"an endless line", "0 key Space\n1 click " + std::string(1 << 20, 'x') + "\n",
+     ":2: line is longer than 4096 characters"},
+    {"a time beyond a double", "1e400 quit\n", ":1: expected a time in seconds, got '1e400'"},
+};
+
+class DamagedInputScript : public ::testing::TestWithParam<DamagedScript> {};
+
+TEST_P(DamagedInputScript, StopsTheRunBeforeItStarts) {
+  const DamagedScript& d = GetParam();
+  TempDir dir;
+  const fs::path file = dir.path() / "input.txt", data = dir.path() / "data";
+  std::ofstream(file, std::ios::binary) << d.script;
+  ProcessResult r =
+      runLumora({"--headless", "--scene", "ProvingGround", "--input", file.string(), "--data-dir", data.string()});
+  EXPECT_EQ(r.status, 2) << d.what;
+  EXPECT_EQ(r.err, "lumora: " + file.string() + d.message + "\n") << d.what;
+  EXPECT_FALSE(fs::exists(data / "progress.db")) << d.what << ": nothing ran";
 }
+
+INSTANTIATE_TEST_SUITE_P(DamagedAssets, DamagedInputScript, ::testing::ValuesIn(kDamagedScripts),
+                         [](const ::testing::TestParamInfo<DamagedScript>& row) { return caseName(row.param.what); });
 
 }  // namespace
 }  // namespace lumora::test
