@@ -37,7 +37,9 @@ CAR_TURN = CAR_SPEED / (FULL_LOCK_RADIUS * 0.25 * math.pi / 180)  # turnSpeed gi
 PICKUP_SCALE = 1.8
 MUSIC_VOLUME = 0.2  # -14 dB
 CRASH_DUCK = 9      # dB the music steps aside by under a crash
-VOLUME_RANGE = (-50, 0)  # the volume slider, dB
+# The volume slider, dB: at its left end the mixer is silent; a step right of it the music, the
+# quietest source (0.2 of 128 steps), still rounds to a step of the mixer's.
+VOLUME_RANGE = (-30, 0)
 SHAKE_AMOUNT = 0.08      # the driving shake's base radius, units: at its cap (5 times) about 4 px at 720p
 GOLD = [1, 0.84, 0.3]
 SNOW = [0.93, 0.95, 1.0]
@@ -338,8 +340,8 @@ def menus(track):
                                 click=[call(S, f"{settings}.showResolutions")])]),
         button("MusicSettingsButton", "Music", (0.5, 0.5), (-200, 140), (360, 90), click=[call(S, f"{settings}.Musat")],
                children=[label("MusaLabel", "LUMORA", (0.5, 0.5), (200, 140), (360, 90), font=28, color=GOLD)]),
-        # The volume in decibels, shown as a percentage: at -50 dB every sound rounds to silence in
-        # the mixer, and each step right of it is heard.
+        # The volume in decibels, shown as a percentage: its left end is the mixer's silence, and
+        # each step right of it is heard.
         obj("Slider", comp("Slider", minValue=VOLUME_RANGE[0], maxValue=VOLUME_RANGE[1], value=0, showPercent=True,
                            onValueChanged=[call(S, f"{settings}.Volyymi")]),
             rect((0.5, 0.5), (90, 30), (760, 60)),
@@ -543,7 +545,7 @@ def scene(track, scenery):
                                       MusicMasterMasterLocation="MusicMasterMaster")),
         obj("Sounds", children=[obj("Click", comp("AudioSource", clip="click.wav")),
                                 obj("Start", comp("AudioSource", clip="start.wav"))]),
-        obj("Mixer", comp("AudioMixer")),
+        obj("Mixer", comp("AudioMixer", silenceDb=VOLUME_RANGE[0])),
         obj("Gift", comp(kind(track, "giftScript"), closedGift="Canvas/SettingsScreen/Credits/ClosedGift",
                          openedGift="Canvas/SettingsScreen/Credits/OpenedGift", notification="Canvas/GiftNotice")),
         obj("Scenery", children=scenery(track, line, (cx, h, cz))),

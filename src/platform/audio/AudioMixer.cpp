@@ -26,10 +26,12 @@ float AudioMixer::volumeGain() const {
   float db = 0;
   getFloat("volume", db);
   if (std::isnan(db)) db = 0;
-  db = std::clamp(db, -80.0f, 20.0f);
-  return db <= -80.0f ? 0.0f : std::pow(10.0f, db / 20.0f);
+  const float silence = std::isnan(silenceDb) ? -80.0f : std::clamp(silenceDb, -80.0f, 0.0f);
+  return db <= silence ? 0.0f : std::pow(10.0f, std::min(db, 20.0f) / 20.0f);
 }
 
-void AudioMixer::describe(TypeBuilder<AudioMixer>& t) { t.field("exposedParameters", &AudioMixer::exposedParameters); }
+void AudioMixer::describe(TypeBuilder<AudioMixer>& t) {
+  t.field("exposedParameters", &AudioMixer::exposedParameters).field("silenceDb", &AudioMixer::silenceDb).range(-80, 0);
+}
 
 }  // namespace lumora

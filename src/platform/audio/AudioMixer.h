@@ -1,7 +1,7 @@
 #pragma once
 // The mixer every sound goes through, with named float parameters that scenes expose (the
-// master "volume", in decibels: 0 is full volume, -80 is silence). Headless it keeps the values;
-// the audio backend applies "volume" to the sounds and the music.
+// master "volume", in decibels: 0 is full volume, `silenceDb` and below silence). Headless it
+// keeps the values; the audio backend applies "volume" to the sounds and the music.
 
 #include <map>
 #include <string>
@@ -15,12 +15,16 @@ namespace lumora {
 class AudioMixer : public Component {
  public:
   std::vector<std::string> exposedParameters{"volume"};  ///< names scripts may set
+  /// dB, -80..0: a "volume" at or below it is silence. A volume slider's left end, so that every
+  /// place right of it is heard and the end itself is quiet.
+  float silenceDb = -80;
 
   /// Sets an exposed parameter; false (and nothing set) for a name that is not exposed.
   bool setFloat(const std::string& name, float value);
   /// Reads an exposed parameter into `value` (0 until first set); false for an unknown name.
   bool getFloat(const std::string& name, float& value) const;
-  /// The master volume as a gain factor 0..1, from "volume" in decibels (clamped to -80..20).
+  /// The master volume as a gain factor 0..1, from "volume" in decibels (0 at `silenceDb`, at most
+  /// 20 dB).
   float volumeGain() const;
 
   static void describe(TypeBuilder<AudioMixer>& t);

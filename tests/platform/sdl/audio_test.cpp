@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "game/Components.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/sdl/audio/SdlAudio.h"
+#include "platform/ui/Widgets.h"
 #include "support/TestWorld.h"
 
 namespace lumora {
@@ -113,6 +116,41 @@ TEST(AudioDevice, WithoutADeviceOrASoundfontWhatCanSoundStillDoes) {
   }
   unsetenv("SDL_SOUNDFONTS");
   EXPECT_EQ(SdlAudio::defaultSoundFonts().back(), "/usr/share/sounds/sf2/TimGM6mb.sf2") << "Debian's, unless named";
+}
+
+// The settings' volume slider on both tracks, moved a percent at a time: the music, the quietest
+// source, is heard at every place right of the left end, and the left end silences everything.
+TEST(AudioDevice, EveryPlaceOfTheVolumeSliderIsHeardAndItsLeftEndIsSilence) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
+    SCOPED_TRACE(scene);
+    test::TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+    w.world->loadSceneNow(scene);
+    std::ostringstream log;
+    SdlAudio audio(LUMORA_REAL_ASSETS, log);
+    ASSERT_TRUE(audio.hasMusic()) << "no General MIDI soundfont: install timgm6mb-soundfont";
+    auto frame = [&] {
+      w.frames(1);
+      audio.sync(*w.world);
+    };
+    frame();
+    ASSERT_TRUE(audio.musicSounding());
+    Slider& slider = w.component<Slider>("Slider");
+    const AudioMixer* mixer = nullptr;
+    for (GameObject* o : w.world->objects())
+      if (!mixer) mixer = o->get<AudioMixer>();
+    ASSERT_TRUE(mixer);
+    for (int percent = 0; percent <= 100; ++percent) {
+      slider.setValue(slider.minValue + (slider.maxValue - slider.minValue) * static_cast<float>(percent) / 100);
+      frame();
+      if (percent == 0) {
+        EXPECT_EQ(mixer->volumeGain(), 0) << "the left end is silence";
+        EXPECT_EQ(audio.musicVolume(), 0);
+      } else {
+        EXPECT_GT(audio.musicVolume(), 0) << "the music is heard at " << percent << "%";
+      }
+    }
+  }
 }
 
 }  // namespace
