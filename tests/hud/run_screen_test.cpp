@@ -1,6 +1,7 @@
 // The run's screen on the real tracks, headless: the menu controls dim through a run and come
-// back after the crash, the start prompt stands only while a car waits, and the card after the
-// run adds up the run from the score and the saved counters.
+// back after the crash, the start prompt stands only while a car waits, every pickup raises its
+// words and swells the score, and the card after the run adds up the run from the score and the
+// saved counters.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +9,9 @@
 #include "core/SpeedSettings.h"
 #include "game/Components.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Colliders.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/NumberText.h"
 #include "platform/ui/UiRect.h"
@@ -82,6 +85,36 @@ TEST(RunScreen, MenusDimThroughARunThePromptWaitsWithTheCar) {
   t.start();
   t.w.frames(2);
   EXPECT_FALSE(t.shown("ResultCard")) << "the card leaves when the next run starts";
+}
+
+TEST(RunScreen, EveryPickupRaisesItsWordsAndSwellsTheScore) {
+  struct Case {
+    const char* kind;   // the pickup's component
+    const char* words;  // what rises from it
+  };
+  for (const Case& c :
+       {Case{"snowman2", "+100"}, Case{"present", "+100"}, Case{"tonttuNearmiss", "Near miss!\n+100"}}) {
+    SCOPED_TRACE(c.kind);
+    Track t("LumoraScene2");
+    t.start();
+    Component* pickup = nullptr;
+    for (int i = 0; i < 60 * 30 && !pickup; ++i) {
+      t.w.frames(1);
+      pickup = t.w.world->firstComponent(t.w.registry.get(c.kind));
+    }
+    ASSERT_TRUE(pickup) << "none on the roadside";
+    const float size = t.w.object("ScoreLabel").get<Text>()->fontSize;
+    pickup->onTriggerEnter(*t.w.object("auto(Clone)").get<BoxCollider>());
+    t.w.frames(2);
+    ASSERT_TRUE(t.w.find("Points")) << "no words rise";
+    GameObject& points = t.w.object("Points");
+    EXPECT_EQ(points.get<Text>()->text, c.words);
+    EXPECT_GT(t.w.object("ScoreLabel").get<Text>()->fontSize, size * 1.2f) << "the score swells";
+    const float low = points.get<UiRect>()->offset.y;
+    t.w.frames(30);
+    EXPECT_GT(points.get<UiRect>()->offset.y, low + 30) << "the words climb";
+    EXPECT_EQ(t.w.object("ScoreLabel").get<Text>()->fontSize, size) << "and the score is itself again";
+  }
 }
 
 TEST(RunScreen, TheCardAddsUpTheRunAndNamesTheNextUnlock) {
