@@ -115,6 +115,8 @@ class GameWindow {
   }
   void start() {
     renderer_.preload(*w.world);
+    // The shop's cars and the track menu's tracks, painted by the renderer as the game has them.
+    ui.setModelPictures([this](const std::string& model, int pixels) { return renderer_.modelPicture(model, pixels); });
     w.world->setDrawHook([this] {
       draw();
       if (onFrame) onFrame(lumora::Ui::capture(width(), height()));
