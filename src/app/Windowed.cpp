@@ -39,7 +39,7 @@ std::string cannotWrite(const char* option, const std::filesystem::path& file) {
 // Whether `file` can be written, known before the run instead of after it: the file is opened
 // for appending, so an existing one keeps what it holds, and one made only for asking goes again.
 // Only a plain file or a new name will do: a pipe would stall the game here, and a device such as
-// /dev/full is no place for a picture.
+// /dev/full is no place for a picture or the frame times.
 bool writable(const std::filesystem::path& file) {
   std::error_code ec;
   std::filesystem::file_status status = std::filesystem::status(file, ec);
@@ -146,6 +146,7 @@ void runWindowed(const WindowedRun& run) {
   if (run.screenshot && !writable(*run.screenshot)) throw WindowError(cannotWrite("--screenshot", *run.screenshot));
   std::optional<FrameTimes> times;
   if (run.frameTimes) {
+    if (!writable(*run.frameTimes)) throw WindowError(cannotWrite("--frame-times", *run.frameTimes));
     times.emplace(*run.frameTimes);
     if (!times->good()) throw WindowError(cannotWrite("--frame-times", *run.frameTimes));
   }

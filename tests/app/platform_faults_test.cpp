@@ -75,6 +75,8 @@ TEST(PlatformFaults, AnUnwritableOutputFileIsRefusedBeforeTheRun) {
       {{"--screenshot", "/dev/full"}, "--screenshot /dev/full"},
       {{"--screenshot", shot, "--frame-times", "/no/such/folder/t.txt"}, "--frame-times /no/such/folder/t.txt"},
       {{"--frame-times", (readOnly / "t.txt").string()}, "--frame-times " + (readOnly / "t.txt").string()},
+      {{"--screenshot", shot, "--frame-times", pipe}, "--frame-times " + pipe},
+      {{"--screenshot", shot, "--frame-times", "/dev/full"}, "--frame-times /dev/full"},
   };
   for (const Case& c : cases) {
     const std::string data = (dir.path() / ("data" + std::to_string(&c - cases.data()))).string();
