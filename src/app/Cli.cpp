@@ -23,6 +23,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/ScriptedFrames.h"
 #include "platform/scene/World.h"
+#include "platform/sdl/Screenshot.h"
 #include "platform/sdl/Window.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/SaveStore.h"
@@ -409,12 +410,12 @@ int runRuns(const Options& o, std::ostream& out, std::ostream& err,
     std::error_code ec;
     if (!fs::is_regular_file(from, ec))
       throw Failure{1, "runs export: no run " + o.storeArgs[1] + " is kept in " + data.string()};
-    std::string bytes = readWhole(from);
     fs::path to(o.storeArgs[2]);
-    std::ofstream f(to, std::ios::binary | std::ios::trunc);
-    f << bytes;
-    f.close();
-    if (!f) throw Failure{1, "runs export: " + to.string() + ": cannot be written"};
+    // Whole or not at all: a full disk must not leave half a run under the name, or cost the
+    // file that stood there.
+    if (std::string why = writeFileWhole(to, readWhole(from)); !why.empty()) {
+      throw Failure{1, "runs export: " + to.string() + ": cannot be written (" + why + ")"};
+    }
     return 0;
   }
   // import: the file is read once, and what is verified is what is kept.

@@ -1,7 +1,12 @@
 // Every game is recorded; the best run of each track and level is kept, played again by verify
 // and replay, copied out and in by the runs commands, and drives a ghost in later games. All on
 // the proving ground, whose car drives straight into a wall unless it is steered off the road.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +21,7 @@
 #include "replay/KeptRuns.h"
 #include "replay/Recorder.h"
 #include "replay/RunFile.h"
+#include "support/FaultyDisk.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
@@ -160,6 +166,39 @@ TEST(Runs, ExportAndImportCopyAKeptRunOutAndInOnlyWhenItIsBetter) {
 
   Result outside = lumora({"runs", "export", "../../x", out.string(), "--data-dir", d});
   EXPECT_EQ(outside.status, 2) << "an id is never a path";
+}
+
+// An export that cannot be written whole fails and leaves nothing: not on a full disk, where a
+// file of the same name stays as it was, and not into a pipe, which would hold the command up
+// while nothing reads it, or take the run where nothing keeps it.
+TEST(Runs, AnExportThatCannotBeWrittenWholeFailsAndLeavesNothingBehind) {
+  Games g;
+  ASSERT_EQ(g.play(kStraight).status, 0);
+  const std::string d = g.data.string();
+  const fs::path pipe = g.dir.path() / "pipe.run";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);  // so that an open for writing would not wait
+  ASSERT_GE(reader, 0);
+  Result piped = lumora({"runs", "export", "ProvingGround-2", pipe.string(), "--data-dir", d});
+  close(reader);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, "lumora: runs export: " + pipe.string() + ": cannot be written (it is not a plain file)\n");
+
+  SmallDisk disk(256 << 10);
+  if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
+  const fs::path fresh = disk.path() / "new.run", old = disk.path() / "old.run";
+  std::ofstream(old) << "an older run";
+  disk.fill();
+  for (const fs::path& to : {fresh, old}) {
+    Result r = lumora({"runs", "export", "ProvingGround-2", to.string(), "--data-dir", d});
+    EXPECT_EQ(r.status, 1) << to;
+    EXPECT_EQ(r.err, "lumora: runs export: " + to.string() + ": cannot be written (No space left on device)\n");
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(disk.path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"filling", "old.run"}));
+  EXPECT_EQ(g.bytes(old), "an older run");
 }
 
 TEST(Runs, TheKeptRunDrivesAGhostUnlessGhostsAreSwitchedOff) {

@@ -7,54 +7,47 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace lumora {
 
 namespace {
 
-/// Where stb hands the encoded picture: the file, every byte of it, or the first error.
-struct FileSink {
-  int fd;
-  int error = 0;  // errno of the first failed write
+/// Where stb hands the encoded picture: kept whole in memory, then written in one go.
+void appendTo(void* png, void* data, int size) {
+  static_cast<std::string*>(png)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
 
-  static void write(void* self, void* data, int size) {
-    auto& sink = *static_cast<FileSink*>(self);
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0 && sink.error == 0) {
-      ssize_t n = ::write(sink.fd, bytes, static_cast<std::size_t>(size));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) sink.error = errno;
-      if (n <= 0) break;
-      bytes += n;
-      size -= static_cast<int>(n);
-    }
-    if (size > 0 && sink.error == 0) sink.error = EIO;
+/// Writes every byte to fd; the errno of the first failure, or 0.
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-};
+  return 0;
+}
 
 }  // namespace
 
-std::string writePng(const std::filesystem::path& file, const Image& image) {
-  if (image.width < 1 || image.height < 1) return "no picture was drawn";
+std::string writeFileWhole(const std::filesystem::path& file, std::string_view bytes) {
   std::error_code ec;
   std::filesystem::path target = std::filesystem::canonical(file, ec);
   if (ec) target = file;  // a new name
+  struct stat existing {};
+  bool replacing = stat(target.c_str(), &existing) == 0;
+  // A pipe or device would be replaced by a plain file under its name, which is not what was asked.
+  if (replacing && !S_ISREG(existing.st_mode)) return "it is not a plain file";
   std::filesystem::path part = target;
   part += ".part-" + std::to_string(getpid());  // the same folder, so the rename cannot cross disks
 
-  struct stat existing {};
-  bool replacing = stat(target.c_str(), &existing) == 0;
   int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return std::strerror(errno);
-  if (replacing) fchmod(fd, existing.st_mode & 07777);  // the new picture keeps the old one's permissions
+  if (replacing) fchmod(fd, existing.st_mode & 07777);  // the new file keeps the old one's permissions
 
-  FileSink sink{fd};
-  int error = 0;
-  if (!stbi_write_png_to_func(&FileSink::write, &sink, image.width, image.height, 3, image.rgb.data(),
-                              image.width * 3)) {
-    error = ENOMEM;  // stb fails only when it cannot get memory
-  }
-  if (!error) error = sink.error;
+  int error = writeAll(fd, bytes);
   if (!error && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && !error) error = errno;
   if (!error && rename(part.c_str(), target.c_str()) != 0) error = errno;
@@ -63,6 +56,15 @@ std::string writePng(const std::filesystem::path& file, const Image& image) {
     return std::strerror(error);
   }
   return "";
+}
+
+std::string writePng(const std::filesystem::path& file, const Image& image) {
+  if (image.width < 1 || image.height < 1) return "no picture was drawn";
+  std::string png;
+  if (!stbi_write_png_to_func(&appendTo, &png, image.width, image.height, 3, image.rgb.data(), image.width * 3)) {
+    return std::strerror(ENOMEM);  // stb fails only when it cannot get memory
+  }
+  return writeFileWhole(file, png);
 }
 
 }  // namespace lumora
