@@ -1,5 +1,6 @@
 #include "replay/RunFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -62,8 +63,10 @@ void RunWriter::header(const RunHeader& h) {
   text(h.build);
   u64(h.seed);
   text(h.startScene);
-  u32(static_cast<std::uint32_t>(h.store.size()));
+  auto readable = [](const std::string& key) { return key.size() <= kLongestName && isUtf8(key); };
+  u32(static_cast<std::uint32_t>(std::ranges::count_if(h.store, [&](const auto& kv) { return readable(kv.first); })));
   for (const auto& [key, value] : h.store) {
+    if (!readable(key)) continue;
     text(key);
     f32(value);
   }

@@ -79,6 +79,8 @@ struct RunEnd {
 class RunWriter {
  public:
   explicit RunWriter(std::string& out) : out_(&out) {}
+  /// Saved keys that no game reads (put in the store by hand: not text, or longer than any
+  /// name) are left out, since the reader refuses them and the run would be lost.
   void header(const RunHeader& h);
   void frame(const RunFrame& f);
   static void end(std::string& out, const RunEnd& e);

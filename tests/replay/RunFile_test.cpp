@@ -95,6 +95,14 @@ TEST(RunFile, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(s.bytes().size() - before, 2u);
 }
 
+// A key put in the store by hand that the reader would refuse (not text, or longer than any
+// name) is left out of the header, so that the game's own runs stay readable.
+TEST(RunFile, SavedKeysNoGameReadsAreLeftOutOfTheHeader) {
+  Sample s;
+  s.header.store = {{"vaikeus", 3}, {"\xff\xfe", 1}, {std::string(2000, 'k'), 2}};
+  EXPECT_EQ(readAll(s.bytes()).header.store, (std::map<std::string, float>{{"vaikeus", 3}}));
+}
+
 /// One kind of damage: how the sample is made into the damaged file, and what the refusal says.
 struct Damage {
   const char* fault;
