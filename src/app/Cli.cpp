@@ -500,7 +500,7 @@ int runStore(const Options& o, std::ostream& out, std::ostream& err) {
     // Even a read takes the lock: opening the store may set a damaged file aside, which must
     // never happen under a running game.
     lock = lockDataDir(data, kStoreCommandPatience);
-    store = SaveStore::open(data, err);
+    store = SaveStore::open(data, err, onlyReads ? SaveStore::Purpose::ToRead : SaveStore::Purpose::ToSave);
   } catch (const StoreError&) {
     // Where the store cannot be opened for writing (a read-only folder), a read reads it as
     // it stands; a change fails.

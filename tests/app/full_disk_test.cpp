@@ -48,6 +48,23 @@ TEST(FullDisk, ALongSessionWith200KBFreeLosesNothing) {
   expectSavedAsPlayed(playRuns(data, 1000, scripts.path()), data);
 }
 
+// Reading needs no room: a full disk is no reason for a read to speak of saving.
+TEST(FullDisk, StoreReadsOffAFullDiskSayNothingOfSaving) {
+  SmallDisk disk(256u << 10);
+  if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
+  const auto data = disk.path() / "data";
+  ASSERT_EQ(runLumora({"store", "set", "ennatys", "7", "--data-dir", data.string()}).status, 0);
+  disk.fill(0);
+  ProcessResult list = runLumora({"store", "list", "--data-dir", data.string()});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "{\n  \"ennatys\": 7.0\n}\n");
+  EXPECT_EQ(list.err, "");
+  ProcessResult get = runLumora({"store", "get", "ennatys", "--data-dir", data.string()});
+  EXPECT_EQ(get.status, 0);
+  EXPECT_EQ(get.out, "7\n");
+  EXPECT_EQ(get.err, "");
+}
+
 // Growing a file past the limit sends the program SIGXFSZ, which would end it on the spot; the
 // game takes it as a full disk instead. 48 KB holds the database and the log's index but not a
 // log grown to its checkpoint.

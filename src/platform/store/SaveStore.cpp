@@ -388,7 +388,7 @@ class SaveStore::Database {
 
 std::filesystem::path SaveStore::databaseFile(const std::filesystem::path& dataDir) { return dataDir / kFileName; }
 
-std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir, std::ostream& log) {
+std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir, std::ostream& log, Purpose purpose) {
   auto file = databaseFile(dataDir);
   // SQLite names the files beside the database in a buffer of its own size, and opens nothing
   // that would not fit, saying only that it cannot open the file.
@@ -426,7 +426,7 @@ std::unique_ptr<SaveStore> SaveStore::open(const std::filesystem::path& dataDir,
     // game's totals, counted from less, over the real ones.
     std::unique_ptr<SaveStore> waiting(new SaveStore(nullptr, &log, Database::readOnly(file), file));
     waiting->failing_ = true;
-    log << cannotSave(file, unavailable.why);
+    if (purpose == Purpose::ToSave) log << cannotSave(file, unavailable.why);
     return waiting;
   }
   return std::unique_ptr<SaveStore>(new SaveStore(std::move(db), &log, std::move(values), file));

@@ -55,7 +55,11 @@ class SaveStore {
   /// log must outlive the store. Throws StoreError when the directory cannot be created, its path
   /// is too long for SQLite, or the database cannot be opened for writing or set up, nor read
   /// whole while the disk is full.
-  static std::unique_ptr<SaveStore> open(const std::filesystem::path& dataDir, std::ostream& log);
+  /// A store opened `ToRead` (a command that only lists or reads values) says nothing of saving
+  /// when the disk is full at start: it has nothing to save.
+  enum class Purpose { ToSave, ToRead };
+  static std::unique_ptr<SaveStore> open(const std::filesystem::path& dataDir, std::ostream& log,
+                                         Purpose purpose = Purpose::ToSave);
 
   /// A store that keeps its values in memory only and forgets them when destroyed, for tests and
   /// tools that do not want a file.
