@@ -144,18 +144,6 @@ def backfire():
     return [0.9 * a + 1.5 * b for a, b in zip(thump, pop)]
 
 
-def spawn():
-    # Something appearing: a sparkling upward glide with a shimmer.
-    length = 0.55
-    phase, out = 0.0, []
-    for t in seconds(length):
-        freq = 500 * 2 ** (2.5 * t / length)
-        phase += TAU * freq / RATE
-        shimmer = 0.5 + 0.5 * math.sin(TAU * 18 * t)
-        out.append((math.sin(phase) + 0.3 * math.sin(2 * phase)) * envelope(t, 0.03, 0.2) * (0.6 + 0.4 * shimmer))
-    return out
-
-
 # name: (synthesis, peak in dBFS)
 EFFECTS = {
     "click.wav": (click, -6.0),
@@ -165,7 +153,6 @@ EFFECTS = {
     "pickup.wav": (pickup, -9.0),
     "nearmiss.wav": (nearmiss, -7.0),
     "backfire.wav": (backfire, -7.0),
-    "spawn.wav": (spawn, -8.0),
 }
 
 

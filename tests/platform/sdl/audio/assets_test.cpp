@@ -19,7 +19,7 @@ namespace {
 
 const char* const kMusic[] = {"menu.mid", "game.mid", "alternative.mid"};
 const char* const kSounds[] = {"click.wav",  "start.wav",    "explosion.wav", "smash.wav",
-                               "pickup.wav", "nearmiss.wav", "backfire.wav",  "spawn.wav"};
+                               "pickup.wav", "nearmiss.wav", "backfire.wav"};
 
 std::string bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
