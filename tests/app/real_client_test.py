@@ -7,7 +7,8 @@ honours a window's wish to be full screen): F11 takes it full screen, and the pi
 reaches the screen's corners. There it checks that clicking + raises the speed level, that a
 run starts (Space), that the arrow keys steer the car each its own way, and that P pauses the
 run and Escape resumes it, at the fastest speed level (the car starts slowly); then F11 brings
-the window back at its size. The car is found on screen as the red near the start, less the
+the window back at its size, and a game asked for a window larger than the screen opens inside
+it. The car is found on screen as the red near the start, less the
 kerbs' red seen there while it stood ready.
 
   real_client_test.py LUMORA       exit 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or evilwm missing)
@@ -155,11 +156,11 @@ def cross(a, b):
 class Game:
     """The game in its window, the keyboard and the pointer, and where its car is."""
 
-    def __init__(self, lumora, screen, home):
+    def __init__(self, lumora, screen, home, window=WINDOW):
         self.screen = screen
         env = dict(screen.env, XDG_DATA_HOME=home, SDL_AUDIODRIVER="dummy")
         # Unrecorded: no kept run, so no ghost car (red too) drives beside the one the test follows.
-        self.process = subprocess.Popen([lumora, "--window", "{}x{}".format(*WINDOW), "--no-record"], env=env,
+        self.process = subprocess.Popen([lumora, "--window", "{}x{}".format(*window), "--no-record"], env=env,
                                         stderr=subprocess.PIPE, text=True)
         window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Lumora$", timeout=30).split()
         if not window:
@@ -177,10 +178,14 @@ class Game:
     def key(self, name):
         self.xdotool("key", name)
 
+    def geometry(self):
+        """The window's place and size (x, y, width, height), as the X server has them."""
+        fields = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", self.window).split())
+        return tuple(int(fields.get(name, 0)) for name in ("X", "Y", "WIDTH", "HEIGHT"))
+
     def size(self):
         """The window's width and height, as the X server has them."""
-        fields = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", self.window).split())
-        return int(fields.get("WIDTH", 0)), int(fields.get("HEIGHT", 0))
+        return self.geometry()[2:]
 
     def shows(self, size, full):
         """Whether the window has that size, and the picture does (full) or does not reach the
@@ -256,6 +261,21 @@ def back_in_a_window(game):
     if not until(lambda: game.shows(WINDOW, False)):
         raise Failed(f"F11 again did not bring the window back at {WINDOW}: it is {game.size()}")
     print(f"F11 again: the window is back at {WINDOW}")
+
+
+def capped_to_the_screen(lumora, screen, home):
+    """A window asked larger than the screen opens inside it, so that no menu is out of reach."""
+    asked = (3 * WIDTH, 3 * HEIGHT)
+    game = Game(lumora, screen, home, window=asked)
+    try:
+        def inside():
+            x, y, width, height = game.geometry()
+            return width > 0 and height > 0 and x >= 0 and y >= 0 and x + width <= WIDTH and y + height <= HEIGHT
+        if not until(lambda: sum(game.screen.shot().rgb(WIDTH // 2, HEIGHT // 2)) > 30 and inside()):
+            raise Failed(f"asked for {asked}, the window is {game.geometry()}: not inside the {WIDTH}x{HEIGHT} screen")
+        print(f"asked for {asked}: the window is {game.size()}, inside the screen")
+    finally:
+        sys.stderr.write(game.close())
 
 
 def play(game):
@@ -365,6 +385,9 @@ def main():
             full_screen(game)
             play(game)
             back_in_a_window(game)
+            sys.stderr.write(game.close())
+            game = None
+            capped_to_the_screen(sys.argv[1], screen, os.path.join(folder, "home"))
         except (Failed, subprocess.TimeoutExpired) as e:
             print(f"real client: {e}", file=sys.stderr)
             return 1
@@ -373,7 +396,7 @@ def main():
                 sys.stderr.write(game.close())
             if screen:
                 screen.close()
-    print("full screen and back; a run started, paused, resumed and steered both ways")
+    print("full screen and back; a run started, paused, resumed and steered both ways; a window too large capped")
     return 0
 
 
