@@ -15,6 +15,7 @@ build="$root/build-fuzz"
 seconds=60
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
+all=(scene model script store sound music run)
 targets=()
 while (($#)); do
   case "$1" in
@@ -26,9 +27,9 @@ while (($#)); do
   esac
 done
 [[ "$seconds" =~ ^[0-9]+$ && "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: --seconds and --jobs take whole numbers" >&2; exit 2; }
-((${#targets[@]})) || targets=(scene model script store sound music run)
+((${#targets[@]})) || targets=("${all[@]}")
 for t in "${targets[@]}"; do
-  [[ -d "$root/tests/fuzz/corpus/$t" ]] || { echo "fuzz: no target '$t' (scene model script store sound music)" >&2; exit 2; }
+  [[ -d "$root/tests/fuzz/corpus/$t" ]] || { echo "fuzz: no target '$t' (${all[*]})" >&2; exit 2; }
 done
 
 (cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$jobs" --target "${targets[@]/%/_fuzz}")
