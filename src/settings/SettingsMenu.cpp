@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/SpeedSettings.h"
+#include "effects/fadeInOut.h"
 #include "garage/ShopMenu.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Parts.h"
@@ -23,6 +24,9 @@ constexpr const char* kMusicObject = "MusicMaster(Clone)";
 constexpr const char* kFirstTrackScene = "LumoraScene";
 constexpr const char* kResetMessage = "Savedata deleted! Game will reload soon.";
 constexpr float kReloadDelay = 5;  // seconds from the erase to the reload
+// Seconds of fading out before the reload, as a track change has between its press and its load:
+// the fresh scene then fades in from black instead of cutting in.
+constexpr float kFadeLead = 0.3f;
 
 constexpr int kHighQuality = 3;  // indices into the display's quality presets
 constexpr int kLowQuality = 0;
@@ -223,7 +227,15 @@ void SettingsMenuT<Track>::resetYes() {
   world().store().eraseAll();
   setShown(resetDataMenu, false);
   setText(resetText, kResetMessage);
+  startRoutine(FadeBeforeReload());
   invoke("resetTextDisappear", kReloadDelay);
+}
+
+template <class Track>
+Routine SettingsMenuT<Track>::FadeBeforeReload() {
+  co_await wait(kReloadDelay - kFadeLead);
+  // Without the transition object or a cross-fade the reload still comes, only without a fade.
+  if (auto* fade = find("TransitionMaster(Clone)").template get<fadeInOut>()) fade->LoadLevel();
 }
 
 template <class Track>

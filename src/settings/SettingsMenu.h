@@ -5,8 +5,8 @@
 // the car, so that the next car applies the level), cycle the music choice, set the volume, open
 // and close the screen (never during a run), show the credits and resolution panels, set the
 // window size, open two web pages, erase all saved progress (reloading "LumoraScene" 5 seconds
-// later) and quit. A car reads `isHigh` once, before its first frame, and hides its lights at 1.
-// Track 1: SettingsMenu; track 2: SettingsMenu2, whose partners are the track-2 shop and speed
+// later, through the cross-fade of a track change) and quit. A car reads `isHigh` once, before its first frame, and
+// hides its lights at 1. Track 1: SettingsMenu; track 2: SettingsMenu2, whose partners are the track-2 shop and speed
 // level.
 //
 // Missing scene parts never stop more than the one action that needs them: a none label, camera,
@@ -101,6 +101,8 @@ class SettingsMenuT : public Component {
   MusicScript* findMusic();
   /// Shows `panel` in place of the settings controls (or the controls in place of it).
   void swapPanel(const ObjectRef& panel, bool showPanel);
+  /// Starts the cross-fade just before the reload that follows an erase.
+  Routine FadeBeforeReload();
 
   float Setti = 0;         ///< current music choice, 0, 1 or 2
   float volyymiSave = 0;   ///< volume read from the store at start, decibels

@@ -101,22 +101,26 @@ TEST(Screens, NoticesAndMessagesStandAboveEveryOpenScreen) {
   }
 }
 
-TEST(Screens, ATrackChangeFadesTheNewTrackInFromBlack) {
+// A new scene fades in from black, whether a track change or the reload after an erase brings it.
+TEST(Screens, ANewSceneFadesInFromBlack) {
   struct Case {
     const char* from;
-    const char* choice;
+    std::vector<const char*> clicks;  // the last one brings the new scene
+    int frames;                       // from the last click to a little after the fade-in
     const char* to;
   };
-  for (const Case& c : {Case{"LumoraScene", "Map2", "LumoraScene2"}, Case{"LumoraScene2", "Map1", "LumoraScene"}}) {
-    SCOPED_TRACE(c.from);
+  // The load 0.3 s after the press, the fade-in 1 s after it; the reload 5 s after the erase.
+  for (const Case& c : {Case{"LumoraScene", {"OpenMaps", "Map2", "Confirm"}, 85, "LumoraScene2"},
+                        Case{"LumoraScene2", {"OpenMaps", "Map1", "Confirm"}, 85, "LumoraScene"},
+                        Case{"LumoraScene2", {"OpenSettings", "Savedata", "Yes"}, 6 * 60 + 25, "LumoraScene"}}) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.clicks.back());
     // Low graphics in a small window: the fade is the same, and the frames come quicker.
     GameWindow g(c.from, {{"SecondMapUnlocked", 1}, {"isHighSave", 1}}, {640, 360});
-    g.click("OpenMaps");
-    g.click(c.choice);
+    for (std::size_t i = 0; i + 1 < c.clicks.size(); ++i) g.click(c.clicks[i]);
     std::vector<double> light;
     g.onFrame = [&](const Image& img) { light.push_back(brightness(img)); };
-    g.click("Confirm");
-    g.frames(85);  // the load 0.3 s after the press, the fade-in 1 s after it, and a little more
+    g.click(c.clicks.back());
+    g.frames(c.frames);
     g.onFrame = nullptr;
     ASSERT_EQ(g.w.world->sceneName(), c.to);
 
