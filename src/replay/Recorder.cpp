@@ -9,6 +9,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "platform/files/WholeFile.h"
 #include "platform/input/Input.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
@@ -81,15 +82,7 @@ void Recorder::frameEnded() {
 // The disk keeps room for the saved progress: a journal that would eat into it stops.
 bool Recorder::flushBlock() {
   if (!kept_.roomFor(block_.size())) return false;
-  const char* p = block_.data();
-  std::size_t left = block_.size();
-  while (left > 0) {
-    ssize_t n = ::write(journal_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (writeAll(journal_, block_) != 0) return false;
   written_ += block_.size();
   block_.clear();
   return true;
