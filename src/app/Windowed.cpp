@@ -50,8 +50,17 @@ bool writable(const std::filesystem::path& file) {
   return ok;
 }
 
+/// Whether a frame is put on screen. One that would show just what the window shows already is
+/// not drawn onto the back buffer nor presented, so a menu at rest costs next to nothing; the
+/// loop asks for every frame (`force`) after anything happened to the window, which may have
+/// lost its picture.
+struct Showing {
+  bool force = true;   // draw and present the next frame, whatever it shows
+  bool drawn = false;  // the last frame was drawn onto the back buffer
+};
+
 void playLoop(const WindowedRun& run, Window& window, const std::function<void(bool paused)>& drawPaused,
-              FrameTimes* times) {
+              Showing& showing, FrameTimes* times) {
   World& world = run.world;
   Display& display = world.display();
   bool paused = false, pausedByFocus = false;
@@ -67,6 +76,8 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
     double workStart = FrameTimes::now();
     WindowEvents ev = window.poll(run.replay ? nullptr : &world.input(), display);
     if (ev.quit) break;
+    showing.force = ev.any;
+    showing.drawn = false;
     if (ev.pauseKey) {
       paused = !paused;
       pausedByFocus = false;
@@ -89,6 +100,7 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
       if (!run.replay->next(recorded)) break;
       world.frame(recorded);
       replayDue = std::max(replayDue, now) + recorded;
+      present = showing.drawn;
     } else {
       quietPaused = 0;
       if (!run.player.applyDue(world, gameTime)) break;
@@ -96,6 +108,7 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
       world.frame(dt);
       gameTime += std::min(dt, Time::kMaxOwedPerFrame);
       if (world.application().quitRequested()) break;
+      present = showing.drawn;
     }
     if (present) {
       window.apply(display);
@@ -173,14 +186,20 @@ void runWindowed(const WindowedRun& run) {
       [&renderer](const std::string& model, int pixels) { return renderer.modelPicture(model, pixels); });
 
   bool captureNext = false;
+  Showing showing;
   Image image;
-  // The scene, then the UI over it; a screenshot is the window's picture with both.
+  // The scene, then the UI over it; a screenshot is the window's picture with both. A frame
+  // that would show just what the last one did leaves the back buffer alone.
   auto drawAll = [&](bool paused) {
     window.apply(world.display());        // a size asked for in this frame is this frame's size
     if (audio) audio->setPaused(paused);  // every frame is drawn through here, paused or not
     int w = window.drawableWidth(), h = window.drawableHeight();
-    renderer.draw(world, w, h);
-    ui.draw(world, w, h, paused, window.pixelRatio());
+    bool sceneChanged = renderer.render(world, w, h);
+    bool uiChanged = ui.build(world, w, h, paused, window.pixelRatio());
+    showing.drawn = sceneChanged || uiChanged || paused || showing.force || run.screenshot;
+    if (!showing.drawn) return;
+    renderer.show(w, h);
+    ui.paint(w, h);
     if (captureNext) image = Ui::capture(w, h);
   };
   world.setDrawHook([&] {
@@ -196,7 +215,7 @@ void runWindowed(const WindowedRun& run) {
     if (times && !times->finish()) throw WindowError(cannotWrite("--frame-times", *run.frameTimes));
   };
   if (!run.screenshot) {
-    playLoop(run, window, drawAll, timesOrNone);
+    playLoop(run, window, drawAll, showing, timesOrNone);
     return finishTimes();
   }
 

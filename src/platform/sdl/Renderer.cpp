@@ -81,19 +81,19 @@ void Renderer::prepareTarget(int width, int height, int samples) {
 // ---- One frame -----------------------------------------------------------------------------------
 
 void Renderer::draw(const World& world, int width, int height) {
+  render(world, width, height);
+  show(width, height);
+}
+
+bool Renderer::render(const World& world, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   int quality = std::clamp(world.display().qualityLevel(), 0, 3);
   if (std::optional<int> due = warmUp_->due()) warm(world, *due);
   prepareTarget(width, height, samplesAt(quality));
-  drawScene(world, *target_, quality, false);
+  bool remade = shown_ != target_.get();  // a new size or multisampling: nothing of it is shown yet
+  bool changed = drawScene(world, *target_, quality, false) || remade;
   shown_ = target_.get();
-
-  // Onto the window (a multisampled frame is resolved on the way).
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, shown_->fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   // The first frame ran its quality's passes for what it showed; the rest of them (bursts,
   // halos, see-through models, a model picture) run now, with stand-ins.
@@ -105,6 +105,18 @@ void Renderer::draw(const World& world, int width, int height) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+  return changed;
+}
+
+void Renderer::show(int width, int height) {
+  if (!shown_) return;
+  // Onto the window (a multisampled frame is resolved on the way).
+  width = std::min(std::max(width, 1), shown_->width);
+  height = std::min(std::max(height, 1), shown_->height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, shown_->fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::warm(const World& world, int quality) {
@@ -114,7 +126,7 @@ void Renderer::warm(const World& world, int quality) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::drawScene(const World& world, Target& target, int quality, bool warm) {
+bool Renderer::drawScene(const World& world, Target& target, int quality, bool warm) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   glViewport(0, 0, target.width, target.height);
   const Camera* camera = Camera::main(world);
@@ -122,7 +134,7 @@ void Renderer::drawScene(const World& world, Target& target, int quality, bool w
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     kept_->forgetLastFrame();
-    return;
+    return true;
   }
 
   // What the frame shows, gathered from the world. A warm-up draws one model, with maps of its
@@ -141,7 +153,7 @@ void Renderer::drawScene(const World& world, Target& target, int quality, bool w
   KeptImage scratch(*programs_);
   KeptImage& kept = warm ? scratch : *kept_;
   KeptImage::Plan plan = kept.plan(f, target.samples, warm);
-  if (!warm && kept.showsLastFrame(f, world, plan, target.samples)) return;
+  if (!warm && kept.showsLastFrame(f, world, plan, target.samples)) return false;
   if (plan.redraw) kept.redraw(f, plan, *shadows_, maxSamples_);
   kept.copyInto(f, target, plan);
 
@@ -162,6 +174,7 @@ void Renderer::drawScene(const World& world, Target& target, int quality, bool w
   effects_->drawBillboards(f, world, warm);
   effects_->drawSnow(f, world, warm);
   glBindVertexArray(0);
+  return true;
 }
 
 void Renderer::gather(const World& world, const Camera* camera, Frame& f) {

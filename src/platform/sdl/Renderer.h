@@ -84,6 +84,11 @@ class Renderer {
   void preload(const World& world);
   /// Draws the world into a `width` × `height` pixel frame and onto the window's back buffer.
   void draw(const World& world, int width, int height);
+  /// draw in two halves, for a loop that shows only frames that differ: `render` draws the
+  /// world into the renderer's own frame and says whether it shows anything other than the last
+  /// frame rendered did; `show` copies that frame onto the window's back buffer.
+  bool render(const World& world, int width, int height);
+  void show(int width, int height);
   /// The last drawn frame.
   Image capture();
 
@@ -114,7 +119,8 @@ class Renderer {
   /// One frame of the world into `target` at `quality`: the kept image of the still world, then
   /// what moves over it. `warm`: every pass runs (with stand-ins where the world has nothing for
   /// it), on an image of its own.
-  void drawScene(const World& world, rendering::Target& target, int quality, bool warm);
+  /// Returns false where the frame shows just what the target holds already.
+  bool drawScene(const World& world, rendering::Target& target, int quality, bool warm);
   /// The view, the models, light, fog, bursts and halos of the world, into `frame`.
   void gather(const World& world, const Camera* camera, rendering::Frame& frame);
   /// Models whose opacity is below 1, blended over the solid ones.

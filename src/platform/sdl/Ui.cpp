@@ -143,6 +143,11 @@ Ui::~Ui() {
 // ---- one frame ----
 
 void Ui::draw(World& world, int width, int height, bool paused, float pointerScale) {
+  build(world, width, height, paused, pointerScale);
+  paint(width, height);
+}
+
+bool Ui::build(World& world, int width, int height, bool paused, float pointerScale) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DeltaTime = 1.0f / 60;
@@ -190,10 +195,41 @@ void Ui::draw(World& world, int width, int height, bool paused, float pointerSca
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::Render();
+  std::uint64_t digest = drawDigest() ^ (static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height));
+  bool changed = digest != lastDigest_;
+  lastDigest_ = digest;
+  return changed;
+}
 
+void Ui::paint(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+// FNV-1a over the bytes ImGui would send to OpenGL: two frames with the same digest paint the
+// same pixels (the font atlas is rebaked only with a new height, which the digest also holds).
+std::uint64_t Ui::drawDigest() {
+  std::uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  };
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data) return h;
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+    mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+      mix(&cmd.TextureId, sizeof cmd.TextureId);
+      mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+      mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+      mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+    }
+  }
+  return h;
 }
 
 // A player who starts the game from the desktop never sees stderr, where the reason is: the

@@ -10,6 +10,7 @@
 // The windowed loop (src/app/Windowed.cpp) owns one, after the Renderer, and calls draw after
 // each Renderer::draw. Needs a current OpenGL 3.3 core context for its whole life.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -53,10 +54,17 @@ class Ui {
   /// Paints the world's UI onto the window's back buffer, `width` × `height` drawable pixels.
   /// `pointerScale` turns Input's pointer (window pixels) into drawable pixels (HiDPI).
   void draw(World& world, int width, int height, bool paused, float pointerScale = 1);
+  /// draw in two halves, for a loop that shows only frames that differ: `build` lays out the
+  /// UI and says whether it would paint anything other than the last frame built did; `paint`
+  /// then paints it onto the back buffer.
+  bool build(World& world, int width, int height, bool paused, float pointerScale = 1);
+  void paint(int width, int height);
   /// The window's back buffer as drawn so far (scene and UI), rows from the top.
   static Image capture(int width, int height);
 
  private:
+  /// A digest of what ImGui was given to paint this frame: its vertices, indices and commands.
+  static std::uint64_t drawDigest();
   /// (Re)bakes the font's glyphs at `pixels` and uploads them.
   void bakeFont(float pixels);
   void paintObjects(World& world, int width, int height);
@@ -90,7 +98,8 @@ class Ui {
   };
   std::vector<FadeStart> fadeStarts_;
   ImFont* font_ = nullptr;
-  bool releasePending_ = false;  // a click came down and up within one frame: up goes next frame
+  bool releasePending_ = false;   // a click came down and up within one frame: up goes next frame
+  std::uint64_t lastDigest_ = 0;  // drawDigest of the last frame built
 };
 
 }  // namespace lumora
