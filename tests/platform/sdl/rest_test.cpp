@@ -29,8 +29,8 @@ TEST(AtRest, AMenuWithNothingMovingIsNotDrawnAgainUntilSomethingChanges) {
     // The pointer coming onto a button is a change (it lights up), and so is the track menu the
     // click opens.
     UiBox button = g.box(*g.w.find("OpenMaps").get());
-    g.w.input.setPointer({button.left + button.width / 2,
-                          static_cast<float>(g.height()) - (button.top + button.height / 2)});
+    g.w.input.setPointer(
+        {button.left + button.width / 2, static_cast<float>(g.height()) - (button.top + button.height / 2)});
     EXPECT_TRUE(g.frameChanges().ui) << "the button under the pointer";
     g.w.input.setButton(0, true);
     g.frames(1);
