@@ -201,7 +201,7 @@ void checkVerb(const std::string& command, const std::vector<std::pair<std::stri
   for (auto& [verb, count] : verbs) {
     if (args[0] != verb) continue;
     if (args.size() != count)
-      throw UsageError(command + " " + verb + " expects " + std::to_string(count - 1) + " operand(s)");
+      throw UsageError(command + " " + (verb + " expects ") + std::to_string(count - 1) + " operand(s)");
     return;
   }
   throw UsageError("unknown " + command + " command '" + args[0] + "'");
@@ -261,9 +261,8 @@ Options parseOptions(const std::vector<std::string>& args) {
       if (o.mode == Options::Mode::Help || o.mode == Options::Mode::Version) return o;
     } else if (const Options::Mode* command = commandNamed(a); command && o.mode == Options::Mode::Window) {
       o.mode = *command;
-    } else if (o.mode == Options::Mode::Store && (a.empty() || a[0] != '-' || o.storeArgs.size() == 2)) {
-      o.storeArgs.push_back(a);  // "set KEY -1": a value may start with '-'
-    } else if (isCommand(o.mode) && (a.empty() || a[0] != '-')) {
+    } else if ((o.mode == Options::Mode::Store && (a.empty() || a[0] != '-' || o.storeArgs.size() == 2)) ||
+               (isCommand(o.mode) && (a.empty() || a[0] != '-'))) {
       o.storeArgs.push_back(a);  // "set KEY -1": a value may start with '-'
     } else if (!a.empty() && a[0] == '-') {
       throw UsageError("unknown option '" + a + "'");

@@ -27,7 +27,7 @@ namespace lumora {
 class KeptRuns {
  public:
   const std::filesystem::path& folder() const { return folder_; }
-  explicit KeptRuns(std::filesystem::path dataDir) : folder_(std::move(dataDir) / "runs") {}
+  explicit KeptRuns(const std::filesystem::path& dataDir) : folder_(dataDir / "runs") {}
   /// Waits for the runs still being kept in the background.
   ~KeptRuns();
   KeptRuns(const KeptRuns&) = delete;

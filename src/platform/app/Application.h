@@ -29,9 +29,9 @@ class Application {
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
-  /// Opens `url` if it is an http or https address or the name of one of the game's pages;
-  /// otherwise refuses it with a note. Returns whether it was opened (or recorded).
-  bool openUrl(const std::string& url);
+  /// Opens `requested` if it is an http or https address or the name of one of the game's
+  /// pages; otherwise refuses it with a note. Returns whether it was opened (or recorded).
+  bool openUrl(const std::string& requested);
   const std::vector<std::string>& openedUrls() const { return opened_; }
   void setLinks(Links links) { links_ = links; }
   /// What opens addresses when links are Open; an empty one means xdg-open.

@@ -267,7 +267,7 @@ class World {
   void recordStepEnd();    // and after it
   void updateStep(double dt);
   void endOfFrame();
-  void destroyNow(GameObject& o);
+  void destroyNow(GameObject& root);
   void destroySceneObjects();
   void purgeGone();  // drops destroyed components from the walk lists
 

@@ -494,6 +494,7 @@ void Ui::paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& b, fl
     unsigned texture = pictures_(picture.model, picturePixels(side));
     ImVec2 min(b.left + (b.width - side) / 2, b.top + (b.height - side) / 2);
     // OpenGL's rows run bottom up: flip the picture's v.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): ImGui carries OpenGL texture names as pointers
     dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), min,
                 ImVec2(min.x + side, min.y + side), ImVec2(0, 1), ImVec2(1, 0), colour(picture.color, alpha));
     return;

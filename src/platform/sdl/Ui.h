@@ -41,7 +41,7 @@ class Ui {
   static constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
   /// Sets up Dear ImGui. Without the font file it paints with ImGui's own, and says so on `log`.
-  Ui(std::ostream& log, std::filesystem::path fontFile = kFontFile);
+  explicit Ui(std::ostream& log, std::filesystem::path fontFile = kFontFile);
   Ui(const Ui&) = delete;
   Ui& operator=(const Ui&) = delete;
   ~Ui();

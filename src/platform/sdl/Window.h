@@ -22,7 +22,7 @@
 #include <string>
 
 struct SDL_Window;
-struct _SDL_GameController;
+struct _SDL_GameController;  // NOLINT(bugprone-reserved-identifier): SDL's own name for SDL_GameController
 
 namespace lumora {
 

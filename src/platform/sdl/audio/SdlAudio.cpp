@@ -302,12 +302,10 @@ void SdlAudio::sync(World& world) {
     bool newPlay = source->timesPlayed() > track.lastTimesPlayed;
     track.lastTimesPlayed = source->timesPlayed();
     bool sounding = track.channel >= 0 || track.music;
-    if (!shown) {
+    if (!shown || !source->isPlaying()) {
       silence(key, track);  // a hidden object is not heard; a play while hidden is not kept for later
-    } else if (source->isPlaying() && (newPlay || (reopened && source->loop && !sounding))) {
+    } else if (newPlay || (reopened && source->loop && !sounding)) {
       start(key, track, *source, gain);
-    } else if (!source->isPlaying()) {
-      silence(key, track);
     }
     if (track.channel >= 0) Mix_Volume(track.channel, mixerVolume(source->volume, gain));
     if (track.music) musicLevel_ = clampedVolume(source->volume) * gain;

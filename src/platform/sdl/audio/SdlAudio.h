@@ -28,7 +28,7 @@
 #include "platform/scene/Handle.h"
 
 struct Mix_Chunk;
-struct _Mix_Music;
+struct _Mix_Music;  // NOLINT(bugprone-reserved-identifier): SDL_mixer's own name for Mix_Music
 union SDL_Event;
 
 namespace lumora {
