@@ -368,6 +368,7 @@ def menus(track):
         label("RecordLabel", "Highscore   0", (0, 1), (200, -100), (360, 50), font=22, color=[0.85, 0.9, 1]),
         label("Congrats", " ", (0.5, 1), (0, -130), (900, 160), font=36, color=GOLD),
         # The bottom row: the speed level and the play button, low enough to leave the road in view.
+        speed_plate(),
         label("SpeedCaption", "Speed", (0.5, 0), (-380, 60), (170, 80), font=24, color=[0.85, 0.9, 1]),
         button("SpeedDown", "-", (0.5, 0), (-260, 60), (90, 80), font=40, click=[call("SpeedNumber", f"{speed}.vaikeusAlas")]),
         label("SpeedLabel", "2", (0.5, 0), (-170, 60), (90, 80), font=40, color=GOLD),
@@ -410,13 +411,20 @@ def takeable(line, share, offset):
 # ---- The run's screen: the score's plate, the start prompt, the result card ----
 
 PLATE = [0.04, 0.06, 0.12]  # behind words over the scene: dark enough for 4.5:1 over lit roofs and snow
-DIMMED = ["Play", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps", "OpenSettings"]
+DIMMED = ["Play", "SpeedPlate", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps",
+          "OpenSettings"]
 CARD = (0, 70)  # the result card's centre from the screen's middle, reference pixels
 
 
 def hud_plate():
     """The translucent plate under the score and the record."""
     return [obj("ScorePlate", rect((0, 1), (200, -72), (372, 122)), picture(color=PLATE, alpha=0.78))]
+
+
+def speed_plate():
+    """The plate under the speed level's caption, number and buttons: the gold number and the
+    caption read on it over snow and roofs alike."""
+    return obj("SpeedPlate", rect((0.5, 0), (-252, 60), (440, 96)), picture(color=PLATE, alpha=0.82))
 
 
 def run_screen():
