@@ -147,9 +147,11 @@ def fit_camera(line):
 
 # ---- Templates ----
 
-def effect(name, colour, count, speed, size, lifetime, sound=None, extra=(), duck=0):
+def effect(name, colour, count, speed, size, lifetime, sound=None, extra=(), duck=0, calm=False):
     parts = [comp("ParticleSystem", playOnAwake=True, count=count, color=colour, speed=speed, size=size,
                   lifetime=lifetime), comp("disappearAfteraWhile")]
+    if calm:
+        parts.append(comp("calmBurst"))
     if sound:
         parts.append(comp("AudioSource", clip=sound, playOnAwake=True, **({"duckMusic": duck} if duck else {})))
     return obj(name, *parts, children=list(extra))
@@ -166,9 +168,10 @@ def rising_points(words, lines=1):
 def shared_templates():
     # Bursts are sized to read from the fixed camera, a little more than a car's length across.
     return {
+        # Reduced motion calms the crash's fire and smoke (calmBurst).
         "fx_explosion": effect("explosion", [1, 0.55, 0.15], 90, 9, 0.7, 1.3, "explosion.wav", extra=[
             obj("Smoke", comp("ParticleSystem", playOnAwake=True, count=40, color=[0.35, 0.35, 0.4], speed=4,
-                              size=1.1, lifetime=2.0))], duck=CRASH_DUCK),
+                              size=1.1, lifetime=2.0), comp("calmBurst"))], duck=CRASH_DUCK, calm=True),
         "fx_splat": effect("splat", SNOW, 70, 8, 1.1, 1.1, "smash.wav", extra=[rising_points("+100")]),
         "fx_present": effect("sparkle", GOLD, 60, 7, 0.9, 0.9, "pickup.wav", extra=[rising_points("+100")]),
         "fx_nearmiss": effect("nearmiss", [0.4, 0.9, 1.0], 50, 8, 0.8, 0.8, "nearmiss.wav",
@@ -260,8 +263,15 @@ def ghost_switch():
     """Shows or hides the ghost car of the best run; a child of the settings' Back button, so it
     goes and comes back with the other controls when a panel takes the screen."""
     path = "Canvas/SettingsScreen/SettingsBackButton/GhostSwitch"
-    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (0, -290), (360, 70), font=24,
+    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (-200, -290), (360, 70), font=24,
                   click=[call(path, "ghostSwitch.vaihda")], extra=[comp("ghostSwitch")])
+
+
+def motion_switch():
+    """Turns reduced motion on and off; beside the ghost switch, a child of the Back button as it is."""
+    path = "Canvas/SettingsScreen/SettingsBackButton/MotionSwitch"
+    return button("MotionSwitch", "Reduced motion off", (0.5, 0.5), (200, -290), (360, 70), font=24,
+                  click=[call(path, "motionSwitch.vaihda")], extra=[comp("motionSwitch")])
 
 
 def menus(track):
@@ -350,7 +360,7 @@ def menus(track):
         button("CreditsButton", "Credits", (0.5, 0.5), (200, -90), (360, 90), click=[call(S, f"{settings}.showCredits")]),
         button("ExitButton", "Quit game", (0.5, 0.5), (200, -200), (360, 90), click=[call(S, f"{settings}.exitGame")]),
         button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")],
-               children=[ghost_switch()]),
+               children=[ghost_switch(), motion_switch()]),
         reset, credits, resolutions])
 
     def arrow(name, side, down, up):
