@@ -392,10 +392,10 @@ def menus(track):
         button("OpenSettings", "Settings", top_right, (-120, -55), (200, 70), click=[call(S, f"{settings}.SettingsOpen")]),
         *run_screen(),
         # Notices and messages: above whichever menu is open.
-        label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, 300), (1200, 80), font=30,
-              color=GOLD, shown=False, notice=True),
-        label("MapNotice", "New track unlocked! Have a look at the tracks.", (0.5, 0.5), (0, 220), (1200, 80), font=30,
-              color=GOLD, shown=False, notice=True),
+        label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, CAR_NOTICE_Y),
+              (1600, NOTICE_HEIGHT), font=28, color=GOLD, shown=False, notice=True),
+        label("MapNotice", "New track unlocked! Have a look at the tracks.", (0.5, 0.5), (0, MAP_NOTICE_Y),
+              (1600, NOTICE_HEIGHT), font=28, color=GOLD, shown=False, notice=True),
         # The gift is pressed in the credits: its notice stands in the credits' free band, under the links.
         label("GiftNotice", "You found the secret gift! A new car is waiting in the shop.", (0.5, 0.5), (0, -225),
               (1300, 80), font=28, color=GOLD, shown=False, notice=True),
@@ -423,7 +423,13 @@ def takeable(line, share, offset):
 PLATE = [0.04, 0.06, 0.12]  # behind words over the scene: dark enough for 4.5:1 over lit roofs and snow
 DIMMED = ["Play", "SpeedPlate", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps",
           "OpenSettings"]
-CARD = (0, 70)  # the result card's centre from the screen's middle, reference pixels
+CARD = (0, -125)  # the result card's centre from the screen's middle, reference pixels: under the notices
+# The unlock notices stand in a band of their own between "New Highscore!" at the top and the card,
+# so that one run's news never covers another's (centre heights from the screen's middle). Words
+# grow with the window's height, the layout with its narrower side: at 4:3 a notice's backdrop is
+# about 100 reference pixels high, and its
+# one line about 1500 wide.
+CAR_NOTICE_Y, MAP_NOTICE_Y, NOTICE_HEIGHT = 275, 170, 100
 
 
 def hud_plate():

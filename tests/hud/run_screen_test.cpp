@@ -172,6 +172,32 @@ TEST(RunScreen, ReducedMotionStillsTheCameraAndCalmsThePopAndTheCrashFromTheNext
   }
 }
 
+TEST(RunScreen, TheCardNeverAsksForAnUnlockTheRunHasJustMade) {
+  // Everything that opens the City is reached but the check after this run has not yet come.
+  Track t("LumoraScene", {{"totalDrived", 50000},
+                          {"snowmenSmashed", 10},
+                          {"ennatys4", 800},
+                          {"giftOpened", 1},
+                          {"Notif1", 1},
+                          {"Notif2", 1},
+                          {"Notif3", 1},
+                          {"Notif4", 1}});
+  t.start();
+  t.w.frames(30);
+  for (int i = 0; i < 60 * 60 && t.playing(); ++i) t.w.frames(1);
+  for (int i = 0; i < 120 && !t.shown("ResultCard"); ++i) t.w.frames(1);
+  ASSERT_TRUE(t.shown("ResultCard"));
+  for (int i = 0; i < 90; ++i) {
+    t.w.frames(1);
+    if (t.shown("MapNotice")) {
+      EXPECT_EQ(t.text("CardUnlock"), "") << "the card asks for the City under its notice";
+    }
+  }
+  EXPECT_EQ(t.w.store->readFloat("SecondMapUnlocked"), 1);
+  EXPECT_TRUE(t.shown("MapNotice"));
+  EXPECT_EQ(t.text("CardUnlock"), "");
+}
+
 TEST(RunScreen, TheCardAddsUpTheRunAndNamesTheNextUnlock) {
   struct Case {
     const char* scene;

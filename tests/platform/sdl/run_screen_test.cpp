@@ -156,6 +156,30 @@ TEST(RunScreenInAWindow, TheScoreAndTheSpeedLevelReadAtFourAndAHalfToOneOverEver
   }
 }
 
+TEST(RunScreenInAWindow, TheUnlockNoticesLeaveTheCardAndTheNewHighscoreClear) {
+  for (const char* track : {"LumoraScene", "LumoraScene2"}) {
+    for (auto size : kSizes) {
+      SCOPED_TRACE(std::string(track) + " " + sizeName(size));
+      GameWindow g(track, {}, size);
+      // The fullest card after a run, and "New Highscore!" over it, as a record-setting run leaves them.
+      g.w.object("ResultCard").setActive(true);
+      for (const char* line : {"CardScore", "CardRecord", "CardBest", "CardCollected", "CardUnlock", "CardAgain"})
+        g.w.component<Text>(line).text = "Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww";
+      g.w.component<Text>("Congrats").text = "New Highscore!\n12345";
+      const Image without = g.redraw();
+      for (const char* notice : {"CarNotice", "MapNotice"}) g.w.object(notice).setActive(true);
+      const Image with = g.redraw();
+      writePng(std::string("run-screen-card-notices-") + track + "-" + sizeName(size) + ".png", with);
+      for (const char* name : {"ResultCard", "Congrats"})
+        EXPECT_EQ(pixelsChangedIn(without, with, g.box(g.w.object(name))), 0) << "a notice covers " << name;
+      for (const char* notice : {"CarNotice", "MapNotice"}) {
+        const UiBox b = g.box(g.w.object(notice));
+        EXPECT_GT(pixelsChangedIn(without, with, b), b.width * b.height / 20) << notice << " does not show";
+      }
+    }
+  }
+}
+
 TEST(RunScreenInAWindow, ALongScoreStaysOnOneLine) {
   GameWindow g("LumoraScene", {}, {1024, 768});
   Text& score = g.w.component<Text>("ScoreLabel");
