@@ -147,9 +147,11 @@ def fit_camera(line):
 
 # ---- Templates ----
 
-def effect(name, colour, count, speed, size, lifetime, sound=None, extra=(), duck=0):
+def effect(name, colour, count, speed, size, lifetime, sound=None, extra=(), duck=0, calm=False):
     parts = [comp("ParticleSystem", playOnAwake=True, count=count, color=colour, speed=speed, size=size,
                   lifetime=lifetime), comp("disappearAfteraWhile")]
+    if calm:
+        parts.append(comp("calmBurst"))
     if sound:
         parts.append(comp("AudioSource", clip=sound, playOnAwake=True, **({"duckMusic": duck} if duck else {})))
     return obj(name, *parts, children=list(extra))
@@ -166,9 +168,10 @@ def rising_points(words, lines=1):
 def shared_templates():
     # Bursts are sized to read from the fixed camera, a little more than a car's length across.
     return {
+        # Reduced motion calms the crash's fire and smoke (calmBurst).
         "fx_explosion": effect("explosion", [1, 0.55, 0.15], 90, 9, 0.7, 1.3, "explosion.wav", extra=[
             obj("Smoke", comp("ParticleSystem", playOnAwake=True, count=40, color=[0.35, 0.35, 0.4], speed=4,
-                              size=1.1, lifetime=2.0))], duck=CRASH_DUCK),
+                              size=1.1, lifetime=2.0), comp("calmBurst"))], duck=CRASH_DUCK, calm=True),
         "fx_splat": effect("splat", SNOW, 70, 8, 1.1, 1.1, "smash.wav", extra=[rising_points("+100")]),
         "fx_present": effect("sparkle", GOLD, 60, 7, 0.9, 0.9, "pickup.wav", extra=[rising_points("+100")]),
         "fx_nearmiss": effect("nearmiss", [0.4, 0.9, 1.0], 50, 8, 0.8, 0.8, "nearmiss.wav",
@@ -260,8 +263,15 @@ def ghost_switch():
     """Shows or hides the ghost car of the best run; a child of the settings' Back button, so it
     goes and comes back with the other controls when a panel takes the screen."""
     path = "Canvas/SettingsScreen/SettingsBackButton/GhostSwitch"
-    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (0, -290), (360, 70), font=24,
+    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (-200, -290), (360, 70), font=24,
                   click=[call(path, "ghostSwitch.vaihda")], extra=[comp("ghostSwitch")])
+
+
+def motion_switch():
+    """Turns reduced motion on and off; beside the ghost switch, a child of the Back button as it is."""
+    path = "Canvas/SettingsScreen/SettingsBackButton/MotionSwitch"
+    return button("MotionSwitch", "Reduced motion off", (0.5, 0.5), (200, -290), (360, 70), font=24,
+                  click=[call(path, "motionSwitch.vaihda")], extra=[comp("motionSwitch")])
 
 
 def menus(track):
@@ -350,7 +360,7 @@ def menus(track):
         button("CreditsButton", "Credits", (0.5, 0.5), (200, -90), (360, 90), click=[call(S, f"{settings}.showCredits")]),
         button("ExitButton", "Quit game", (0.5, 0.5), (200, -200), (360, 90), click=[call(S, f"{settings}.exitGame")]),
         button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")],
-               children=[ghost_switch()]),
+               children=[ghost_switch(), motion_switch()]),
         reset, credits, resolutions])
 
     def arrow(name, side, down, up):
@@ -368,6 +378,7 @@ def menus(track):
         label("RecordLabel", "Highscore   0", (0, 1), (200, -100), (360, 50), font=22, color=[0.85, 0.9, 1]),
         label("Congrats", " ", (0.5, 1), (0, -130), (900, 160), font=36, color=GOLD),
         # The bottom row: the speed level and the play button, low enough to leave the road in view.
+        speed_plate(),
         label("SpeedCaption", "Speed", (0.5, 0), (-380, 60), (170, 80), font=24, color=[0.85, 0.9, 1]),
         button("SpeedDown", "-", (0.5, 0), (-260, 60), (90, 80), font=40, click=[call("SpeedNumber", f"{speed}.vaikeusAlas")]),
         label("SpeedLabel", "2", (0.5, 0), (-170, 60), (90, 80), font=40, color=GOLD),
@@ -381,10 +392,10 @@ def menus(track):
         button("OpenSettings", "Settings", top_right, (-120, -55), (200, 70), click=[call(S, f"{settings}.SettingsOpen")]),
         *run_screen(),
         # Notices and messages: above whichever menu is open.
-        label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, 300), (1200, 80), font=30,
-              color=GOLD, shown=False, notice=True),
-        label("MapNotice", "New track unlocked! Have a look at the tracks.", (0.5, 0.5), (0, 220), (1200, 80), font=30,
-              color=GOLD, shown=False, notice=True),
+        label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, CAR_NOTICE_Y),
+              (1600, NOTICE_HEIGHT), font=28, color=GOLD, shown=False, notice=True),
+        label("MapNotice", "New track unlocked! Have a look at the tracks.", (0.5, 0.5), (0, MAP_NOTICE_Y),
+              (1600, NOTICE_HEIGHT), font=28, color=GOLD, shown=False, notice=True),
         # The gift is pressed in the credits: its notice stands in the credits' free band, under the links.
         label("GiftNotice", "You found the secret gift! A new car is waiting in the shop.", (0.5, 0.5), (0, -225),
               (1300, 80), font=28, color=GOLD, shown=False, notice=True),
@@ -410,13 +421,26 @@ def takeable(line, share, offset):
 # ---- The run's screen: the score's plate, the start prompt, the result card ----
 
 PLATE = [0.04, 0.06, 0.12]  # behind words over the scene: dark enough for 4.5:1 over lit roofs and snow
-DIMMED = ["Play", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps", "OpenSettings"]
-CARD = (0, 70)  # the result card's centre from the screen's middle, reference pixels
+DIMMED = ["Play", "SpeedPlate", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps",
+          "OpenSettings"]
+CARD = (0, -125)  # the result card's centre from the screen's middle, reference pixels: under the notices
+# The unlock notices stand in a band of their own between "New Highscore!" at the top and the card,
+# so that one run's news never covers another's (centre heights from the screen's middle). Words
+# grow with the window's height, the layout with its narrower side: at 4:3 a notice's backdrop is
+# about 100 reference pixels high, and its
+# one line about 1500 wide.
+CAR_NOTICE_Y, MAP_NOTICE_Y, NOTICE_HEIGHT = 275, 170, 100
 
 
 def hud_plate():
     """The translucent plate under the score and the record."""
     return [obj("ScorePlate", rect((0, 1), (200, -72), (372, 122)), picture(color=PLATE, alpha=0.78))]
+
+
+def speed_plate():
+    """The plate under the speed level's caption, number and buttons: the gold number and the
+    caption read on it over snow and roofs alike."""
+    return obj("SpeedPlate", rect((0.5, 0), (-252, 60), (440, 96)), picture(color=PLATE, alpha=0.82))
 
 
 def run_screen():

@@ -4,7 +4,9 @@
 // total points unlock the Travel van", or how the next track opens) and how to go again; "New
 // Highscore!" too when the run set one. It comes once the crashed car is gone and leaves when the
 // next run starts. It reads the run and the saves only: what the run collected is how far the
-// saved counters moved. Track 1: resultCard; track 2: resultCard2.
+// saved counters moved. While it stands, its unlock line follows the saves, so the unlock check
+// that comes after it never leaves the card asking for what the check has just opened. Track 1: resultCard; track 2:
+// resultCard2.
 
 #include <string>
 #include <vector>
@@ -48,9 +50,11 @@ class resultCardT : public Component {
 
   ObjectRef speedNumber_;
   ObjectRef score_;
-  bool running_ = false;  ///< a run started and its card is not yet shown
-  float level_ = 0;       ///< the run's speed level
-  float bestBefore_ = 0;  ///< the level's record when the run started
+  bool running_ = false;   ///< a run started and its card is not yet shown
+  float level_ = 0;        ///< the run's speed level
+  float bestBefore_ = 0;   ///< the level's record when the run started
+  float total_ = 0;        ///< the total of all points with the run the card shows
+  double unlockFrom_ = 0;  ///< game time from which the card shows its unlock line, seconds
   Counts before_;
 };
 
