@@ -49,13 +49,16 @@ ReplaySession::ReplaySession(std::istream& in, const std::string& name, const fs
 }
 
 Verified verifyRun(std::istream& in, const std::string& name, const fs::path& assets, std::ostream& log,
-                   const std::function<void(Registry&)>& extraComponents) {
+                   const std::function<void(Registry&)>& extraComponents, const std::function<bool()>& keepGoing) {
   ReplaySession r(in, name, assets, log, extraComponents);
   try {
     r.world.loadSceneNow(r.header.startScene);
     RunPlayer player(r.world, r.reader, true);
     double dt = 0;
-    while (player.next(dt)) r.world.frame(dt);
+    while (player.next(dt)) {
+      if (keepGoing && !keepGoing()) throw VerifyStopped{name + ": given up before its end"};
+      r.world.frame(dt);
+    }
     Verified v;
     v.difference = player.finish();
     v.score = player.score();

@@ -57,8 +57,16 @@ struct Verified {
   RunEnd claimed;
 };
 
+/// A verification given up because its caller's `keepGoing` said so (the board's time limit).
+struct VerifyStopped : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 /// Plays the run in `in` again headless, from its first frame to its last. Throws VerifyError.
+/// `keepGoing`, when given, is asked before every frame; once it says false the run is given up
+/// with VerifyStopped.
 Verified verifyRun(std::istream& in, const std::string& name, const std::filesystem::path& assets, std::ostream& log,
-                   const std::function<void(Registry&)>& extraComponents = {});
+                   const std::function<void(Registry&)>& extraComponents = {},
+                   const std::function<bool()>& keepGoing = {});
 
 }  // namespace lumora
