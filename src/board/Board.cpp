@@ -156,8 +156,8 @@ std::optional<Board::Place> Board::placeOf(Sql& sql, const std::string& track, i
   return Place{toDouble(rows[0][0]), toInt(rows[0][1]), *rows[0][2]};
 }
 
-std::int64_t Board::rankOf(Sql& sql, const std::string& track, int level, const std::string& period,
-                           std::int64_t start, const Place& p) {
+std::int64_t Board::rankOf(Sql& sql, const std::string& track, int level, const std::string& period, std::int64_t start,
+                           const Place& p) {
   Rows rows = sql.query(std::string("SELECT COUNT(*) FROM best WHERE ") + kBoardWhere +
                             " AND (score > $5 OR (score = $5 AND (at < $6 OR (at = $6 AND run < $7))))",
                         {track, std::int64_t{level}, period, start, p.score, p.at, p.run});
@@ -173,8 +173,7 @@ std::int64_t Board::players(Sql& sql, const std::string& track, int level, const
 std::optional<json> Board::runStatus(const std::string& id, std::int64_t now) {
   std::optional<json> answer;
   db_.transaction([&](Sql& sql) {
-    Rows rows =
-        sql.query("SELECT status, track, level, score, reason, key_hash FROM runs WHERE id = $1", {id});
+    Rows rows = sql.query("SELECT status, track, level, score, reason, key_hash FROM runs WHERE id = $1", {id});
     if (rows.empty()) return;
     const Row& r = rows[0];
     json j{{"id", id}, {"status", *r[0]}};
@@ -223,7 +222,10 @@ json Board::board(const Track& track, int level, const std::string& periodName, 
     json list = json::array();
     std::int64_t rank = offset;
     for (const Row& r : rows) {
-      list.push_back({{"rank", ++rank}, {"name", *r[1]}, {"score", toDouble(r[2])}, {"date", isoTime(toInt(r[3]))},
+      list.push_back({{"rank", ++rank},
+                      {"name", *r[1]},
+                      {"score", toDouble(r[2])},
+                      {"date", isoTime(toInt(r[3]))},
                       {"run", *r[0]}});
     }
     return list;
@@ -247,18 +249,18 @@ json Board::board(const Track& track, int level, const std::string& periodName, 
 
 std::int64_t Board::waiting() {
   std::int64_t n = 0;
-  db_.transaction(
-      [&](Sql& sql) { n = toInt(sql.query("SELECT COUNT(*) FROM runs WHERE status = 'waiting'")[0][0]); });
+  db_.transaction([&](Sql& sql) { n = toInt(sql.query("SELECT COUNT(*) FROM runs WHERE status = 'waiting'")[0][0]); });
   return n;
 }
 
 std::optional<Claimed> Board::claim(std::int64_t now, std::int64_t leaseSeconds) {
   std::optional<Claimed> taken;
   db_.transaction([&](Sql& sql) {
-    Rows rows = sql.query("SELECT id FROM runs WHERE status = 'waiting' AND (lease_until IS NULL OR lease_until < $1)"
-                          " ORDER BY submitted_at LIMIT 1" +
-                              db_.skipLocked(),
-                          {now});
+    Rows rows = sql.query(
+        "SELECT id FROM runs WHERE status = 'waiting' AND (lease_until IS NULL OR lease_until < $1)"
+        " ORDER BY submitted_at LIMIT 1" +
+            db_.skipLocked(),
+        {now});
     if (rows.empty()) return;
     Claimed c{*rows[0][0], randomToken(), "", 0};
     Rows leased = sql.query(

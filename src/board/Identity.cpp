@@ -55,13 +55,13 @@ long nextCodePoint(const std::string& s, std::size_t& at) {
 }
 
 bool unprintable(long cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)     // C0, DEL and C1 controls
-         || (cp >= 0x202A && cp <= 0x202E)            // bidirectional embeddings and overrides
-         || (cp >= 0x2066 && cp <= 0x2069)            // bidirectional isolates
-         || (cp >= 0x200B && cp <= 0x200D)            // zero-width space, non-joiner, joiner
-         || cp == 0x2060 || cp == 0xFEFF              // word joiner, zero-width no-break space
-         || cp == 0x200E || cp == 0x200F              // left-to-right and right-to-left marks
-         || cp == 0x2028 || cp == 0x2029;             // line and paragraph separators
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)  // C0, DEL and C1 controls
+         || (cp >= 0x202A && cp <= 0x202E)        // bidirectional embeddings and overrides
+         || (cp >= 0x2066 && cp <= 0x2069)        // bidirectional isolates
+         || (cp >= 0x200B && cp <= 0x200D)        // zero-width space, non-joiner, joiner
+         || cp == 0x2060 || cp == 0xFEFF          // word joiner, zero-width no-break space
+         || cp == 0x200E || cp == 0x200F          // left-to-right and right-to-left marks
+         || cp == 0x2028 || cp == 0x2029;         // line and paragraph separators
 }
 
 }  // namespace

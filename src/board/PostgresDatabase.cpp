@@ -46,6 +46,8 @@ class Connection final : public Sql {
       conn_ = nullptr;
       throw DatabaseError{"postgresql: " + why};
     }
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);  // "already exists, skipping" and the like
   }
   /// A connection lost since its last use is made again.
   void ensure() {

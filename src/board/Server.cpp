@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -43,12 +44,23 @@ std::string htmlEscaped(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -69,8 +81,8 @@ Server::Server(Board& board, Database& db, Verifiers& verifiers, ServerConfig co
       verifiers_(verifiers),
       config_(config),
       clock_(std::move(clock)),
-      perKey_(config.keyPerMinute, config.keyBurst),
-      perAddress_(config.addressPerMinute, config.addressBurst),
+      perKey_(config.keyPerMinute, std::max(1.0, config.keyPerMinute / 2)),
+      perAddress_(config.addressPerMinute, std::max(1.0, config.addressPerMinute / 6)),
       http_(std::make_unique<httplib::Server>()),
       counts_(std::make_unique<Counts>()) {
   const int threads = config_.threads;
@@ -221,13 +233,10 @@ void Server::routes() {
     answer(res, 200, {{"status", "ok"}, {"database", db_.kind()}, {"waiting", board_.waiting()}});
   });
 
-  http_->Get("/metrics", [this](const Request&, Response& res) {
-    res.set_content(metrics(), "text/plain; version=0.0.4");
-  });
+  http_->Get("/metrics",
+             [this](const Request&, Response& res) { res.set_content(metrics(), "text/plain; version=0.0.4"); });
 
-  http_->Get("/", [this](const Request&, Response& res) {
-    res.set_content(page(), "text/html; charset=utf-8");
-  });
+  http_->Get("/", [this](const Request&, Response& res) { res.set_content(page(), "text/html; charset=utf-8"); });
 }
 
 std::string Server::metrics() {

@@ -20,18 +20,15 @@ namespace lumora::board {
 
 struct ServerConfig {
   std::size_t maxRunBytes = 8 << 20;  ///< a bigger body is answered 413
-  double keyPerMinute = 20;           ///< submits and renames per key
-  double keyBurst = 10;
-  double addressPerMinute = 600;      ///< requests per address
-  double addressBurst = 100;
+  double keyPerMinute = 20;           ///< submits and renames per key, half of them at once
+  double addressPerMinute = 600;      ///< requests per address, a sixth of them at once
   int readTimeoutSeconds = 10;        ///< a client silent for this long mid-request is cut off
   int threads = 64;                   ///< requests served at once
 };
 
 class Server {
  public:
-  Server(Board& board, Database& db, Verifiers& verifiers, ServerConfig config,
-         std::function<std::int64_t()> clock);
+  Server(Board& board, Database& db, Verifiers& verifiers, ServerConfig config, std::function<std::int64_t()> clock);
   ~Server();
 
   /// Binds to `host`:`port` (0: any free port); the port bound, or -1.

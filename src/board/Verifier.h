@@ -24,7 +24,7 @@ Outcome verifyBody(const std::string& body, const std::filesystem::path& assets,
 
 struct VerifierCounts {
   std::atomic<std::int64_t> verified{0}, refused{0}, lostLeases{0}, errors{0};
-  std::atomic<std::int64_t> cpuMicros{0};     ///< CPU time spent verifying
+  std::atomic<std::int64_t> cpuMicros{0};  ///< CPU time spent verifying
 };
 
 class Verifiers {
@@ -32,10 +32,10 @@ class Verifiers {
   struct Config {
     std::filesystem::path assets;
     int threads = 1;
-    double cpuSeconds = 60;       ///< a run's limit
+    double cpuSeconds = 60;  ///< a run's limit
     std::int64_t leaseSeconds = 120;
-    int attempts = 3;             ///< leases a run may have before it is refused as one that kills its verifier
-    double pollSeconds = 0.25;    ///< how often an idle verifier looks for work other processes queued
+    int attempts = 3;           ///< leases a run may have before it is refused as one that kills its verifier
+    double pollSeconds = 0.25;  ///< how often an idle verifier looks for work other processes queued
   };
   Verifiers(Board& board, Config config, std::function<std::int64_t()> clock);
   ~Verifiers();

@@ -56,8 +56,8 @@ double number(const std::string& option, const char* text, double least, double 
   double v = 0;
   auto [end, ec] = std::from_chars(text, text + std::strlen(text), v);
   if (ec != std::errc() || *end || v < least || v > most) {
-    usage(option + " " + text + ": expected a number from " + std::to_string(static_cast<long long>(least)) +
-          " to " + std::to_string(static_cast<long long>(most)));
+    usage(option + " " + text + ": expected a number from " + std::to_string(static_cast<long long>(least)) + " to " +
+          std::to_string(static_cast<long long>(most)));
   }
   return v;
 }
@@ -95,18 +95,30 @@ Options parse(int argc, char** argv) {
     }
     if (i + 1 >= argc) usage(a == "" ? "an empty argument" : a + " needs a value, or is not an option");
     const char* v = argv[++i];
-    if (a == "--database") o.database = v;
-    else if (a == "--listen") listenAt(o, v);
-    else if (a == "--assets") o.assets = v;
-    else if (a == "--workers") o.workers = static_cast<int>(number(a, v, 0, 1024));
-    else if (a == "--cpu-limit") o.cpuLimit = number(a, v, 0.01, 86400);
-    else if (a == "--lease") o.lease = static_cast<std::int64_t>(number(a, v, 1, 86400));
-    else if (a == "--max-run-bytes") o.server.maxRunBytes = static_cast<std::size_t>(number(a, v, 1, 1 << 30));
-    else if (a == "--key-rate") o.server.keyPerMinute = number(a, v, 0, 1e9);
-    else if (a == "--address-rate") o.server.addressPerMinute = number(a, v, 0, 1e9);
-    else if (a == "--read-timeout") o.server.readTimeoutSeconds = static_cast<int>(number(a, v, 1, 3600));
-    else if (a == "--http-threads") o.server.threads = static_cast<int>(number(a, v, 1, 4096));
-    else usage("unknown option " + a);
+    if (a == "--database")
+      o.database = v;
+    else if (a == "--listen")
+      listenAt(o, v);
+    else if (a == "--assets")
+      o.assets = v;
+    else if (a == "--workers")
+      o.workers = static_cast<int>(number(a, v, 0, 1024));
+    else if (a == "--cpu-limit")
+      o.cpuLimit = number(a, v, 0.01, 86400);
+    else if (a == "--lease")
+      o.lease = static_cast<std::int64_t>(number(a, v, 1, 86400));
+    else if (a == "--max-run-bytes")
+      o.server.maxRunBytes = static_cast<std::size_t>(number(a, v, 1, 1 << 30));
+    else if (a == "--key-rate")
+      o.server.keyPerMinute = number(a, v, 0, 1e9);
+    else if (a == "--address-rate")
+      o.server.addressPerMinute = number(a, v, 0, 1e9);
+    else if (a == "--read-timeout")
+      o.server.readTimeoutSeconds = static_cast<int>(number(a, v, 1, 3600));
+    else if (a == "--http-threads")
+      o.server.threads = static_cast<int>(number(a, v, 1, 4096));
+    else
+      usage("unknown option " + a);
   }
   if (o.database.empty()) usage("--database is required");
   if (!fs::is_directory(o.assets / "scenes")) usage("--assets " + o.assets.string() + ": not the game's assets");
