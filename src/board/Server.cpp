@@ -74,6 +74,16 @@ std::string scoreText(double score) {
 
 }  // namespace
 
+std::string Server::clientAddress(const httplib::Request& req) const {
+  if (!config_.forwardedFor || (req.remote_addr != "127.0.0.1" && req.remote_addr != "::1")) return req.remote_addr;
+  // The proxy appends the address it was reached from; whatever comes before it the client wrote.
+  std::string chain = req.get_header_value("X-Forwarded-For");
+  std::string last = chain.substr(chain.rfind(',') == std::string::npos ? 0 : chain.rfind(',') + 1);
+  last.erase(0, last.find_first_not_of(' '));
+  last.erase(last.find_last_not_of(' ') + 1);
+  return last.empty() ? req.remote_addr : last;
+}
+
 Server::Server(Board& board, Database& db, Verifiers& verifiers, ServerConfig config,
                std::function<std::int64_t()> clock)
     : board_(board),
@@ -109,7 +119,7 @@ void Server::routes() {
   using Handling = httplib::Server::HandlerResponse;
 
   http_->set_pre_routing_handler([this](const Request& req, Response& res) {
-    if (std::int64_t wait = perAddress_.wait("a:" + req.remote_addr, steadySeconds())) {
+    if (std::int64_t wait = perAddress_.wait("a:" + clientAddress(req), steadySeconds())) {
       ++counts_->limited;
       tooMany(res, wait);
       return Handling::Handled;

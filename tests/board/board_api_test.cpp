@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "BoardServer.h"
 #include "board/Identity.h"
+#include "support/BoardServer.h"
 
 namespace lumora::test {
 namespace {
@@ -161,8 +161,12 @@ TEST_P(BoardApi, BadRequestsAreAnsweredWithTheirStatusAndAJsonReason) {
   const std::vector<Row> rows = {
       {"no key", "POST", "/v1/runs", {{"X-Lumora-Name", "A"}}, run, 401},
       {"a key too short", "POST", "/v1/runs", {{"Authorization", "Bearer abc"}, {"X-Lumora-Name", "A"}}, run, 401},
-      {"an upper-case key", "POST", "/v1/runs",
-       {{"Authorization", "Bearer " + std::string(64, 'A')}, {"X-Lumora-Name", "A"}}, run, 401},
+      {"an upper-case key",
+       "POST",
+       "/v1/runs",
+       {{"Authorization", "Bearer " + std::string(64, 'A')}, {"X-Lumora-Name", "A"}},
+       run,
+       401},
       {"no name", "POST", "/v1/runs", player(4), run, 400},
       {"an empty name", "POST", "/v1/runs", player(4, "%"), run, 400},
       {"a control character", "POST", "/v1/runs", player(4, "a%07b"), run, 400},
@@ -186,10 +190,10 @@ TEST_P(BoardApi, BadRequestsAreAnsweredWithTheirStatusAndAJsonReason) {
       {"nothing here", "GET", "/v2/anything", {}, "", 404},
   };
   for (const Row& row : rows) {
-    httplib::Result res = std::string(row.method) == "POST"
-                              ? c->Post(row.path, row.headers, row.body, "application/octet-stream")
-                          : std::string(row.method) == "PUT" ? c->Put(row.path, row.headers, row.body, "application/json")
-                                                             : c->Get(row.path, row.headers);
+    httplib::Result res =
+        std::string(row.method) == "POST"  ? c->Post(row.path, row.headers, row.body, "application/octet-stream")
+        : std::string(row.method) == "PUT" ? c->Put(row.path, row.headers, row.body, "application/json")
+                                           : c->Get(row.path, row.headers);
     ASSERT_TRUE(res) << row.what;
     EXPECT_EQ(res->status, row.status) << row.what << ": " << res->body;
     json j = json::parse(res->body, nullptr, false);
@@ -217,6 +221,15 @@ TEST_P(BoardApi, LimitsPerKeyAndPerAddressAnswer429WithRetryAfter) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 429);
   EXPECT_TRUE(res->has_header("Retry-After"));
+
+  // Behind a proxy on this machine, each address it forwards for has a limit of its own.
+  BoardProcess proxied(backend->url(), {"--address-rate", "6", "--workers", "0", "--forwarded-for"});
+  auto p = proxied.client();
+  auto from = [&](const std::string& chain) { return p->Get("/v1/health", {{"X-Forwarded-For", chain}})->status; };
+  EXPECT_EQ(from("10.0.0.1"), 200);
+  EXPECT_EQ(from("10.0.0.1"), 429);
+  EXPECT_EQ(from("10.0.0.1, 10.0.0.2"), 200) << "the proxy's own entry is the last";
+  EXPECT_EQ(from("10.0.0.3, 10.0.0.2"), 429) << "what the client wrote before it counts for nothing";
 }
 
 TEST_P(BoardApi, AClientThatStopsMidRequestIsCutOff) {
