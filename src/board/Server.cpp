@@ -129,7 +129,8 @@ void Server::routes() {
   // Errors httplib answers itself (413, 404 for no route, 400 for a broken request) get a JSON body.
   http_->set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) -> Handling {
     if (!res.body.empty()) return Handling::Unhandled;
-    std::string why = res.status == 413   ? "the run file is larger than this board takes"
+    std::string why = res.status == 413
+                          ? "the body is larger than this board takes (a run file goes as application/octet-stream)"
                       : res.status == 404 ? "no such thing here"
                                           : "the request was refused (HTTP " + std::to_string(res.status) + ")";
     error(res, res.status, why);
