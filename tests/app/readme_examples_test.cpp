@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Markdown.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -28,37 +29,6 @@ const fs::path kSourceDir = fs::path(LUMORA_REAL_ASSETS).parent_path();
 
 /// Scripts a shell example may name that set the machine up rather than play the game.
 const std::vector<std::string> kSetUpScripts = {"./play.sh", "./test.sh", "packaging/deb.sh"};
-
-/// One fenced block of the README.
-struct CodeBlock {
-  std::string language;  ///< the word after the opening fence, "" for none
-  std::string heading;   ///< the nearest heading above it, without its '#'s
-  int line = 0;          ///< 1-based line of the opening fence
-  std::string text;      ///< the lines between the fences
-};
-
-std::vector<CodeBlock> codeBlocks(const fs::path& markdown) {
-  std::ifstream in(markdown);
-  std::vector<CodeBlock> blocks;
-  std::string heading;
-  std::optional<CodeBlock> open;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (line.starts_with("```")) {
-      if (open) {
-        blocks.push_back(std::move(*open));
-        open.reset();
-      } else {
-        open = CodeBlock{line.substr(3), heading, number, ""};
-      }
-    } else if (open) {
-      open->text += line + "\n";
-    } else if (line.starts_with("#")) {
-      heading = line.substr(line.find_first_not_of("# "));
-    }
-  }
-  return blocks;
-}
 
 bool startsSetUpScript(const std::string& line) {
   std::string command = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
