@@ -10,6 +10,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
+#include "platform/sdl/RenderShaders.h"
 
 namespace lumora::rendering {
 
@@ -23,10 +24,10 @@ void pointInstances(GLuint buffer) {
   const GLsizei stride = sizeof(Instance);
   auto attr = [&](GLuint loc, GLint size, std::size_t offsetFloats) {
     glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetFloats * sizeof(float)));
+    glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, stride, bufferOffset(offsetFloats * sizeof(float)));
     glVertexAttribDivisor(loc, 1);
   };
-  for (GLuint c = 0; c < 4; ++c) attr(3 + c, 4, c * 4);
+  for (GLuint c = 0; c < 4; ++c) attr(3 + c, 4, std::size_t{c} * 4);
   for (GLuint c = 0; c < 3; ++c) attr(7 + c, 3, 16 + c * 3);
   attr(10, 3, 25);
   attr(11, 1, 28);
@@ -55,7 +56,7 @@ std::unique_ptr<Mesh> makeMesh(std::vector<MeshVertex> vertices) {
                GL_STATIC_DRAW);
   for (GLuint a = 0; a < 3; ++a) {
     glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(a * sizeof(Vec3)));
+    glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), bufferOffset(a * sizeof(Vec3)));
   }
   glGenBuffers(1, &m->instances);
   pointInstances(m->instances);

@@ -42,8 +42,7 @@ Effects::Effects(const Programs& programs) : programs_(programs), snow_(std::mak
   const std::pair<GLint, std::size_t> attrs[] = {{3, 0}, {4, 3}, {3, 7}};  // position, colour, corner
   for (GLuint a = 0; a < 3; ++a) {
     glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, attrs[a].first, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(attrs[a].second * sizeof(float)));
+    glVertexAttribPointer(a, attrs[a].first, GL_FLOAT, GL_FALSE, stride, bufferOffset(attrs[a].second * sizeof(float)));
   }
   glBindVertexArray(0);
 }

@@ -35,7 +35,7 @@ Instance instanceFor(const Vec3& p, const Quat& q, const Vec3& s, const Vec3& ti
 }
 
 namespace {
-Vec3 column(const Instance& in, int c) { return {in.model[c * 4], in.model[c * 4 + 1], in.model[c * 4 + 2]}; }
+Vec3 column(const Instance& in, std::size_t c) { return {in.model[c * 4], in.model[c * 4 + 1], in.model[c * 4 + 2]}; }
 }  // namespace
 
 Vec3 turned(const Instance& in, const Vec3& v) {
