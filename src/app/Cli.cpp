@@ -67,18 +67,13 @@ fs::path executableDir() {
 }
 
 /// Where the game looks for its assets when --assets is not given, in order: the data folder
-/// installed beside the program (../share/lumora, wherever the prefix was moved), the source
-/// tree's assets/ for a program run from its build tree, and the configured install folder.
+/// installed beside the program (../share/lumora, wherever the prefix was moved), then the
+/// configured install folder. A build tree has the same ../share/lumora beside its programs, a
+/// link to the source tree's assets/, so no path of the machine it was built on is compiled in.
 std::vector<fs::path> defaultAssetFolders() {
   std::vector<fs::path> folders;
   fs::path exe = executableDir();
-  if (!exe.empty()) {
-    folders.push_back((exe.parent_path() / "share" / "lumora").lexically_normal());
-    std::error_code ec;  // the build tree's path as the system resolves it, as the program's is
-    fs::path buildTree = fs::weakly_canonical(LUMORA_BUILD_TREE, ec);
-    auto [mismatch, unused] = std::mismatch(buildTree.begin(), buildTree.end(), exe.begin(), exe.end());
-    if (mismatch == buildTree.end()) folders.emplace_back(LUMORA_SOURCE_ASSETS);
-  }
+  if (!exe.empty()) folders.push_back((exe.parent_path() / "share" / "lumora").lexically_normal());
   folders.emplace_back(LUMORA_INSTALL_ASSETS);
   return folders;
 }

@@ -18,6 +18,7 @@
 #include "platform/sdl/Ui.h"
 #include "platform/sdl/Window.h"
 #include "platform/sdl/audio/SdlAudio.h"
+#include "replay/RaceWatch.h"
 #include "replay/RunPlayer.h"
 
 namespace lumora {
@@ -72,6 +73,7 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
   double due = last;     // when this frame was due, on Window::seconds()
   double gameTime = 0;   // start of the next frame, seconds of game time
   double replayDue = 0;  // a replay: when its next frame is due, on Window::seconds()
+  RaceWatch race;        // whether a run is on, which alone holds the screensaver off
   for (;;) {
     double workStart = FrameTimes::now();
     WindowEvents ev = window.poll(run.replay ? nullptr : &world.input(), display);
@@ -110,6 +112,8 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
       if (world.application().quitRequested()) break;
       present = showing.drawn;
     }
+    if (!paused) race.afterFixedStep(world);
+    window.holdScreensaver(!paused && race.running());
     if (present) {
       window.apply(display);
       window.swap();

@@ -1,7 +1,8 @@
 // README.md's examples, run as a reader runs them: each ```sh block in a fresh working folder in
 // which build/src/lumora is this build's program, and the input script of "Input scripts" played
 // whole in the first track. An example must end with status 0 and say nothing on stderr, since a
-// note there ("no shown slider named ...") is an example that does not do what it shows.
+// note there ("no shown slider named ...") is an example that does not do what it shows, and
+// must leave the reader's own saves untouched (a throwaway --data-dir).
 //
 // The set-up scripts are not run here: they install packages and build, and CI runs
 // ./test.sh itself (.ci/run), which runs this test. They are checked to be there and to parse.
@@ -89,6 +90,9 @@ TEST(Readme, EveryShellExampleRunsAsWritten) {
     ProcessResult r = runProgram("/bin/sh", {"-e", "-c", script}, reader.options());
     EXPECT_EQ(r.status, 0) << described(block, r);
     EXPECT_EQ(r.err, "") << described(block, r);
+    // Run as written, an example keeps what it plays in a folder of its own, never in the
+    // reader's saves.
+    EXPECT_FALSE(fs::exists(reader.options().dataHome)) << "it wrote into the player's saves: " << described(block, r);
     ++run;
   }
   EXPECT_GT(run, 0) << "README.md shows no shell example to run";

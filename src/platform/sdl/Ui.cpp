@@ -1,6 +1,7 @@
 #include "platform/sdl/Ui.h"
 
 #include <epoxy/gl.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,36 @@ void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixe
 
 }  // namespace
 
+std::filesystem::path Ui::systemFont() {
+  // A configuration of its own, read afresh, so that FONTCONFIG_FILE set since is followed.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Book"));
+  FcConfigSubstitute(config, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* nearest = FcFontSort(config, wanted, FcTrue, nullptr, &result);
+  std::filesystem::path found;
+  // The nearest that ImGui reads: TrueType (stb_truetype), a file of its own.
+  for (int i = 0; nearest && i < nearest->nfont && found.empty(); ++i) {
+    FcChar8* format = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(nearest->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        FcPatternGetString(nearest->fonts[i], FC_FILE, 0, &file) != FcResultMatch) {
+      continue;
+    }
+    int index = 0;
+    FcPatternGetInteger(nearest->fonts[i], FC_INDEX, 0, &index);
+    if (std::string(reinterpret_cast<const char*>(format)) == "TrueType" && index == 0) {
+      found = reinterpret_cast<const char*>(file);
+    }
+  }
+  if (nearest) FcFontSetDestroy(nearest);
+  FcPatternDestroy(wanted);
+  FcConfigDestroy(config);
+  return found;
+}
+
 Ui::Ui(std::ostream& log, std::filesystem::path fontFile) : log_(log), fontFile_(std::move(fontFile)) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -119,11 +150,15 @@ void Ui::bakeFont(float pixels) {
   io.Fonts->Clear();
   font_ = nullptr;
   std::error_code ec;
-  if (std::filesystem::exists(fontFile_, ec)) font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels);
+  if (!fontFile_.empty() && std::filesystem::exists(fontFile_, ec)) {
+    font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels);
+  }
   if (!font_) {
     if (!fontMissingSaid_) {
-      log_ << "lumora: font " << fontFile_.string()
-           << " not found (package fonts-dejavu-core); using the built-in one\n";
+      log_ << "lumora: "
+           << (fontFile_.empty() ? std::string("fontconfig knows no TrueType font")
+                                 : "font " + fontFile_.string() + " not found")
+           << " (package fonts-dejavu-core); using the built-in one\n";
       fontMissingSaid_ = true;
     }
     ImFontConfig cfg;

@@ -37,11 +37,12 @@ class World;
 
 class Ui {
  public:
-  /// The font the UI is painted with (fonts-dejavu-core).
-  static constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  /// The font the UI is painted with, as fontconfig finds it: DejaVu Sans (fonts-dejavu-core),
+  /// or the TrueType font fontconfig puts nearest to it; empty when it knows none.
+  static std::filesystem::path systemFont();
 
   /// Sets up Dear ImGui. Without the font file it paints with ImGui's own, and says so on `log`.
-  explicit Ui(std::ostream& log, std::filesystem::path fontFile = kFontFile);
+  explicit Ui(std::ostream& log, std::filesystem::path fontFile = systemFont());
   Ui(const Ui&) = delete;
   Ui& operator=(const Ui&) = delete;
   ~Ui();

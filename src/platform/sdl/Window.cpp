@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "platform/app/Application.h"
 #include "platform/display/Display.h"
 #include "platform/input/Input.h"
+#include "platform/sdl/WindowIcon.h"
 
 namespace lumora {
 
@@ -87,6 +89,47 @@ void leaveOutUnreachableWayland() {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, others.c_str(), SDL_HINT_OVERRIDE);
 }
 
+// In a Wayland session the game takes SDL's Wayland driver, which SDL 2 would otherwise try only
+// after X11 (getting the session's X11 stand-in), and X11 when Wayland does not start. A driver
+// the player named stands. Returns whether Wayland was put first.
+bool preferWaylandInItsSession() {
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const char* named = SDL_getenv("SDL_VIDEODRIVER");
+  if (!wayland || !*wayland || (named && *named)) return false;
+  // Left out as unreachable (leaveOutUnreachableWayland), it stays out.
+  if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER); chosen && SDL_strstr(chosen, "wayland") != chosen) {
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+  return true;
+}
+
+// What the desktop knows the game by, set before SDL's video starts: the window's class and
+// Wayland app id (from these variables only, in SDL 2), a player's own left as they are; the
+// name a held screensaver is held under, "My SDL application" unless told; and the screensaver
+// let be until a run holds it off.
+void introduceToTheDesktop() {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", Window::kAppId, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", Window::kAppId, 0);
+  SDL_SetHint(SDL_HINT_APP_NAME, "Lumora");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
+// The icon of the launcher entry, on the window itself for task bars and window switchers that
+// go by the window. A picture that does not decode leaves the window without one.
+void setIcon(SDL_Window* window) {
+  int width = 0, height = 0, channels = 0;
+  unsigned char* rgba =
+      stbi_load_from_memory(kWindowIconPng, static_cast<int>(kWindowIconPngSize), &width, &height, &channels, 4);
+  if (!rgba) return;
+  if (SDL_Surface* icon =
+          SDL_CreateRGBSurfaceWithFormatFrom(rgba, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(rgba);
+}
+
 // SDL's drivers that draw where no one sees it, with no display and no refresh to wait for.
 bool drawsOffScreen(const char* driver) {
   return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
@@ -98,7 +141,16 @@ Window::Window(Display& display, const std::string& title) : Window(display, tit
 
 void Window::startVideo() {
   leaveOutUnreachableWayland();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  bool waylandFirst = preferWaylandInItsSession();
+  introduceToTheDesktop();
+  bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (!started && waylandFirst) {
+    // SDL tries X11 itself when no Wayland server answers; this is one that answered and then
+    // would not start.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  if (!started) {
     // SDL_VIDEODRIVER names a driver that is not built in or finds no display: "x11 not available".
     throw WindowError("cannot open a window: no display (" + std::string(SDL_GetError()) +
                       "); run the game with --headless");
@@ -148,6 +200,7 @@ Window::Window(Display& display, const std::string& title, std::ostream& log) {
     throw WindowError(msg);
   }
   SDL_GL_MakeCurrent(window_, context_);
+  setIcon(window_);
   // The off-screen and dummy drivers take a swap interval, but have no display to wait for.
   vsync_ = SDL_GL_SetSwapInterval(1) == 0 && !drawsOffScreen(SDL_GetCurrentVideoDriver());
   appliedFullScreen_ = display.fullScreen();
@@ -312,6 +365,15 @@ void Window::updateAxis(Input& input) {
     if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) pushes.add(1);
   }
   input.setAxisTarget("Horizontal", pushes.result());
+}
+
+void Window::holdScreensaver(bool hold) {
+  if (hold == !SDL_IsScreenSaverEnabled()) return;
+  if (hold) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
 }
 
 std::string Window::openUrl(const std::string& url) {

@@ -81,6 +81,14 @@ class Window {
   bool vsync() const { return vsync_; }
   /// The display's refresh rate in Hz (60 when it does not say).
   double refreshRate() const;
+  /// Holds the screensaver (and the desktop's other power saving) off, or lets it be again; the
+  /// windowed loop holds it only while a run is on and not paused. The desktop is told it is
+  /// Lumora that holds it. It is let be while the window opens.
+  void holdScreensaver(bool hold);
+  /// The id the desktop knows the game by: its launcher entry is kAppId.desktop, and the window's
+  /// class (X11's WM_CLASS) and Wayland app id are this, so that a dock shows the window as that
+  /// entry.
+  static constexpr const char* kAppId = "org.lumora.Lumora";
   /// Seconds on SDL's performance counter: the real clock of the windowed loop.
   static double seconds();
   /// Sleeps `seconds` (to the microsecond, not SDL's whole milliseconds); nothing for <= 0.

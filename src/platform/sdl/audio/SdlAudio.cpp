@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
+#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cmath>
@@ -75,8 +76,22 @@ std::vector<std::string> SdlAudio::defaultSoundFonts() {
     }
     if (!fonts.empty()) return fonts;
   }
-  return {"/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
-          "/usr/share/sounds/sf2/TimGM6mb.sf2"};
+  // The system's own choice first, as FluidSynth was built to find it (Debian's: the
+  // default-GM alternative), then the places Debian's sound fonts are known to lie.
+  std::vector<std::string> fonts;
+  if (fluid_settings_t* settings = new_fluid_settings()) {
+    char* configured = nullptr;
+    if (fluid_settings_getstr_default(settings, "synth.default-soundfont", &configured) == FLUID_OK && configured &&
+        *configured) {
+      fonts.emplace_back(configured);
+    }
+    delete_fluid_settings(settings);
+  }
+  for (const char* known : {"/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
+                            "/usr/share/sounds/sf2/TimGM6mb.sf2"}) {
+    if (std::find(fonts.begin(), fonts.end(), known) == fonts.end()) fonts.emplace_back(known);
+  }
+  return fonts;
 }
 
 // ---- Device ----

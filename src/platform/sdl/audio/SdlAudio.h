@@ -39,7 +39,8 @@ class World;
 class SdlAudio {
  public:
   /// The General MIDI soundfonts to try, in order: the paths SDL_SOUNDFONTS lists (separated
-  /// by ':' or ';', as SDL_mixer reads it) when it is set, else Debian's.
+  /// by ':' or ';', as SDL_mixer reads it) when it is set, else FluidSynth's configured default
+  /// sound font and then Debian's known places, each once.
   static std::vector<std::string> defaultSoundFonts();
 
   /// Opens the default output device. `assetsDir` holds music/ and sounds/; warnings go to `log`.
