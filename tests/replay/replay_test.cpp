@@ -249,6 +249,41 @@ TEST(Runs, AnExportThatCannotBeWrittenWholeFailsAndLeavesNothingBehind) {
   EXPECT_EQ(g.bytes(old), "an older run");
 }
 
+// FILE a link: the export is refused, and what the link points to stays as it was.
+TEST(Runs, AnExportNeverWritesThroughALink) {
+  Games g;
+  ASSERT_EQ(g.play(kStraight).status, 0);
+  const fs::path target = g.write("precious.txt", "precious"), link = g.dir.path() / "link.run";
+  fs::create_symlink(target, link);
+  Result r = lumora({"runs", "export", "ProvingGround-2", link.string(), "--data-dir", g.data.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("it is a link"), std::string::npos) << r.err;
+  EXPECT_EQ(g.bytes(target), "precious");
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A pipe planted as a kept run holds nothing up: the game ends, reads no ghost from it and keeps
+// its own run in its place; runs list names what it cannot read. A file past any run's size is
+// not read at all.
+TEST(Runs, HostileKeptRunsHoldNothingUp) {
+  Games g;
+  fs::create_directories(g.data / "runs");
+  ASSERT_EQ(mkfifo(g.kept.c_str(), 0600), 0);
+  const fs::path big = g.data / "runs" / "LumoraScene-1.run";
+  { std::ofstream out(big); }
+  fs::resize_file(big, RunLimits::kLargestFile + 1);
+  Result listed = lumora({"runs", "list", "--data-dir", g.data.string()});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.err.find("ProvingGround-2.run: is not a plain file; left out"), std::string::npos) << listed.err;
+  EXPECT_NE(listed.err.find("LumoraScene-1.run: is larger than any run file"), std::string::npos) << listed.err;
+  Result played = g.play(kStraight);  // it would hang at its end before
+  EXPECT_EQ(played.status, 0) << played.err;
+  EXPECT_TRUE(fs::is_regular_file(g.kept)) << "the game's run replaces the pipe";
+  ASSERT_EQ(mkfifo((g.data / "runs" / "LumoraScene2-3.run").c_str(), 0600), 0);
+  EXPECT_EQ(lumora({"store", "erase", "--data-dir", g.data.string()}).status, 0);
+  EXPECT_FALSE(fs::exists(g.data / "runs"));
+}
+
 TEST(Runs, TheKeptRunDrivesAGhostUnlessGhostsAreSwitchedOff) {
   Games g;
   ASSERT_EQ(g.play(kStraight).status, 0);
