@@ -45,7 +45,8 @@ TEST(BoardPage, ShowsEachBoardsTopOnAPhoneWithNamesAsText) {
   auto c = board.client();
   const char* names[] = {"%3Cb%3Ebold%3C%2Fb%3E%26amp%3B", "%D7%A9%D7%9C%D7%95%D7%9D%20Holly", "Ivy"};
   for (int i = 0; i < 3; ++i) {
-    auto res = c->Post("/v1/runs", player(i + 1, names[i]), runs[static_cast<std::size_t>(i)], "application/octet-stream");
+    auto res =
+        c->Post("/v1/runs", player(i + 1, names[i]), runs[static_cast<std::size_t>(i)], "application/octet-stream");
     ASSERT_TRUE(res && res->status == 202) << (res ? res->body : "no answer");
   }
   for (int i = 0; i < 3; ++i) {
@@ -83,7 +84,9 @@ TEST(BoardPage, ShowsEachBoardsTopOnAPhoneWithNamesAsText) {
   std::string head(24, '\0');
   in.read(head.data(), 24);
   ASSERT_EQ(head.substr(1, 3), "PNG");
-  const auto byte = [&](int i) { return static_cast<unsigned>(static_cast<unsigned char>(head[static_cast<std::size_t>(i)])); };
+  const auto byte = [&](int i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(head[static_cast<std::size_t>(i)]));
+  };
   EXPECT_EQ(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19), 390u) << "a phone's width";
   EXPECT_GT(fs::file_size(png), 10000u) << "a page with something on it";
 }
