@@ -1,6 +1,7 @@
 #include "board/Server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -107,8 +108,17 @@ Server::Server(Board& board, Database& db, Verifiers& verifiers, ServerConfig co
 Server::~Server() = default;
 
 int Server::bind(const std::string& host, int port) {
-  if (port == 0) return http_->bind_to_any_port(host);
-  return http_->bind_to_port(host, port) ? port : -1;
+  // httplib listens with a backlog of 5, and a client whose connection finds it full waits a
+  // second for its SYN to be sent again: the socket's backlog is raised once it is bound.
+  int socket = -1;
+  http_->set_socket_options([&socket](int fd) {
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    socket = fd;
+  });
+  int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+  if (bound >= 0 && socket >= 0) ::listen(socket, SOMAXCONN);
+  return bound;
 }
 
 void Server::serve() { http_->listen_after_bind(); }
