@@ -164,6 +164,8 @@ class Renderer {
   void smooth(Target& frame, const rendering::ScreenRect& rect);
   /// Models whose opacity is below 1, blended over the solid ones.
   void drawSeeThrough(const Frame& frame);
+  template <class SeeThrough>
+  void drawOutline(const SeeThrough& model) const;
   unsigned paintPicture(const Mesh& mesh, int pixels);
 
   std::filesystem::path assets_;
