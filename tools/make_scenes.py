@@ -47,6 +47,7 @@ CRASH_DUCK = 9      # dB the music steps aside by under a crash
 # The volume slider, dB: at its left end the mixer is silent; a step right of it the music, the
 # quietest source (0.2 of 128 steps), still rounds to a step of the mixer's.
 VOLUME_RANGE = (-30, 0)
+FENCE_Z = -34            # the Countryside's fence, where the camera sees it whole (checked in countryside)
 SHAKE_AMOUNT = 0.075     # the driving shake's base radius, units: at its cap (5 times) about 4 px at 720p
 GOLD = [1, 0.84, 0.3]
 SNOW = [0.93, 0.95, 1.0]
@@ -337,12 +338,15 @@ def menus(track):
                     "Deck the Halls and We Wish You a Merry Christmas (traditional carols).\n\n"
                     "Made with SDL2, SDL2_mixer, FluidSynth and the TimGM6mb sound font, OpenGL,\n"
                     "Dear ImGui, Bullet Physics, SQLite, nlohmann/json, stb and the DejaVu fonts.")
-    credits = panel("Credits", (1400, 900), [
-        label("Names", credits_text, (0.5, 0.5), (0, 190), (1300, 420), font=21),
+    # The same size as the settings screen it stands in, so that their borders line up.
+    credits = panel("Credits", (1300, 960), [
+        label("Names", credits_text, (0.5, 0.5), (0, 190), (1200, 420), font=21),
         button("ComposerLink", "About Franz Xaver Gruber", (0.5, 0.5), (-320, -100), (560, 90), font=22,
                click=[call(S, f"{settings}.linkToOrvanto")]),
         button("VideoLink", "About Lumora", (0.5, 0.5), (320, -100), (560, 90), font=22,
                click=[call(S, f"{settings}.linkToKelvio")]),
+        # Where a link could not be opened (no browser), the settings say so here.
+        label("LinkNote", "", (0.5, 0.5), (0, -168), (1200, 40), font=18, color=[0.85, 0.9, 1]),
         button("ClosedGift", None, (0.5, 0.5), (560, -330), (110, 110), click=[call("Gift", f"{gift}.GiftOpened")],
                extra=[picture(icon="gift", color=[0.8, 0.12, 0.15])]),
         obj("OpenedGift", rect((0.5, 0.5), (560, -330), (110, 110)), picture(icon="openGift", color=[0.8, 0.12, 0.15]),
@@ -579,7 +583,8 @@ def scene(track, scenery):
                                    SettingLogo="Canvas/SettingsScreen/SettingLogo", Savedata="Canvas/SettingsScreen/Savedata",
                                    SettingsBackButton="Canvas/SettingsScreen/SettingsBackButton",
                                    resolutionsText="Canvas/SettingsScreen/Resolutions", shopMenu="Shop",
-                                   orvantoUrl=COMPOSER_URL, kelvioUrl=MAKER_URL)),
+                                   orvantoUrl=COMPOSER_URL, kelvioUrl=MAKER_URL,
+                                   linkNote="Canvas/SettingsScreen/Credits/LinkNote")),
         obj("Score", comp(kind(track, "Score"), pisteTeksti="Canvas/ScoreLabel", ennatyspisteTeksti="Canvas/RecordLabel",
                           ennatyspisteOnnittelu="Canvas/Congrats")),
         obj("Notification", comp(kind(track, "unlockNotifScript"), Notification="Canvas/CarNotice",
@@ -677,8 +682,12 @@ def countryside(track, line, camera):
     # In the field the road runs round: the pond and the tree.
     out += thing(line, "ChristmasTree", "scn_xmas_tree", 9, 0, glow=True)
     out += thing(line, "Pond", "scn_pond", -9, 0)
-    for i in range(14):  # a fence along the bottom of the field
-        out += thing(line, f"Fence{i}", "scn_fence", -50 + i * 4, -36)
+    # A fence along the bottom of the field, whole in the picture at every shape of window: at
+    # z = -40 the bottom edge of a 16:9 picture cut it into a dotted line.
+    if project(camera, (0, 0, FENCE_Z))[1] < -0.9:
+        raise ValueError(f"the fence at z = {FENCE_Z} meets the bottom edge of a 16:9 picture")
+    for i in range(14):
+        out += thing(line, f"Fence{i}", "scn_fence", -50 + i * 4, FENCE_Z)
     taken = [(-6, 35, 8), (16, 36, 8), (-49, 0, 8), (9, 0, 5), (-9, 0, 8)]
 
     def free(x, z):

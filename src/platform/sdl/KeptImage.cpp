@@ -78,6 +78,8 @@ bool KeptImage::showsLastFrame(const Frame& f, const World& world, const Plan& p
     const auto* row = reinterpret_cast<const float*>(&t.instance);
     now.insert(now.end(), row, row + kInstanceFloats);
     now.push_back(t.opacity);
+    now.push_back(t.whiten);
+    now.push_back(t.outline);
   }
   std::vector<const void*> meshes;
   for (const DrawKey& k : f.keys) meshes.push_back(k.mesh);

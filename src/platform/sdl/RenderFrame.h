@@ -177,6 +177,8 @@ struct Frame {
     const Mesh* mesh;
     Instance instance;
     float opacity;
+    float whiten = 0;   // 0..1, how far its colours go toward white before the light
+    float outline = 0;  // 0..1, the opacity of a dark edge drawn round it; 0 none
   };
   std::vector<SeeThrough> seeThrough;  // models below full opacity, drawn after the rest
   struct Glow {

@@ -215,7 +215,8 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
       World::DrawnPlacement at = world.drawnPlacement(m->gameObject());
       f.seeThrough.push_back({&meshes_->mesh(m->model),
                               instanceFor(at.position, at.rotation, m->transform().lossyScale(), m->color, m->glow),
-                              std::clamp(m->opacity, 0.0f, 1.0f)});
+                              std::clamp(m->opacity, 0.0f, 1.0f), std::clamp(m->whiten, 0.0f, 1.0f),
+                              std::clamp(m->outline, 0.0f, 1.0f)});
     } else {
       add(m->model, m->gameObject(), m->color, m->glow);
     }
@@ -262,19 +263,47 @@ void Renderer::gather(const World& world, const Camera* camera, Frame& f) {
   }
 }
 
+namespace {
+
+// A dark edge round a see-through model: its far sides, drawn black a little larger than the
+// model (from its own origin), show only as a rim round it, whatever lies behind.
+void drawOutline(const Frame::SeeThrough& t) {
+  constexpr float kGrowth = 1.07f;
+  Instance hull = t.instance;
+  for (int i = 0; i < 12; ++i) hull.model[i] *= kGrowth;  // the three axes; the place stays
+  for (float& c : hull.tint) c = 0;
+  hull.glow = 1;  // flat black: no light nor fog brightens it
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  t.mesh->upload(&hull, 1);
+  glBlendColor(0, 0, 0, t.outline);
+  glBindVertexArray(t.mesh->vao);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, t.mesh->vertices, 1);
+  glDisable(GL_CULL_FACE);
+}
+
+}  // namespace
+
 // See-through models (a ghost car), after every solid one, in the model program still bound:
-// blended by their opacity, hidden by what stands in front of them, and hiding nothing behind.
+// blended by their opacity, whitened as they ask, hidden by what stands in front of them, and
+// hiding nothing behind.
 void Renderer::drawSeeThrough(const Frame& f) {
   if (f.seeThrough.empty()) return;
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  const GLint whiten = glGetUniformLocation(static_cast<GLuint>(program), "uWhiten");
   glEnable(GL_BLEND);
   glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
   glDepthMask(GL_FALSE);
   for (const Frame::SeeThrough& t : f.seeThrough) {
+    if (t.outline > 0) drawOutline(t);
     t.mesh->upload(&t.instance, 1);
+    glUniform1f(whiten, t.whiten);
     glBlendColor(0, 0, 0, t.opacity);
     glBindVertexArray(t.mesh->vao);
     glDrawArraysInstanced(GL_TRIANGLES, 0, t.mesh->vertices, 1);
   }
+  glUniform1f(whiten, 0);  // the solid models drawn next in this program keep their colours
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
