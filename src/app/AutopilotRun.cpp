@@ -14,7 +14,7 @@ AutopilotRun driveRun(World& world, Autopilot& driver, double cap) {
   const Road* road = world.find("rata(Clone)").get<Road>();
   const float lap = road && !road->path().empty() ? road->path().length() : 0;
   AutopilotRun run;
-  float along = -1;  // the car's distance along the road at the last frame
+  float along = -1;   // the car's distance along the road at the last frame
   bool seen = false;  // the car has stood at the start
   for (std::uint64_t frame = 0;; ++frame) {
     const double now = double(frame) * kScriptedFrame;

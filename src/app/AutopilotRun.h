@@ -12,13 +12,13 @@ namespace lumora {
 class World;
 
 struct AutopilotRun {
-  static constexpr double kStart = 1;         ///< game time of the Space that starts the run
-  static constexpr double kEarly = 5;         ///< seconds of run that `early` covers
-  double seconds = 0;                         ///< from the start to the crash (the cap: it never crashed)
-  double laps = 0;                            ///< distance along the road over its length
-  double early = 0;                           ///< share of the lap driven in the run's first kEarly seconds
-  bool crashed = false;                       ///< the car was gone before the cap
-  int crashBend = -1;                         ///< RoadPath::nearestBend of the car's last place; -1: no crash
+  static constexpr double kStart = 1;  ///< game time of the Space that starts the run
+  static constexpr double kEarly = 5;  ///< seconds of run that `early` covers
+  double seconds = 0;                  ///< from the start to the crash (the cap: it never crashed)
+  double laps = 0;                     ///< distance along the road over its length
+  double early = 0;                    ///< share of the lap driven in the run's first kEarly seconds
+  bool crashed = false;                ///< the car was gone before the cap
+  int crashBend = -1;                  ///< RoadPath::nearestBend of the car's last place; -1: no crash
 };
 
 /// Plays the run in `world` (its track loaded, its car about to arrive) for at most `cap`
