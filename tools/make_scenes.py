@@ -226,6 +226,10 @@ def car_template(track, model_name):
     speed, turn = car_motion(track)
     parts = [
         comp(kind(track, "BasicCar"), speed=speed, turnSpeed=turn, extravauhti=0, autonValot="auto/Lights"),
+        # The engine, heard from the start of a run, its pitch and level following the speed:
+        # at its loudest about 8 dB under the race music's loud passages.
+        comp("AudioSource", clip="engine.wav", loop=True, volume=0),
+        comp("EngineSound" + track["twin"], quietVolume=0.05, loudVolume=0.15),
         comp(kind(track, "posahtaa"), explosionEffect="fx_explosion"),
         # The crash volume: the body from just over the road (so it touches nothing there, which
         # keeps the physics step cheap) to its roof; the ground beside the road lies higher.

@@ -246,6 +246,7 @@ void SdlAudio::start(const Key& key, Track& track, AudioSource& source, float ga
     int channel = Mix_PlayChannel(-1, c, source.loop ? -1 : 0);
     if (channel < 0) return;  // every channel busy: this one is dropped
     Mix_Volume(channel, mixerVolume(source.volume, gain));
+    if (source.loop) pitch_.attach(channel, c, source.pitch);
     track.channel = channel;
     track.duckMusic = duckOf(source);
   }
@@ -323,6 +324,7 @@ void SdlAudio::sync(World& world) {
       start(key, track, *source, gain);
     }
     if (track.channel >= 0) Mix_Volume(track.channel, mixerVolume(source->volume, gain));
+    if (track.channel >= 0 && source->loop) pitch_.set(track.channel, source->pitch);
     if (track.music) musicLevel_ = clampedVolume(source->volume) * gain;
   }
   // Sources destroyed since the last sync fall silent.
