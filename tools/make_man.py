@@ -4,6 +4,9 @@ the options the page lists are always the ones the program reads.
 
   make_man.py PROGRAM PAGE.in OUT --name NAME --section N --version V --date YYYY-MM-DD [--manual TITLE]
 
+The manual's title defaults to the section's usual one (6: Games Manual, 8: System Manager's
+Manual, 1: User Commands).
+
 PROGRAM is run with --help. Its text is read as blocks apart by empty lines:
   - "Usage:", then the forms: a line indented 2 ("  NAME ARGUMENTS") starts one, a line indented
     under its first argument (3 + len(NAME)) goes on with its arguments, any other indented line
@@ -20,6 +23,9 @@ import argparse
 import re
 import subprocess
 import sys
+
+
+MANUALS = {"1": "User Commands", "6": "Games Manual", "8": "System Manager's Manual"}
 
 
 class HelpError(Exception):
@@ -114,13 +120,14 @@ def main():
     args.add_argument("--section", required=True)
     args.add_argument("--version", required=True)
     args.add_argument("--date", required=True)
-    args.add_argument("--manual", default="Games Manual")
+    args.add_argument("--manual")
     a = args.parse_args()
+    manual = a.manual or MANUALS.get(a.section, "")
     help_text = subprocess.run([a.program, "--help"], check=True, capture_output=True, text=True).stdout
     with open(a.template, encoding="utf-8") as f:
         template = f.read()
     try:
-        text = page(template, *parse_help(help_text, a.name), a.name, a.section, a.version, a.date, a.manual)
+        text = page(template, *parse_help(help_text, a.name), a.name, a.section, a.version, a.date, manual)
     except HelpError as e:
         sys.exit(f"make_man: {a.program} --help: {e}")
     with open(a.out, "w", encoding="utf-8") as f:
