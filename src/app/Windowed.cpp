@@ -11,6 +11,8 @@
 
 #include "app/Autopilot.h"
 #include "app/ScriptPlayer.h"
+#include "platform/input/Bindings.h"
+#include "platform/input/Input.h"
 #include "platform/scene/ScriptedFrames.h"
 #include "platform/scene/World.h"
 #include "platform/sdl/Renderer.h"
@@ -18,6 +20,8 @@
 #include "platform/sdl/Ui.h"
 #include "platform/sdl/Window.h"
 #include "platform/sdl/audio/SdlAudio.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/MenuFocus.h"
 #include "replay/RunPlayer.h"
 
 namespace lumora {
@@ -50,8 +54,35 @@ bool writable(const std::filesystem::path& file) {
   return ok;
 }
 
-void playLoop(const WindowedRun& run, Window& window, const std::function<void(bool paused)>& drawPaused,
-              FrameTimes* times) {
+Bindings savedBindings(const World& world) {
+  return Bindings::read([&world](const std::string& key) { return world.store().readFloat(key); });
+}
+
+// The menus' keys, in the order pressed. Escape closes the screen on top, and pauses only when
+// none is open; while paused it plays on. Return, Space and A press the focused button, and are
+// the start keys they are bound as where nothing has the focus.
+void menuKeys(const WindowEvents& ev, World& world, MenuFocus& focus, bool& paused) {
+  for (const MenuKey& key : ev.menu) {
+    switch (key.kind) {
+      case MenuKey::Kind::Back:
+        if (paused) {
+          paused = !key.pauses;
+        } else if (!focus.back(world) && key.pauses) {
+          paused = true;
+        }
+        break;
+      case MenuKey::Kind::Accept:
+        if (!paused && !focus.accept(world) && key.start) world.input().pressKey(*key.start);
+        break;
+      case MenuKey::Kind::Move:
+        if (!paused) focus.move(world, key.move);
+        break;
+    }
+  }
+}
+
+void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
+              const std::function<void(bool paused)>& drawPaused, FrameTimes* times) {
   World& world = run.world;
   Display& display = world.display();
   bool paused = false, pausedByFocus = false;
@@ -65,11 +96,21 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
   double replayDue = 0;  // a replay: when its next frame is due, on Window::seconds()
   for (;;) {
     double workStart = FrameTimes::now();
+    window.setBindings(savedBindings(world));  // as the settings have them now
     WindowEvents ev = window.poll(run.replay ? nullptr : &world.input(), display);
     if (ev.quit) break;
+    bool wasPaused = paused;
     if (ev.pauseKey) {
       paused = !paused;
       pausedByFocus = false;
+    }
+    if (!run.replay) menuKeys(ev, world, focus, paused);
+    if (wasPaused && ev.clicked && !run.replay) {
+      // A click plays on, for a player without keys; it presses nothing under the pointer.
+      paused = pausedByFocus = false;
+      Input::Pending p = world.input().pending();
+      p.down = p.up = {};
+      world.input().setPending(p);
     }
     if (ev.lostFocus && !paused) paused = pausedByFocus = true;
     if (ev.gainedFocus && pausedByFocus) paused = pausedByFocus = false;
@@ -96,6 +137,7 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
       world.frame(dt);
       gameTime += std::min(dt, Time::kMaxOwedPerFrame);
       if (world.application().quitRequested()) break;
+      if (world.application().takePauseRequest()) paused = true;
     }
     if (present) {
       window.apply(display);
@@ -175,8 +217,15 @@ void runWindowed(const WindowedRun& run) {
   bool captureNext = false;
   Image image;
   // The scene, then the UI over it; a screenshot is the window's picture with both.
+  MenuFocus focus;
   auto drawAll = [&](bool paused) {
-    window.apply(world.display());        // a size asked for in this frame is this frame's size
+    window.apply(world.display());  // a size asked for in this frame is this frame's size
+    ui.setFocused(paused || run.replay || run.screenshot ? nullptr : focus.focused(world));
+    if (paused) {
+      std::string key = inputName(savedBindings(world).code(Action::Pause, Slot::Key1));
+      ui.setPausedHint((key.empty() ? "Escape" : key + " or Escape") + (run.replay ? "" : ", or a click,") +
+                       " to play on");
+    }
     if (audio) audio->setPaused(paused);  // every frame is drawn through here, paused or not
     int w = window.drawableWidth(), h = window.drawableHeight();
     renderer.draw(world, w, h);
@@ -196,7 +245,7 @@ void runWindowed(const WindowedRun& run) {
     if (times && !times->finish()) throw WindowError(cannotWrite("--frame-times", *run.frameTimes));
   };
   if (!run.screenshot) {
-    playLoop(run, window, drawAll, timesOrNone);
+    playLoop(run, window, focus, drawAll, timesOrNone);
     return finishTimes();
   }
 
