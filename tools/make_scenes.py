@@ -287,15 +287,76 @@ def ghost_switch():
     """Shows or hides the ghost car of the best run; a child of the settings' Back button, so it
     goes and comes back with the other controls when a panel takes the screen."""
     path = "Canvas/SettingsScreen/SettingsBackButton/GhostSwitch"
-    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (-200, -290), (360, 70), font=24,
+    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (-480, -290), (300, 70), font=24,
                   click=[call(path, "ghostSwitch.vaihda")], extra=[comp("ghostSwitch")])
 
 
 def motion_switch():
     """Turns reduced motion on and off; beside the ghost switch, a child of the Back button as it is."""
     path = "Canvas/SettingsScreen/SettingsBackButton/MotionSwitch"
-    return button("MotionSwitch", "Reduced motion off", (0.5, 0.5), (200, -290), (360, 70), font=24,
+    return button("MotionSwitch", "Reduced motion off", (0.5, 0.5), (-160, -290), (300, 70), font=24,
                   click=[call(path, "motionSwitch.vaihda")], extra=[comp("motionSwitch")])
+
+
+# ---- Played your way: the controls panel, the how-to, the pause button ----
+
+CONTROLS = "Canvas/SettingsScreen/Controls"
+ACTIONS = ["Steer left", "Steer right", "Start", "Pause", "Full screen"]  # in the game's Action order
+
+
+def controls_buttons():
+    """The settings' buttons to the controls panel and the how-to; children of the Back button,
+    beside the ghost switch, so they go and come back with the other controls."""
+    return [button("ControlsButton", "Controls", (0.5, 0.5), (160, -290), (300, 70), font=24,
+                   click=[call("Controls", "keyBindings.open")]),
+            button("HowToButton", "How to play", (0.5, 0.5), (480, -290), (300, 70), font=24,
+                   click=[call("HowToPlay", "howToPlay.show")])]
+
+
+def controls_panel():
+    """Each action's two keys and its controller button, pressed to change; over the settings."""
+    rows = []
+    for a, name in enumerate(ACTIONS):
+        y = 250 - a * 100
+        rows.append(label(f"Action{a}", name, (0.5, 0.5), (-440, y), (300, 80), font=26))
+        for s, x in enumerate((-130, 130, 420)):
+            cell = 3 * a + s
+            rows.append(button(f"Cell{cell}", "-", (0.5, 0.5), (x, y), (240, 80), font=26,
+                               click=[{**call("Controls", "keyBindings.listen"), "arg": cell}]))
+    return panel("Controls", (1300, 960), [
+        label("ControlsTitle", "Controls", (0.5, 0.5), (0, 400), (600, 90), font=40),
+        label("KeysHeading", "Keyboard", (0.5, 0.5), (0, 330), (500, 60), font=24, color=[0.85, 0.9, 1]),
+        label("PadHeading", "Controller", (0.5, 0.5), (420, 330), (240, 60), font=24, color=[0.85, 0.9, 1]),
+        *rows,
+        label("ControlsMessage", "", (0.5, 0.5), (0, -240), (1200, 70), font=24, color=GOLD),
+        button("ResetBindings", "Defaults", (0.5, 0.5), (-180, -370), (300, 90),
+               click=[call("Controls", "keyBindings.resetDefaults")]),
+        button("Back", "Back", (0.5, 0.5), (180, -370), (300, 90), click=[call("Controls", "keyBindings.close")],
+               back=True)])
+
+
+HOW_TO = ("How to play\n\nSteer with ← / → or A / D, or the arrows on the screen\n"
+          "Hit snowmen, collect presents, near-miss elves\nTouching the snow ends the run\n\n"
+          "Press any key, or click, to begin")
+
+
+def how_to_panel():
+    """What a first launch shows over everything: how to play. A notice, it takes no pointer, so the
+    first click both puts it away and presses what it is on."""
+    return label("HowTo", HOW_TO, (0.5, 0.5), (0, 40), (1200, 520), font=28, shown=False, notice=True)
+
+
+def pause_button():
+    """Pauses the game for a player with a pointer alone; bright through a run, when it is wanted."""
+    return button("PauseButton", "Pause", (0, 1), (470, -50), (130, 64), font=24,
+                  click=[call("Canvas/PauseButton", "PauseRequest.pause")], extra=[comp("PauseRequest")])
+
+
+def play_your_way():
+    """The objects behind the controls panel and the how-to, always shown so they start at load."""
+    return [obj("Controls", comp("keyBindings", panel=CONTROLS, cells=[f"{CONTROLS}/Cell{i}" for i in range(15)],
+                                 message=f"{CONTROLS}/ControlsMessage")),
+            obj("HowToPlay", comp("howToPlay", panel="Canvas/HowTo", words="Canvas/HowTo"))]
 
 
 def menus(track):
@@ -321,7 +382,7 @@ def menus(track):
         label("Random", "", (0.5, 0.5), (0, 320), (1300, 60), font=22, color=[0.8, 0.85, 1]),
         *cars, *locks,
         label("InUse", "In use", (0.5, 0.5), (0, 0), (180, 44), font=20, color=[0.1, 0.1, 0.14], extra=[picture(color=GOLD)]),
-        button("Close", "Close", (0.5, 0.5), (0, -400), (300, 90), click=[call("Shop", f"{shop}.ShopClose")])])
+        button("Close", "Close", (0.5, 0.5), (0, -400), (300, 90), click=[call("Shop", f"{shop}.ShopClose")], back=True)])
 
     map_screen = panel("MapScreen", (1500, 960), [
         label("Info", "Select one!", (0.5, 0.5), (0, 380), (1300, 120), font=28),
@@ -335,7 +396,8 @@ def menus(track):
             label("LockHint", "Unlock every Countryside car to open the City", (0.5, 0.5), (330, -258), (620, 56), font=20,
                   color=GOLD)]),
         button("Confirm", "Go!", (0.5, 0.5), (-180, -380), (300, 90), click=[call("MapMenu", f"{maps}.ConfirmSelectedMap")]),
-        button("Close", "Close", (0.5, 0.5), (180, -380), (300, 90), click=[call("MapMenu", f"{maps}.mapShopClose")])])
+        button("Close", "Close", (0.5, 0.5), (180, -380), (300, 90), click=[call("MapMenu", f"{maps}.mapShopClose")],
+               back=True)])
 
     credits_text = ("Lumora, a Christmas driving game, made by the Lumora team.\n\n"
                     "Music, arranged for the game: Silent Night (Franz Xaver Gruber, 1818),\n"
@@ -355,13 +417,13 @@ def menus(track):
                extra=[picture(icon="gift", color=[0.8, 0.12, 0.15])]),
         obj("OpenedGift", rect((0.5, 0.5), (560, -330), (110, 110)), picture(icon="openGift", color=[0.8, 0.12, 0.15]),
             shown=False),
-        button("Back", "Back", (0.5, 0.5), (0, -360), (300, 90), click=[call(S, f"{settings}.hideCredits")])])
+        button("Back", "Back", (0.5, 0.5), (0, -360), (300, 90), click=[call(S, f"{settings}.hideCredits")], back=True)])
     reset = panel("ResetMenu", (1000, 460), [
         label("Question", "Erase all progress? This cannot be undone.", (0.5, 0.5), (0, 80), (900, 160), font=26),
         button("Yes", "Yes, erase", (0.5, 0.5), (-190, -120), (320, 100), click=[call(S, f"{settings}.resetYes")]),
-        button("No", "No", (0.5, 0.5), (190, -120), (320, 100), click=[call(S, f"{settings}.resetNo")])])
+        button("No", "No", (0.5, 0.5), (190, -120), (320, 100), click=[call(S, f"{settings}.resetNo")], back=True)])
     resolutions = panel("Resolutions", (620, 900), [
-        button(n, words, (0.5, 0.5), (0, 330 - k * 110), (460, 90), click=[call(S, f"{settings}.{op}")])
+        button(n, words, (0.5, 0.5), (0, 330 - k * 110), (460, 90), click=[call(S, f"{settings}.{op}")], back=n == "Back")
         for k, (n, words, op) in enumerate([
             ("480", "854 x 480", "Res480"), ("720", "1280 x 720", "Res720"), ("1080", "1920 x 1080", "Res1080"),
             ("1440", "2560 x 1440", "Res1440"), ("4K", "3840 x 2160", "Res4k"), ("FullScreen", "Full screen", "fullscreenToggle"),
@@ -387,8 +449,8 @@ def menus(track):
         button("CreditsButton", "Credits", (0.5, 0.5), (200, -90), (360, 90), click=[call(S, f"{settings}.showCredits")]),
         button("ExitButton", "Quit game", (0.5, 0.5), (200, -200), (360, 90), click=[call(S, f"{settings}.exitGame")]),
         button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")],
-               children=[ghost_switch(), motion_switch()]),
-        reset, credits, resolutions])
+               back=True, children=[ghost_switch(), motion_switch(), *controls_buttons()]),
+        reset, credits, resolutions, controls_panel()])
 
     def arrow(name, side, down, up):
         # A press steers the car bound at the run's start and, when none is under way, starts one
@@ -418,6 +480,7 @@ def menus(track):
         button("OpenMaps", "Tracks", top_right, (-340, -55), (200, 70), click=[call("MapMenu", f"{maps}.mapShopOpen")]),
         button("OpenSettings", "Settings", top_right, (-120, -55), (200, 70), click=[call(S, f"{settings}.SettingsOpen")]),
         *run_screen(),
+        pause_button(),
         # Notices and messages: above whichever menu is open.
         label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, CAR_NOTICE_Y),
               (1600, NOTICE_HEIGHT), font=28, color=GOLD, shown=False, notice=True),
@@ -427,7 +490,7 @@ def menus(track):
         label("GiftNotice", "You found the secret gift! A new car is waiting in the shop.", (0.5, 0.5), (0, -225),
               (1300, 80), font=28, color=GOLD, shown=False, notice=True),
         label("ResetText", " ", (0.5, 0.5), (0, 60), (1200, 80), font=28, color=GOLD, notice=True),
-        shop_screen, map_screen, settings_screen,
+        shop_screen, map_screen, settings_screen, how_to_panel(),
         obj("Crossfade", comp("Animator", fadeSeconds=0.25), picture(color=[0.02, 0.03, 0.08]))])
 
 
@@ -616,6 +679,7 @@ def scene(track, scenery):
                          openedGift="Canvas/SettingsScreen/Credits/OpenedGift", notification="Canvas/GiftNotice")),
         obj("Scenery", children=scenery(track, line, (cx, h, cz))),
         hud(track),
+        *play_your_way(),
         menus(track),
     ]
     return {"objects": objects}

@@ -11,6 +11,8 @@
 
 #include "app/Autopilot.h"
 #include "app/ScriptPlayer.h"
+#include "platform/input/Bindings.h"
+#include "platform/input/Input.h"
 #include "platform/scene/ScriptedFrames.h"
 #include "platform/scene/World.h"
 #include "platform/sdl/Renderer.h"
@@ -19,6 +21,8 @@
 #include "platform/sdl/Window.h"
 #include "platform/sdl/audio/SdlAudio.h"
 #include "replay/RaceWatch.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/MenuFocus.h"
 #include "replay/RunPlayer.h"
 
 namespace lumora {
@@ -51,6 +55,34 @@ bool writable(const std::filesystem::path& file) {
   return ok;
 }
 
+Bindings savedBindings(const World& world) {
+  return Bindings::read([&world](const std::string& key) { return world.store().readFloat(key); });
+}
+
+// The menus' keys, in the order pressed. Escape closes the screen on top, and pauses only when
+// none is open; while paused it plays on. Return, Space and A press the focused button, and are
+// the start keys they are bound as where nothing has the focus.
+void menuKeys(const WindowEvents& ev, World& world, MenuFocus& focus, bool& paused) {
+  for (const MenuKey& key : ev.menu) {
+    switch (key.kind) {
+      case MenuKey::Kind::Back:
+        if (paused) {
+          paused = !key.pauses;
+        } else if (!focus.back(world) && key.pauses) {
+          paused = true;
+        }
+        break;
+      case MenuKey::Kind::Accept:
+        if (!paused && !focus.accept(world) && key.start) world.input().pressKey(*key.start);
+        break;
+      case MenuKey::Kind::Move:
+        if (!paused) focus.move(world, key.move);
+        break;
+    }
+  }
+}
+
+
 /// Whether a frame is put on screen. One that would show just what the window shows already is
 /// not drawn onto the back buffer nor presented, so a menu at rest costs next to nothing; the
 /// loop asks for every frame (`force`) after anything happened to the window, which may have
@@ -60,8 +92,8 @@ struct Showing {
   bool drawn = false;  // the last frame was drawn onto the back buffer
 };
 
-void playLoop(const WindowedRun& run, Window& window, const std::function<void(bool paused)>& drawPaused,
-              Showing& showing, FrameTimes* times) {
+void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
+              const std::function<void(bool paused)>& drawPaused, Showing& showing, FrameTimes* times) {
   World& world = run.world;
   Display& display = world.display();
   bool paused = false, pausedByFocus = false;
@@ -76,13 +108,23 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
   RaceWatch race;        // whether a run is on, which alone holds the screensaver off
   for (;;) {
     double workStart = FrameTimes::now();
+    window.setBindings(savedBindings(world));  // as the settings have them now
     WindowEvents ev = window.poll(run.replay ? nullptr : &world.input(), display);
     if (ev.quit) break;
     showing.force = ev.any;
     showing.drawn = false;
+    bool wasPaused = paused;
     if (ev.pauseKey) {
       paused = !paused;
       pausedByFocus = false;
+    }
+    if (!run.replay) menuKeys(ev, world, focus, paused);
+    if (wasPaused && ev.clicked && !run.replay) {
+      // A click plays on, for a player without keys; it presses nothing under the pointer.
+      paused = pausedByFocus = false;
+      Input::Pending p = world.input().pending();
+      p.down = p.up = {};
+      world.input().setPending(p);
     }
     if (ev.lostFocus && !paused) paused = pausedByFocus = true;
     if (ev.gainedFocus && pausedByFocus) paused = pausedByFocus = false;
@@ -110,6 +152,7 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
       world.frame(dt);
       gameTime += std::min(dt, Time::kMaxOwedPerFrame);
       if (world.application().quitRequested()) break;
+      if (world.application().takePauseRequest()) paused = true;
       present = showing.drawn;
     }
     if (!paused) race.afterFixedStep(world);
@@ -194,8 +237,15 @@ void runWindowed(const WindowedRun& run) {
   Image image;
   // The scene, then the UI over it; a screenshot is the window's picture with both. A frame
   // that would show just what the last one did leaves the back buffer alone.
+  MenuFocus focus;
   auto drawAll = [&](bool paused) {
-    window.apply(world.display());        // a size asked for in this frame is this frame's size
+    window.apply(world.display());  // a size asked for in this frame is this frame's size
+    ui.setFocused(paused || run.replay || run.screenshot ? nullptr : focus.focused(world));
+    if (paused) {
+      std::string key = inputName(savedBindings(world).code(Action::Pause, Slot::Key1));
+      ui.setPausedHint((key.empty() ? "Escape" : key + " or Escape") + (run.replay ? "" : ", or a click,") +
+                       " to play on");
+    }
     if (audio) audio->setPaused(paused);  // every frame is drawn through here, paused or not
     int w = window.drawableWidth(), h = window.drawableHeight();
     bool sceneChanged = renderer.render(world, w, h);
@@ -219,7 +269,7 @@ void runWindowed(const WindowedRun& run) {
     if (times && !times->finish()) throw WindowError(cannotWrite("--frame-times", *run.frameTimes));
   };
   if (!run.screenshot) {
-    playLoop(run, window, drawAll, showing, timesOrNone);
+    playLoop(run, window, focus, drawAll, showing, timesOrNone);
     return finishTimes();
   }
 

@@ -20,6 +20,7 @@
 #include "platform/sdl/RenderMath.h"
 #include "platform/sdl/UiIcons.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/MenuFocus.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/Widgets.h"
 
@@ -150,8 +151,10 @@ void Ui::bakeFont(float pixels) {
   io.Fonts->Clear();
   font_ = nullptr;
   std::error_code ec;
+  // Latin-1, and the arrows that name the arrow keys.
+  static const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2190, 0x2193, 0};
   if (!fontFile_.empty() && std::filesystem::exists(fontFile_, ec)) {
-    font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels);
+    font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels, nullptr, kGlyphs);
   }
   if (!font_) {
     if (!fontMissingSaid_) {
@@ -219,13 +222,7 @@ bool Ui::build(World& world, int width, int height, bool paused, float pointerSc
   if (world.store().failing()) paintUnsavedNotice(width, height);
   if (paused) {
     ImGui::EndDisabled();
-    ImDrawList& dl = *ImGui::GetForegroundDrawList();
-    dl.AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 140));
-    UiBox whole{0, 0, io.DisplaySize.x, io.DisplaySize.y, UiRect::scaleFor(width, height)};
-    paintText(dl, font_, "Paused", 120 * whole.scale, IM_COL32(255, 255, 255, 255), whole);
-    UiBox below = whole;
-    below.top += 130 * whole.scale;
-    paintText(dl, font_, "P or Escape to play on", 40 * whole.scale, IM_COL32(220, 226, 240, 255), below);
+    paintPaused(width, height);
   }
   ImGui::End();
   ImGui::PopStyleVar(2);
@@ -267,6 +264,24 @@ std::uint64_t Ui::drawDigest() {
   return h;
 }
 
+// The whole picture dims, and the words stand on a plate of their own: over a menu or the card
+// after a run they would otherwise cross words that then neither could be read.
+void Ui::paintPaused(int width, int height) {
+  ImDrawList& dl = *ImGui::GetForegroundDrawList();
+  const float scale = UiRect::scaleFor(width, height);
+  dl.AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), IM_COL32(0, 0, 0, 140));
+  const float w = 900 * scale, h = 300 * scale;
+  UiBox plate{(static_cast<float>(width) - w) / 2, (static_cast<float>(height) - h) / 2, w, h, scale};
+  fillBox(dl, plate, IM_COL32(14, 20, 34, 255), 18 * scale);
+  UiBox title = plate;
+  title.height = 190 * scale;
+  paintText(dl, font_, "Paused", 120 * scale, IM_COL32(255, 255, 255, 255), title);
+  UiBox hint = plate;
+  hint.top += 180 * scale;
+  hint.height = 90 * scale;
+  paintText(dl, font_, pausedHint_, 36 * scale, IM_COL32(220, 226, 240, 255), hint);
+}
+
 // A player who starts the game from the desktop never sees stderr, where the reason is: the
 // notice stays at the top of the screen, clear of the menus, for as long as nothing is saved.
 void Ui::paintUnsavedNotice(int width, int height) {
@@ -301,34 +316,13 @@ int picturePixels(float side) {
   return pixels;
 }
 
-bool isPartOf(const GameObject* o, const GameObject* panel) {
-  for (; o; o = o->parent()) {
-    if (o == panel) return true;
-  }
-  return false;
-}
-
-/// Calls the object's `type` operation in the next step, as an outside call (which a recorded run
-/// keeps). The step before it may have hidden or destroyed the object: a click on a widget that
-/// is gone by then does nothing.
-void postCall(World& world, ObjectRef ref, const char* type, const char* operation,
-              std::optional<float> argument = std::nullopt) {
-  world.post([&world, ref, type, operation, argument] {
-    GameObject* target = ref.get();
-    if (!target || !target->shown()) return;
-    OutsideCall call{.path = {}, .ordinal = 0, .type = type, .operation = operation, .argument = argument};
-    world.describeTarget(*target, call);
-    world.deliver(call);
-  });
-}
-
 // What ImGui saw happen to the button just made, posted for the next step: a press when the
 // pointer came down on it, a release when it came up, and a click when it came up still on it.
 void postButtonEvents(World& world, ObjectRef ref) {
-  if (ImGui::IsItemActivated()) postCall(world, ref, "Button", "press");
+  if (ImGui::IsItemActivated()) postOutsideCall(world, ref, "Button", "press");
   if (ImGui::IsItemDeactivated()) {
-    postCall(world, ref, "Button", "release");
-    if (ImGui::IsItemHovered()) postCall(world, ref, "Button", "click");
+    postOutsideCall(world, ref, "Button", "release");
+    if (ImGui::IsItemHovered()) postOutsideCall(world, ref, "Button", "click");
   }
 }
 
@@ -350,12 +344,9 @@ void Ui::paintObjects(World& world, int width, int height) {
   }
   // The newest shown panel is on top: it gets a backdrop, and only its own parts and the notices
   // take the pointer, so the controls under an open menu cannot be pressed through it.
-  const GameObject* topPanel = nullptr;
-  for (GameObject* o : objects) {
-    if (isPanel(*o) && !isNotice(*o)) topPanel = o;
-  }
+  const GameObject* topPanel = MenuFocus::topPanel(world);
   auto layerOf = [&](const GameObject* o) {
-    return isNotice(*o) ? kNoticeLayer : topPanel && isPartOf(o, topPanel) ? kTopPanelLayer : kScreenLayer;
+    return isNotice(*o) ? kNoticeLayer : topPanel && MenuFocus::isPartOf(o, topPanel) ? kTopPanelLayer : kScreenLayer;
   };
   // The first item under the pointer takes it, so the layers are handed to ImGui top first, each
   // painted into its own channel: a notice that is a button is pressed where it stands over a
@@ -451,6 +442,18 @@ void Ui::paintButton(World& world, GameObject& o, const Button& button, const Pl
   paintButtonFace(world, o, at, enabled ? at.opacity : 0.45f * at.fade());
   if (enabled) postButtonEvents(world, o.ref());
   if (!enabled) ImGui::EndDisabled();
+  paintFocusRing(o, at);
+}
+
+// Gold and white, thick enough to find at a glance on any of the buttons' fills.
+void Ui::paintFocusRing(GameObject& o, const Placed& at) {
+  if (focused_.get() != &o || at.underPanel) return;
+  const UiBox& b = at.box;
+  const float pad = 5 * b.scale, rounding = 10 * b.scale;
+  ImVec2 min(b.left - pad, b.top - pad), max(b.left + b.width + pad, b.top + b.height + pad);
+  at.dl.AddRect(min, max, at.faded(IM_COL32(255, 214, 77, 255)), rounding, 0, std::max(2.0f, 5 * b.scale));
+  at.dl.AddRect(ImVec2(min.x + 3 * b.scale, min.y + 3 * b.scale), ImVec2(max.x - 3 * b.scale, max.y - 3 * b.scale),
+                at.faded(IM_COL32(255, 255, 255, 200)), rounding, 0, std::max(1.0f, 1.5f * b.scale));
 }
 
 // A button's picture stands inset from its edges, its words over it; a button with neither a
@@ -492,11 +495,12 @@ void Ui::paintSlider(World& world, GameObject& o, const Slider& slider, const Pl
                                std::max(slider.minValue, slider.maxValue),
                                std::fabs(slider.maxValue - slider.minValue) >= 10 ? "%.0f" : "%.2f");
   }
-  if (moved) postCall(world, o.ref(), "Slider", "setValue", v);
+  if (moved) postOutsideCall(world, o.ref(), "Slider", "setValue", v);
   ImGui::PopStyleVar(2);
   ImGui::PopItemWidth();
   ImGui::SetWindowFontScale(1);
   if (at.underPanel) ImGui::EndDisabled();
+  paintFocusRing(o, at);
 }
 
 // Words, over the object's picture when it has one; a notice's words get a backdrop of their own.

@@ -17,9 +17,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/Handle.h"
+#include "platform/scene/Ref.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/ui/UiRect.h"
 
@@ -51,6 +53,11 @@ class Ui {
   using ModelPictures = std::function<unsigned(const std::string& model, int pixels)>;
   /// Where model pictures come from (the renderer); without it a model picture is left empty.
   void setModelPictures(ModelPictures pictures) { pictures_ = std::move(pictures); }
+
+  /// The button or slider that the keyboard or a controller is on (MenuFocus), ringed; none: no ring.
+  void setFocused(ObjectRef focused) { focused_ = focused; }
+  /// The line under "Paused" that says how to play on.
+  void setPausedHint(std::string hint) { pausedHint_ = std::move(hint); }
 
   /// Paints the world's UI onto the window's back buffer, `width` × `height` drawable pixels.
   /// `pointerScale` turns Input's pointer (window pixels) into drawable pixels (HiDPI).
@@ -85,6 +92,9 @@ class Ui {
   void paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& box, float alpha);
   void paintCrossfades(World& world, int width, int height);
   void paintUnsavedNotice(int width, int height);
+  void paintPaused(int width, int height);
+  /// A ring round the focused widget's box.
+  void paintFocusRing(GameObject& o, const Placed& at);
 
   std::ostream& log_;
   std::filesystem::path fontFile_;
@@ -101,6 +111,8 @@ class Ui {
   ImFont* font_ = nullptr;
   bool releasePending_ = false;   // a click came down and up within one frame: up goes next frame
   std::uint64_t lastDigest_ = 0;  // drawDigest of the last frame built
+  ObjectRef focused_;
+  std::string pausedHint_ = "P or Escape to play on";
 };
 
 }  // namespace lumora
