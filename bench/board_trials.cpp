@@ -75,11 +75,16 @@ Args parse(int argc, char** argv) {
   Args a;
   for (int i = 2; i + 1 < argc; i += 2) {
     std::string o = argv[i], v = argv[i + 1];
-    if (o == "--database") a.database = v;
-    else if (o == "--runs") a.runs = std::clamp(std::stoi(v), 1, 5000);
-    else if (o == "--workers") a.workers = std::clamp(std::stoi(v), 1, 64);
-    else if (o == "--reads") a.reads = std::clamp(std::stoi(v), 1, 100000);
-    else if (o == "--seconds") a.seconds = std::clamp(std::stod(v), 1.0, 600.0);
+    if (o == "--database")
+      a.database = v;
+    else if (o == "--runs")
+      a.runs = std::clamp(std::stoi(v), 1, 5000);
+    else if (o == "--workers")
+      a.workers = std::clamp(std::stoi(v), 1, 64);
+    else if (o == "--reads")
+      a.reads = std::clamp(std::stoi(v), 1, 100000);
+    else if (o == "--seconds")
+      a.seconds = std::clamp(std::stod(v), 1.0, 600.0);
   }
   return a;
 }
@@ -114,8 +119,7 @@ int load(const Args& a) {
   double game = 0;
   for (const auto& r : runs) game += gameSeconds(r);
   Backend backend(a.database);
-  BoardProcess board(backend.url(), {"--workers", std::to_string(a.workers), "--key-rate", "0", "--address-rate",
-                                     "0"});
+  BoardProcess board(backend.url(), {"--workers", std::to_string(a.workers), "--key-rate", "0", "--address-rate", "0"});
 
   // Submits from 8 clients at once, each run a player of its own; verifying starts at once.
   std::vector<double> submits;
@@ -190,8 +194,8 @@ int faults(const Args& a) {
   std::printf("making %d runs...\n", a.runs);
   auto runs = makeRuns(a.runs);
   Postgres postgres;
-  const std::vector<std::string> opts{"--workers", "1", "--cpu-limit", "1", "--lease", "2", "--key-rate", "0",
-                                      "--address-rate", "0"};
+  const std::vector<std::string> opts{"--workers",  "1", "--cpu-limit",    "1", "--lease", "2",
+                                      "--key-rate", "0", "--address-rate", "0"};
   BoardProcess steady(postgres.url(), opts);
   auto victim = std::make_unique<BoardProcess>(postgres.url(), opts);
 
@@ -240,7 +244,8 @@ int faults(const Args& a) {
   }
   client.join();
   auto c = steady.client();
-  while (waitingOn(*c) != 0 && since(start) < a.seconds + 60) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (waitingOn(*c) != 0 && since(start) < a.seconds + 60)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
   // What the database says of every acknowledged run.
   auto db = board::openDatabase(postgres.url(), 1);

@@ -20,9 +20,9 @@
 #include "platform/sdl/Ui.h"
 #include "platform/sdl/Window.h"
 #include "platform/sdl/audio/SdlAudio.h"
-#include "replay/RaceWatch.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/MenuFocus.h"
+#include "replay/RaceWatch.h"
 #include "replay/RunPlayer.h"
 
 namespace lumora {
@@ -81,7 +81,6 @@ void menuKeys(const WindowEvents& ev, World& world, MenuFocus& focus, bool& paus
     }
   }
 }
-
 
 /// Whether a frame is put on screen. One that would show just what the window shows already is
 /// not drawn onto the back buffer nor presented, so a menu at rest costs next to nothing; the
