@@ -112,7 +112,7 @@ fs::path dataDir(const Options& o) {
 fs::path assetsWithStartScene(const Options& o) {
   if (!isPlainAssetName(o.scene)) throw Failure{2, "--scene \"" + o.scene + "\": is not a scene name"};
   fs::path assets = assetsDir(o);
-  fs::path file = assets / "scenes" / (o.scene + ".json");
+  fs::path file = assetFile(assets, "scenes", o.scene);
   if (!fs::is_regular_file(file)) throw Failure{2, "--scene " + o.scene + ": no such scene (" + file.string() + ")"};
   return assets;
 }
@@ -261,7 +261,7 @@ struct ReplaySession {
         random(header.seed),
         world({*registry, loader, *store, input, random, log}) {
     world.setPhysics(&physics);
-    if (!fs::is_regular_file(assets / "scenes" / (header.startScene + ".json"))) {
+    if (!fs::is_regular_file(assetFile(assets, "scenes", header.startScene))) {
       throw Failure{1, name + ": begins in the scene " + header.startScene + ", which these assets do not have"};
     }
   }
