@@ -12,11 +12,11 @@
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipCheck.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
-#include "platform/sdl/audio/ClipCheck.h"
 
 namespace lumora {
 
@@ -302,14 +302,15 @@ void SdlAudio::sync(World& world) {
     auto it = tracks_.find(key);
     if (it == tracks_.end()) continue;
     Track& track = it->second;
-    bool ended =
-        (track.channel >= 0 && !Mix_Playing(track.channel)) || (track.music && !Mix_PlayingMusic()) || track.cutOff;
+    const bool cut = track.cutOff;
+    bool ended = (track.channel >= 0 && !Mix_Playing(track.channel)) || (track.music && !Mix_PlayingMusic()) || cut;
     if (ended) {
       track.channel = -1;
       track.music = false;
       track.cutOff = false;
-      // Played again since: that newer play is started below, not finished here.
-      if (!source->loop && source->timesPlayed() == track.lastTimesPlayed) source->markFinished();
+      // A one-shot that runs out stops playing by itself, after its length of game time. One cut
+      // off with the device is over; if played again since, that newer play is started below.
+      if (cut && !source->loop && source->timesPlayed() == track.lastTimesPlayed) source->markFinished();
     }
   }
   for (auto& [key, source, shown] : sources) {
@@ -318,7 +319,7 @@ void SdlAudio::sync(World& world) {
     bool newPlay = source->timesPlayed() > track.lastTimesPlayed;
     track.lastTimesPlayed = source->timesPlayed();
     bool sounding = track.channel >= 0 || track.music;
-    if (!shown || !source->isPlaying()) {
+    if (!shown || (!source->isPlaying() && !source->ranOut())) {
       silence(key, track);  // a hidden object is not heard; a play while hidden is not kept for later
     } else if (newPlay || (reopened && source->loop && !sounding)) {
       start(key, track, *source, gain);

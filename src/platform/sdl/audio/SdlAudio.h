@@ -52,8 +52,8 @@ class SdlAudio {
   ~SdlAudio();
 
   /// Makes real playback follow every AudioSource of `world`: a source whose timesPlayed() grew
-  /// since the last sync starts its clip (from the top), one that no longer isPlaying() stops,
-  /// a one-shot whose clip has ended is told markFinished(). Sources on hidden or destroyed
+  /// since the last sync starts its clip (from the top), one stopped stops (one that ran out
+  /// plays out), a one-shot cut off with the device is told markFinished(). Sources on hidden or destroyed
   /// objects fall silent. Applies the first shown AudioMixer's volumeGain() to everything.
   void sync(World& world);
   /// The game is paused (true) or runs again (false): effects pause and resume, the music ducks.
