@@ -1,6 +1,5 @@
 // lumora-board: the online board of verified runs (docs/board.md).
 
-#include <pthread.h>
 #include <signal.h>
 
 #include <charconv>
