@@ -16,11 +16,11 @@ namespace lumora {
 template <class Track>
 class EngineSoundT : public Component {
  public:
-  float idlePitch = 0.6f;         ///< playback rate as the run starts, 0.25..4
-  float topPitch = 2;             ///< the rate it nears as the speed grows without end, 0.25..4
-  float quietVolume = 0.05f;      ///< source volume as the run starts, 0..1
-  float loudVolume = 0.15f;       ///< the volume it nears, 0..1
-  float halfwayMultiplier = 12;   ///< speed multiplier at which pitch and volume are halfway, > 0
+  float idlePitch = 0.6f;        ///< playback rate as the run starts, 0.25..4
+  float topPitch = 2;            ///< the rate it nears as the speed grows without end, 0.25..4
+  float quietVolume = 0.05f;     ///< source volume as the run starts, 0..1
+  float loudVolume = 0.15f;      ///< the volume it nears, 0..1
+  float halfwayMultiplier = 12;  ///< speed multiplier at which pitch and volume are halfway, > 0
 
   void update() override;
   static void describe(TypeBuilder<EngineSoundT>& t);

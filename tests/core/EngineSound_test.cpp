@@ -16,11 +16,15 @@ void checkEngine(const std::string& suffix) {
   SCOPED_TRACE("track" + suffix);
   TestWorld w(registerGameComponents);
   w.load(R"js({"objects": [
-    {"name": "SpeedNumber", "components": [{"type": "SpeedSettings)js" + suffix + R"js("}]},
-    {"name": "SettingsButton", "components": [{"type": "SettingsMenu)js" + suffix + R"js("}]},
-    {"name": "auto(Clone)", "components": [{"type": "BasicCar)js" + suffix + R"js("},
+    {"name": "SpeedNumber", "components": [{"type": "SpeedSettings)js" +
+         suffix + R"js("}]},
+    {"name": "SettingsButton", "components": [{"type": "SettingsMenu)js" +
+         suffix + R"js("}]},
+    {"name": "auto(Clone)", "components": [{"type": "BasicCar)js" +
+         suffix + R"js("},
       {"type": "AudioSource", "clip": "engine.wav", "loop": true, "volume": 0},
-      {"type": "EngineSound)js" + suffix + R"js(", "idlePitch": 0.5, "topPitch": 2, "quietVolume": 0.1,
+      {"type": "EngineSound)js" +
+         suffix + R"js(", "idlePitch": 0.5, "topPitch": 2, "quietVolume": 0.1,
        "loudVolume": 0.3, "halfwayMultiplier": 10}]}]})js");
   fixedSteps(w, 5);
   auto& source = *w.object("auto(Clone)").get<AudioSource>();

@@ -36,8 +36,8 @@ class ChannelPitch {
     const std::int16_t* samples = nullptr;
     std::size_t frames = 0;
     int channels = 2;
-    double phase = 0;              // read only by the audio thread once attached
-    std::atomic<float> rate{1};    // written by the game, read by the audio thread
+    double phase = 0;            // read only by the audio thread once attached
+    std::atomic<float> rate{1};  // written by the game, read by the audio thread
   };
   static void effect(int channel, void* stream, int bytes, void* loop);
   std::map<int, std::unique_ptr<Loop>> loops_;
