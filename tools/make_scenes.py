@@ -34,7 +34,7 @@ ASSETS = ROOT / "assets"
 ROAD_WIDTH = 16
 BANK = 2.6             # snowbanks reach this far out from each edge (the game's Road default)
 FULL_LOCK_RADIUS = 7   # the cars' tightest turn: the same at every speed, both turn rates scaling together
-MIN_BEND_RADIUS = max(1.5 * FULL_LOCK_RADIUS, FULL_LOCK_RADIUS + ROAD_WIDTH / 2)
+MIN_BEND_RADIUS = max(1.5 * FULL_LOCK_RADIUS, FULL_LOCK_RADIUS + ROAD_WIDTH / 2)  # 15, checked for every corner
 # The start: at the default level the car covers this share of its lap in the run's first 5 s.
 # At level 2 the multiplier is 0.07 at once and 0.07 more every 0.1 s, so in those 5 s the car
 # drives 8.9 seconds' worth of its speed at multiplier 1.
@@ -488,6 +488,9 @@ def hud(track):
 
 def scene(track, scenery):
     line = CentreLine(track["corners"], track["radii"])
+    for i, r in enumerate(track["radii"]):
+        if r < MIN_BEND_RADIUS:
+            raise ValueError(f"{track['title']}: corner {i}'s radius {r} is tighter than the cars can take ({MIN_BEND_RADIUS})")
     cx, h, cz = fit_camera(line)
     suffix = track["twin"]
     objects = [
