@@ -743,7 +743,9 @@ def track_picture(track):
         if length < 1e-4:
             continue
         angle = math.degrees(math.atan2(bz - az, bx - ax))
-        board.append({"shape": "box", "size": [round(length + ROAD_WIDTH * scale * 0.9, 3), round(ROAD_WIDTH * scale, 3), 0.04],
+        # Drawn narrower than it is, so that the loop's shape reads on the small board.
+        road = 0.5 * ROAD_WIDTH * scale
+        board.append({"shape": "box", "size": [round(length + road * 0.9, 3), round(road, 3), 0.04],
                       "position": [round(((ax + bx) / 2 - cx) * scale, 3), round(((az + bz) / 2 - cz) * scale, 3), 0],
                       "rotation": [0, 0, round(angle, 2)], "color": track["surface"]})
     return {"parts": board}
