@@ -33,8 +33,8 @@ ASSETS = ROOT / "assets"
 # tighter than that circle, and the road is wide enough to catch a late correction.
 ROAD_WIDTH = 16
 BANK = 2.6             # snowbanks reach this far out from each edge (the game's Road default)
-FULL_LOCK_RADIUS = 8   # the cars' tightest turn: the same at every speed, both turn rates scaling together
-MIN_BEND_RADIUS = max(1.5 * FULL_LOCK_RADIUS, FULL_LOCK_RADIUS + ROAD_WIDTH / 2)
+FULL_LOCK_RADIUS = 7   # the cars' tightest turn: the same at every speed, both turn rates scaling together
+MIN_BEND_RADIUS = max(1.5 * FULL_LOCK_RADIUS, FULL_LOCK_RADIUS + ROAD_WIDTH / 2)  # 15, checked for every corner
 # The start: at the default level the car covers this share of its lap in the run's first 5 s.
 # At level 2 the multiplier is 0.07 at once and 0.07 more every 0.1 s, so in those 5 s the car
 # drives 8.9 seconds' worth of its speed at multiplier 1.
@@ -63,9 +63,9 @@ TRACKS = [
         "scene": "LumoraScene", "twin": "", "key": "country", "title": "Countryside",
         # A lap short enough to be seen whole in the first minute, its four bends open and alike
         # enough that none of them is where every run ends.
-        "corners": [(-32, -18), (27, -19), (31, 18), (-27, 18)],
-        "radii": [16, 16, 16, 16],
-        "start": (3, 0),  # the car waits this far before this corner's bend (negative: inside it)
+        "corners": [(-25, -16), (24, -17), (25, 17), (-24, 16)],
+        "radii": [15, 16, 15, 16],
+        "start": (1, 3),  # the car waits this far before this corner's bend (negative: inside it)
         "sky": [0.09, 0.13, 0.25], "fog": [0.16, 0.2, 0.33], "ground": [0.9, 0.93, 1.0],
         "surface": [0.3, 0.31, 0.36],
         "cars": [  # shop order: model, name
@@ -78,9 +78,9 @@ TRACKS = [
     },
     {
         "scene": "LumoraScene2", "twin": "2", "key": "city", "title": "The City",
-        "corners": [(-28, -17), (28, -17), (28, 17), (-28, 17)],
-        "radii": [16, 17, 16, 17],
-        "start": (3, 0),
+        "corners": [(-22, -18), (22, -18), (22, 18), (-22, 18)],
+        "radii": [18, 15, 18, 15],
+        "start": (1, -6),
         "sky": [0.07, 0.09, 0.2], "fog": [0.13, 0.15, 0.27], "ground": [0.62, 0.64, 0.7],
         "surface": [0.24, 0.25, 0.29],
         "cars": [
@@ -579,6 +579,9 @@ def hud(track):
 
 def scene(track, scenery):
     line = CentreLine(track["corners"], track["radii"])
+    for i, r in enumerate(track["radii"]):
+        if r < MIN_BEND_RADIUS:
+            raise ValueError(f"{track['title']}: corner {i}'s radius {r} is tighter than the cars can take ({MIN_BEND_RADIUS})")
     cx, h, cz = fit_camera(line)
     suffix = track["twin"]
     objects = [
@@ -748,15 +751,15 @@ def countryside(track, line, camera):
     out += thing(line, "Barn", "scn_barn", 16, 36, yaw=170)
     out += thing(line, "Farmhouse2", "scn_farmhouse", -49, 0, yaw=90, glow=True)
     # In the field the road runs round: the pond and the tree.
-    out += thing(line, "ChristmasTree", "scn_xmas_tree", 9, 0, glow=True)
-    out += thing(line, "Pond", "scn_pond", -9, 0)
+    out += thing(line, "ChristmasTree", "scn_xmas_tree", 7, 0, glow=True)
+    out += thing(line, "Pond", "scn_pond", -5.5, 0, scale=0.8)
     # A fence along the bottom of the field, whole in the picture at every shape of window: at
     # z = -40 the bottom edge of a 16:9 picture cut it into a dotted line.
     if project(camera, (0, 0, FENCE_Z))[1] < -0.9:
         raise ValueError(f"the fence at z = {FENCE_Z} meets the bottom edge of a 16:9 picture")
     for i in range(14):
         out += thing(line, f"Fence{i}", "scn_fence", -50 + i * 4, FENCE_Z)
-    taken = [(-6, 35, 8), (16, 36, 8), (-49, 0, 8), (9, 0, 5), (-9, 0, 8)]
+    taken = [(-6, 35, 8), (16, 36, 8), (-49, 0, 8), (7, 0, 5), (-5.5, 0, 7)]
 
     def free(x, z):
         return all(math.dist((x, z), (tx, tz)) > r + 2 for tx, tz, r in taken)
@@ -779,17 +782,17 @@ def city(track, line, camera):
     rng = random.Random(2)
     out = []
     # The square with its tree, in the courtyard the road turns round.
-    out += thing(line, "Plaza", "scn_plaza", 0, 0, scale=0.8)
+    out += thing(line, "Plaza", "scn_plaza", 0, 0, scale=0.7)
     out += thing(line, "CityTree", "scn_city_tree", 0, 0, glow=True)
-    for i, (x, z, yaw) in enumerate([(-4.5, -3.5, 135), (4.5, -3.5, -135), (-4.5, 3.5, 45), (4.5, 3.5, -45)]):
+    for i, (x, z, yaw) in enumerate([(-3.8, -3, 135), (3.8, -3, -135), (-3.8, 3, 45), (3.8, 3, -45)]):
         out += thing(line, f"Bench{i}", "scn_bench", x, z, yaw=yaw)
     # Blocks of buildings round the outside of the loop, fronts toward the road.
     # Nothing tall stands on the camera's side (south) or inside the loop where it would hide the road.
-    blocks = [("scn_building_c", 47, -12, -90), ("scn_shop", 47, 2, -90), ("scn_building_a", 47, 16, -90),
-              ("scn_building_b", -48, -10, 90), ("scn_building_d", -47, 4, 90), ("scn_building_c", -47, 18, 90),
-              ("scn_shop", -1, 34, 180), ("scn_building_a", -16, 34, 180), ("scn_building_d", -31, 34, 180),
-              ("scn_building_b", 15, 35, 180), ("scn_building_c", 30, 34, 180), ("scn_building_a", 45, 36, 180),
-              ("scn_building_b", -46, 37, 180)]
+    blocks = [("scn_building_c", 42, -12, -90), ("scn_shop", 42, 2, -90), ("scn_building_a", 42, 16, -90),
+              ("scn_building_b", -43, -10, 90), ("scn_building_d", -42, 4, 90), ("scn_building_c", -42, 18, 90),
+              ("scn_shop", -1, 37, 180), ("scn_building_a", -16, 37, 180), ("scn_building_d", -31, 37, 180),
+              ("scn_building_b", 15, 38, 180), ("scn_building_c", 30, 37, 180), ("scn_building_a", 45, 39, 180),
+              ("scn_building_b", -46, 40, 180)]
     for i, (m, x, z, yaw) in enumerate(blocks):
         out += thing(line, f"Building{i}", m, x, z, yaw=yaw, glow=True)
     # Street lamps and strings of lights beside the road.
@@ -804,13 +807,13 @@ def city(track, line, camera):
     for i, (x, z, yaw) in enumerate(lamps):
         out += thing(line, f"Lamp{i}", "scn_street_lamp", x, z, yaw=yaw, glow=True)
     for i, x in enumerate((-32, -16, 0, 16, 32)):
-        out += thing(line, f"Lights{i}", "scn_light_string", x, -29, glow=True)
+        out += thing(line, f"Lights{i}", "scn_light_string", x, -30, glow=True)
     # The south side: a little park along the road, low enough to see over.
-    out += scatter(line, rng, 16, (-50, 50, -42, -30), 1.5,
+    out += scatter(line, rng, 16, (-50, 50, -44, -31), 1.5,
                    lambda i, x, z, r: thing(line, f"ParkTree{i}", "scn_planter", x, z, scale=r.uniform(1.0, 1.6))[0],
                    camera=camera)
     for i, x in enumerate((-40, -24, -8, 8, 24, 40)):
-        out += thing(line, f"ParkBench{i}", "scn_bench", x, -32, yaw=0)
+        out += thing(line, f"ParkBench{i}", "scn_bench", x, -33, yaw=0)
     out += scatter(line, rng, 6, (-17, 17, -6, 6), 1.0,
                    lambda i, x, z, r: thing(line, f"Planter{i}", "scn_planter", x, z)[0],
                    keep=lambda x, z: abs(x) > 7.5 or abs(z) > 6.5)
@@ -837,7 +840,9 @@ def track_picture(track):
         if length < 1e-4:
             continue
         angle = math.degrees(math.atan2(bz - az, bx - ax))
-        board.append({"shape": "box", "size": [round(length + ROAD_WIDTH * scale * 0.9, 3), round(ROAD_WIDTH * scale, 3), 0.04],
+        # Drawn narrower than it is, so that the loop's shape reads on the small board.
+        road = 0.5 * ROAD_WIDTH * scale
+        board.append({"shape": "box", "size": [round(length + road * 0.9, 3), round(road, 3), 0.04],
                       "position": [round(((ax + bx) / 2 - cx) * scale, 3), round(((az + bz) / 2 - cz) * scale, 3), 0],
                       "rotation": [0, 0, round(angle, 2)], "color": track["surface"]})
     return {"parts": board}
