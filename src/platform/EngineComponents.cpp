@@ -19,6 +19,7 @@ void registerEngineComponents(Registry& registry) {
   registry.add<Button>("Button");
   registry.add<Slider>("Slider");
   registry.add<Picture>("Picture");
+  registry.add<PauseRequest>("PauseRequest");
   registry.add<UiRect>("UiRect");
   registry.add<AudioSource>("AudioSource");
   registry.add<ParticleSystem>("ParticleSystem");

@@ -4,6 +4,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
 
 namespace lumora {
 
@@ -36,10 +37,14 @@ void Button::describe(TypeBuilder<Button>& t) {
       .field("onPress", &Button::onPress)
       .field("onRelease", &Button::onRelease)
       .field("interactable", &Button::interactable)
+      .field("back", &Button::back)
       .operation("click", &Button::click)
       .operation("press", &Button::press)
       .operation("release", &Button::release);
 }
+
+void PauseRequest::pause() { world().application().requestPause(); }
+void PauseRequest::describe(TypeBuilder<PauseRequest>& t) { t.operation("pause", &PauseRequest::pause); }
 
 void Slider::setValue(float v) {
   float clamped = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));

@@ -160,7 +160,7 @@ TEST(RunScreenInAWindow, TheUnlockNoticesLeaveTheCardAndTheNewHighscoreClear) {
   for (const char* track : {"LumoraScene", "LumoraScene2"}) {
     for (auto size : kSizes) {
       SCOPED_TRACE(std::string(track) + " " + sizeName(size));
-      GameWindow g(track, {}, size);
+      GameWindow g(track, {{"howToSeen", 1}}, size);  // the first launch's how-to is put away
       // The fullest card after a run, and "New Highscore!" over it, as a record-setting run leaves them.
       g.w.object("ResultCard").setActive(true);
       for (const char* line : {"CardScore", "CardRecord", "CardBest", "CardCollected", "CardUnlock", "CardAgain"})
