@@ -359,6 +359,40 @@ def play_your_way():
             obj("HowToPlay", comp("howToPlay", panel="Canvas/HowTo", words="Canvas/HowTo"))]
 
 
+def volume_sliders(settings):
+    """The master volume and, under it, the music's and the effects' own: each in decibels, shown
+    as a percentage, its left end the mixer's silence and each step right of it heard. The two are
+    children of the master's slider, so that they go and come back with it when a panel takes the
+    screen."""
+    S = "SettingsButton"
+
+    def slider(name, operation, y, words, label_name, children=()):
+        return obj(name, comp("Slider", minValue=VOLUME_RANGE[0], maxValue=VOLUME_RANGE[1], value=0, showPercent=True,
+                              onValueChanged=[call(S, f"{settings}.{operation}")]),
+                   rect((0.5, 0.5), (90, y), (760, 48)),
+                   children=[label(label_name, words, (0.5, 0.5), (-440, y), (200, 56), font=24), *children])
+
+    return slider("Slider", "Volyymi", 70, "Volume", "VolumeLabel", children=[
+        slider("MusicSlider", "MusicVolume", 15, "Music", "MusicVolumeLabel"),
+        slider("EffectsSlider", "EffectsVolume", -40, "Effects", "EffectsVolumeLabel")])
+
+
+# Buttons whose own action plays a sound (the speed level's click, the start of a run): no second one.
+SOUNDING_BUTTONS = {"SpeedDown", "SpeedUp", "Play"}
+
+
+def with_clicks(tree):
+    """Every other button that clicks sounds the menu click; the steering arrows, pressed and held,
+    do not."""
+    if tree["name"] not in SOUNDING_BUTTONS:
+        for c in tree.get("components", []):
+            if c["type"] == "Button" and c.get("onClick"):
+                c["clickSound"] = "Sounds/Click"
+    for child in tree.get("children", []):
+        with_clicks(child)
+    return tree
+
+
 def menus(track):
     """The Canvas: the main screen and every menu, the same on both tracks but for the twins."""
     speed = kind(track, "SpeedSettings")
@@ -435,19 +469,14 @@ def menus(track):
         # child, so that it goes and comes back with it.
         button("GraphicSetting", "Graphics", (0.5, 0.5), (-200, 250), (360, 90), click=[call(S, f"{settings}.Graffat")],
                children=[label("GraffaLabel", "high", (0.5, 0.5), (200, 250), (360, 90), font=28, color=GOLD),
-                         button("ResolutionsButton", "Resolution", (0.5, 0.5), (-200, -200), (360, 90),
+                         button("ResolutionsButton", "Resolution", (0.5, 0.5), (-200, -202), (360, 84),
                                 click=[call(S, f"{settings}.showResolutions")])]),
         button("MusicSettingsButton", "Music", (0.5, 0.5), (-200, 140), (360, 90), click=[call(S, f"{settings}.Musat")],
                children=[label("MusaLabel", "LUMORA", (0.5, 0.5), (200, 140), (360, 90), font=28, color=GOLD)]),
-        # The volume in decibels, shown as a percentage: its left end is the mixer's silence, and
-        # each step right of it is heard.
-        obj("Slider", comp("Slider", minValue=VOLUME_RANGE[0], maxValue=VOLUME_RANGE[1], value=0, showPercent=True,
-                           onValueChanged=[call(S, f"{settings}.Volyymi")]),
-            rect((0.5, 0.5), (90, 30), (760, 60)),
-            children=[label("VolumeLabel", "Volume", (0.5, 0.5), (-440, 30), (200, 70), font=26)]),
-        button("Savedata", "Erase data", (0.5, 0.5), (-200, -90), (360, 90), click=[call(S, f"{settings}.showResetOptions")]),
-        button("CreditsButton", "Credits", (0.5, 0.5), (200, -90), (360, 90), click=[call(S, f"{settings}.showCredits")]),
-        button("ExitButton", "Quit game", (0.5, 0.5), (200, -200), (360, 90), click=[call(S, f"{settings}.exitGame")]),
+        volume_sliders(settings),
+        button("Savedata", "Erase data", (0.5, 0.5), (-200, -112), (360, 84), click=[call(S, f"{settings}.showResetOptions")]),
+        button("CreditsButton", "Credits", (0.5, 0.5), (200, -112), (360, 84), click=[call(S, f"{settings}.showCredits")]),
+        button("ExitButton", "Quit game", (0.5, 0.5), (200, -202), (360, 84), click=[call(S, f"{settings}.exitGame")]),
         button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")],
                back=True, children=[ghost_switch(), motion_switch(), *controls_buttons()]),
         reset, credits, resolutions, controls_panel()])
@@ -654,7 +683,9 @@ def scene(track, scenery):
                                    SettingsBackButton="Canvas/SettingsScreen/SettingsBackButton",
                                    resolutionsText="Canvas/SettingsScreen/Resolutions", shopMenu="Shop",
                                    orvantoUrl=COMPOSER_URL, kelvioUrl=MAKER_URL,
-                                   linkNote="Canvas/SettingsScreen/Credits/LinkNote")),
+                                   linkNote="Canvas/SettingsScreen/Credits/LinkNote",
+                                   musicSlider="Canvas/SettingsScreen/Slider/MusicSlider",
+                                   effectsSlider="Canvas/SettingsScreen/Slider/EffectsSlider")),
         obj("Score", comp(kind(track, "Score"), pisteTeksti="Canvas/ScoreLabel", ennatyspisteTeksti="Canvas/RecordLabel",
                           ennatyspisteOnnittelu="Canvas/Congrats")),
         obj("Notification", comp(kind(track, "unlockNotifScript"), Notification="Canvas/CarNotice",
@@ -683,7 +714,7 @@ def scene(track, scenery):
         obj("Scenery", children=scenery(track, line, (cx, h, cz))),
         hud(track),
         *play_your_way(),
-        menus(track),
+        with_clicks(menus(track)),
     ]
     return {"objects": objects}
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/audio/AudioSource.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 
 namespace lumora {
@@ -18,7 +20,9 @@ void fireAll(const std::vector<Binding>& bindings) {
 }  // namespace
 
 void Button::click() {
-  if (interactable) fireAll(onClick);
+  if (!interactable) return;
+  if (AudioSource* sound = clickSound.get()) sound->play();
+  fireAll(onClick);
 }
 void Button::press() {
   if (interactable) fireAll(onPress);
@@ -28,7 +32,8 @@ void Button::release() {
 }
 
 void Button::describe(TypeBuilder<Button>& t) {
-  t.field("onClick", &Button::onClick)
+  t.field("clickSound", &Button::clickSound)
+      .field("onClick", &Button::onClick)
       .field("onPress", &Button::onPress)
       .field("onRelease", &Button::onRelease)
       .field("interactable", &Button::interactable)
