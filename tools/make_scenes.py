@@ -274,7 +274,7 @@ def controls_buttons():
     """The settings' buttons to the controls panel and the how-to; children of the Back button,
     beside the ghost switch, so they go and come back with the other controls."""
     return [button("ControlsButton", "Controls", (0.5, 0.5), (-420, -290), (360, 70), font=24,
-                   click=[call("Controls", "keyBindings.open")]),
+                   click=[call("KeyBindings", "keyBindings.open")]),
             button("HowToButton", "How to play", (0.5, 0.5), (420, -290), (360, 70), font=24,
                    click=[call("HowToPlay", "howToPlay.show")])]
 
@@ -288,7 +288,7 @@ def controls_panel():
         for s, x in enumerate((-130, 130, 420)):
             cell = 3 * a + s
             rows.append(button(f"Cell{cell}", "-", (0.5, 0.5), (x, y), (240, 80), font=26,
-                               click=[{**call("Controls", "keyBindings.listen"), "arg": cell}]))
+                               click=[{**call("KeyBindings", "keyBindings.listen"), "arg": cell}]))
     return panel("Controls", (1300, 960), [
         label("ControlsTitle", "Controls", (0.5, 0.5), (0, 400), (600, 90), font=40),
         label("KeysHeading", "Keyboard", (0.5, 0.5), (0, 330), (500, 60), font=24, color=[0.85, 0.9, 1]),
@@ -296,8 +296,8 @@ def controls_panel():
         *rows,
         label("ControlsMessage", "", (0.5, 0.5), (0, -240), (1200, 70), font=24, color=GOLD),
         button("ResetBindings", "Defaults", (0.5, 0.5), (-180, -370), (300, 90),
-               click=[call("Controls", "keyBindings.resetDefaults")]),
-        button("Back", "Back", (0.5, 0.5), (180, -370), (300, 90), click=[call("Controls", "keyBindings.close")],
+               click=[call("KeyBindings", "keyBindings.resetDefaults")]),
+        button("Back", "Back", (0.5, 0.5), (180, -370), (300, 90), click=[call("KeyBindings", "keyBindings.close")],
                back=True)])
 
 
@@ -320,7 +320,7 @@ def pause_button():
 
 def play_your_way():
     """The objects behind the controls panel and the how-to, always shown so they start at load."""
-    return [obj("Controls", comp("keyBindings", panel=CONTROLS, cells=[f"{CONTROLS}/Cell{i}" for i in range(15)],
+    return [obj("KeyBindings", comp("keyBindings", panel=CONTROLS, cells=[f"{CONTROLS}/Cell{i}" for i in range(15)],
                                  message=f"{CONTROLS}/ControlsMessage")),
             obj("HowToPlay", comp("howToPlay", panel="Canvas/HowTo", words="Canvas/HowTo"))]
 

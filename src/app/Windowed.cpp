@@ -58,29 +58,6 @@ Bindings savedBindings(const World& world) {
   return Bindings::read([&world](const std::string& key) { return world.store().readFloat(key); });
 }
 
-// The menus' keys, in the order pressed. Escape closes the screen on top, and pauses only when
-// none is open; while paused it plays on. Return, Space and A press the focused button, and are
-// the start keys they are bound as where nothing has the focus.
-void menuKeys(const WindowEvents& ev, World& world, MenuFocus& focus, bool& paused) {
-  for (const MenuKey& key : ev.menu) {
-    switch (key.kind) {
-      case MenuKey::Kind::Back:
-        if (paused) {
-          paused = !key.pauses;
-        } else if (!focus.back(world) && key.pauses) {
-          paused = true;
-        }
-        break;
-      case MenuKey::Kind::Accept:
-        if (!paused && !focus.accept(world) && key.start) world.input().pressKey(*key.start);
-        break;
-      case MenuKey::Kind::Move:
-        if (!paused) focus.move(world, key.move);
-        break;
-    }
-  }
-}
-
 void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
               const std::function<void(bool paused)>& drawPaused, FrameTimes* times) {
   World& world = run.world;
@@ -104,7 +81,9 @@ void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
       paused = !paused;
       pausedByFocus = false;
     }
-    if (!run.replay) menuKeys(ev, world, focus, paused);
+    for (const MenuKey& key : ev.menu) {
+      if (!run.replay) focus.press(world, key, paused);
+    }
     if (wasPaused && ev.clicked && !run.replay) {
       // A click plays on, for a player without keys; it presses nothing under the pointer.
       paused = pausedByFocus = false;

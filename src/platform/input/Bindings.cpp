@@ -12,23 +12,23 @@ constexpr const char* kSavedNames[actionCount] = {"SteerLeft", "SteerRight", "St
 constexpr const char* kDoes[actionCount] = {"steers left", "steers right", "starts a run", "pauses",
                                             "switches full screen"};
 
-constexpr const char* kPadNames[] = {"A",          "B",          "X",          "Y",           "Back",
-                                     "Guide",      "Start",      "Left stick", "Right stick", "LB",
-                                     "RB",         "D-pad up",   "D-pad down", "D-pad left",  "D-pad right",
-                                     "Share",      "Paddle 1",   "Paddle 2",   "Paddle 3",    "Paddle 4",
-                                     "Touchpad"};
+constexpr const char* kPadNames[] = {"A",          "B",          "X",           "Y",     "Back",     "Guide",
+                                     "Start",      "Left stick", "Right stick", "LB",    "RB",       "D-pad up",
+                                     "D-pad down", "D-pad left", "D-pad right", "Share", "Paddle 1", "Paddle 2",
+                                     "Paddle 3",   "Paddle 4",   "Touchpad"};
 constexpr int kPadButtons = static_cast<int>(sizeof kPadNames / sizeof kPadNames[0]);
 
 // Keys by scancode past the letters and digits, 40 (Return) to 99 (the keypad's point); "" none.
 constexpr const char* kKeyNames40[] = {
-    "Return",     "Escape",    "Backspace", "Tab",        "Space",       "-",          "=",         "[",
-    "]",          "\\",        "#",         ";",          "'",           "`",          ",",         ".",
-    "/",          "Caps Lock", "F1",        "F2",         "F3",          "F4",         "F5",        "F6",
-    "F7",         "F8",        "F9",        "F10",        "F11",         "F12",        "Print",     "Scroll Lock",
-    "Pause",      "Insert",    "Home",      "Page Up",    "Delete",      "End",        "Page Down", "→",
-    "←",          "↓",         "↑",         "Num Lock",   "Keypad /",    "Keypad *",   "Keypad -",  "Keypad +",
-    "Keypad Enter", "Keypad 1", "Keypad 2", "Keypad 3",   "Keypad 4",    "Keypad 5",   "Keypad 6",  "Keypad 7",
-    "Keypad 8",   "Keypad 9",  "Keypad 0",  "Keypad ."};
+    "Return",   "Escape",   "Backspace", "Tab",         "Space",    "-",        "=",
+    "[",        "]",        "\\",        "#",           ";",        "'",        "`",
+    ",",        ".",        "/",         "Caps Lock",   "F1",       "F2",       "F3",
+    "F4",       "F5",       "F6",        "F7",          "F8",       "F9",       "F10",
+    "F11",      "F12",      "Print",     "Scroll Lock", "Pause",    "Insert",   "Home",
+    "Page Up",  "Delete",   "End",       "Page Down",   "→",        "←",        "↓",
+    "↑",        "Num Lock", "Keypad /",  "Keypad *",    "Keypad -", "Keypad +", "Keypad Enter",
+    "Keypad 1", "Keypad 2", "Keypad 3",  "Keypad 4",    "Keypad 5", "Keypad 6", "Keypad 7",
+    "Keypad 8", "Keypad 9", "Keypad 0",  "Keypad ."};
 constexpr int kKeyNames40Count = static_cast<int>(sizeof kKeyNames40 / sizeof kKeyNames40[0]);
 constexpr const char* kModifierNames[] = {"Left Ctrl",  "Left Shift",  "Left Alt",  "",
                                           "Right Ctrl", "Right Shift", "Right Alt", ""};
@@ -59,8 +59,8 @@ bool isMenuCode(int code) {
 Bindings Bindings::defaults() {
   using namespace keys;
   Bindings b;
-  b.codes_ = {{{kLeft, kA, kPadLeft}, {kRight, kD, kPadRight}, {kSpace, kReturn, kPadA}, {kP, 0, kPadStart},
-               {kF11, 0, 0}}};
+  b.codes_ = {
+      {{kLeft, kA, kPadLeft}, {kRight, kD, kPadRight}, {kSpace, kReturn, kPadA}, {kP, 0, kPadStart}, {kF11, 0, 0}}};
   return b;
 }
 

@@ -40,20 +40,6 @@ struct WindowError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// A key of the menus, in the order pressed: the loop hands it to the MenuFocus, or to the game.
-struct MenuKey {
-  enum class Kind { Move, Accept, Back };
-  Kind kind = Kind::Accept;
-  MenuMove move = MenuMove::Next;  ///< Move: where to
-  /// Accept: the start key this press is too (Space or Return), pressed when no menu takes it.
-  std::optional<Key> start;
-  bool pauses = false;  ///< Back: Escape, which pauses when no screen is open to close (B does not)
-
-  static MenuKey moving(MenuMove m) { return {Kind::Move, m, std::nullopt, false}; }
-  static MenuKey accepting(std::optional<Key> startKey) { return {Kind::Accept, MenuMove::Next, startKey, false}; }
-  static MenuKey backing(bool pausing) { return {Kind::Back, MenuMove::Next, std::nullopt, pausing}; }
-};
-
 /// What happened to the window since the last poll, beyond input.
 struct WindowEvents {
   bool quit = false;          ///< closed, SIGINT or SIGTERM
