@@ -95,11 +95,26 @@ TEST(Bindings, ANewBindingIsRefusedWhereItWouldTakeAKey) {
 }
 
 TEST(Bindings, NamesSayWhatIsOnTheKey) {
-  const std::pair<int, const char*> names[] = {
-      {4, "A"},         {29, "Z"},        {30, "1"},           {39, "0"},       {40, "Return"}, {44, "Space"},
-      {58, "F1"},       {69, "F12"},      {79, "→"},           {80, "←"},       {81, "↓"},      {82, "↑"},
-      {99, "Keypad ."}, {225, "Left Shift"}, {kPadA, "A"},     {kPadStart, "Start"},  {kPadBase + 20, "Touchpad"},
-      {0, ""},          {100, ""},        {kPadBase + 21, ""}};
+  const std::pair<int, const char*> names[] = {{4, "A"},
+                                               {29, "Z"},
+                                               {30, "1"},
+                                               {39, "0"},
+                                               {40, "Return"},
+                                               {44, "Space"},
+                                               {58, "F1"},
+                                               {69, "F12"},
+                                               {79, "→"},
+                                               {80, "←"},
+                                               {81, "↓"},
+                                               {82, "↑"},
+                                               {99, "Keypad ."},
+                                               {225, "Left Shift"},
+                                               {kPadA, "A"},
+                                               {kPadStart, "Start"},
+                                               {kPadBase + 20, "Touchpad"},
+                                               {0, ""},
+                                               {100, ""},
+                                               {kPadBase + 21, ""}};
   for (const auto& [code, name] : names) EXPECT_EQ(inputName(code), name) << code;
 }
 

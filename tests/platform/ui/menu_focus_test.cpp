@@ -43,7 +43,8 @@ struct Screens {
            button("D", 200, 0) + R"(,
         {"name": "Volume", "components": [{"type": "UiRect", "offset": [0, -150, 0], "size": [600, 60, 0]},
           {"type": "Slider", "minValue": 0, "maxValue": 10, "value": 5}]},
-        )" + button("Close", 0, -300, true) +
+        )" +
+           button("Close", 0, -300, true) +
            R"(]},
       {"name": "Question", "shown": false, "components": [{"type": "UiRect", "size": [900, 400, 0]}], "children": [)" +
            button("Yes", -200, 0) + ", " + button("No", 200, 0, true) + R"(]}]})");
