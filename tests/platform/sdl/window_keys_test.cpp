@@ -11,11 +11,11 @@
 #include <sstream>
 #include <vector>
 
+#include "VirtualPad.h"
 #include "platform/display/Display.h"
 #include "platform/input/Bindings.h"
 #include "platform/input/Input.h"
 #include "platform/sdl/Window.h"
-#include "VirtualPad.h"
 
 namespace lumora {
 namespace {
