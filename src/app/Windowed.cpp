@@ -21,6 +21,7 @@
 #include "platform/sdl/Window.h"
 #include "platform/sdl/audio/SdlAudio.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/BoundKeys.h"
 #include "platform/ui/MenuFocus.h"
 #include "replay/RunPlayer.h"
 
@@ -54,10 +55,6 @@ bool writable(const std::filesystem::path& file) {
   return ok;
 }
 
-Bindings savedBindings(const World& world) {
-  return Bindings::read([&world](const std::string& key) { return world.store().readFloat(key); });
-}
-
 void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
               const std::function<void(bool paused)>& drawPaused, FrameTimes* times) {
   World& world = run.world;
@@ -73,7 +70,7 @@ void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
   double replayDue = 0;  // a replay: when its next frame is due, on Window::seconds()
   for (;;) {
     double workStart = FrameTimes::now();
-    window.setBindings(savedBindings(world));  // as the settings have them now
+    window.setBindings(boundNow(world));  // as the settings have them now
     WindowEvents ev = window.poll(run.replay ? nullptr : &world.input(), display);
     if (ev.quit) break;
     bool wasPaused = paused;
@@ -201,7 +198,7 @@ void runWindowed(const WindowedRun& run) {
     window.apply(world.display());  // a size asked for in this frame is this frame's size
     ui.setFocused(paused || run.replay || run.screenshot ? nullptr : focus.focused(world));
     if (paused) {
-      std::string key = inputName(savedBindings(world).code(Action::Pause, Slot::Key1));
+      std::string key = inputName(boundNow(world).code(Action::Pause, Slot::Key1));
       ui.setPausedHint((key.empty() ? "Escape" : key + " or Escape") + (run.replay ? "" : ", or a click,") +
                        " to play on");
     }

@@ -6,6 +6,7 @@
 #include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/BoundKeys.h"
 #include "platform/ui/NumberText.h"
 #include "progress/Score.h"
 #include "progress/UnlockRules.h"
@@ -79,7 +80,7 @@ void resultCardT<Track>::fill(float points) {
   setText(collectedText, collected(savedCounts()));
   // The total as the score adds this run to it, whichever of the two looks first.
   setText(unlockText, nextUnlock(before_.total + points));
-  setText(againText, world().input().controllerPlugged() ? againController : againKeys);
+  setText(againText, boundWords(world(), world().input().controllerPlugged() ? againController : againKeys));
 }
 
 template <class Track>

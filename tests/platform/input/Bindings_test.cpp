@@ -94,6 +94,16 @@ TEST(Bindings, ANewBindingIsRefusedWhereItWouldTakeAKey) {
   }
 }
 
+TEST(Bindings, WordsThatNameTheStartKeysFollowThem) {
+  Bindings b = Bindings::defaults();
+  EXPECT_EQ(b.renamed("Space, Play or the A button to drive"), "Space, Play or the A button to drive");
+  b.set(Action::Start, Slot::Key1, 22);
+  b.set(Action::Start, Slot::Pad, kPadBase + 3);
+  EXPECT_EQ(b.renamed("Space, Play or the A button to drive"), "S, Play or the Y button to drive");
+  b.set(Action::Start, Slot::Key1, 0);
+  EXPECT_EQ(b.renamed("Space or Play to go again"), "Space or Play to go again") << "no key: the words stand";
+}
+
 TEST(Bindings, NamesSayWhatIsOnTheKey) {
   const std::pair<int, const char*> names[] = {{4, "A"},
                                                {29, "Z"},
