@@ -68,9 +68,12 @@ TEST_P(PadSession, FromTheLaunchToASecondRunWithAPadAlone) {
   ASSERT_EQ(g.controllers(), 1);
   ASSERT_TRUE(g.w.object("HowTo").shown()) << "a launch with no run behind it";
   shot(g, "launch");
+  const Image withHowTo = g.redraw();
+  const UiBox howTo = g.box(g.w.object("HowTo"));
 
   tap(g, SDL_CONTROLLER_BUTTON_A);
   EXPECT_FALSE(g.w.object("HowTo").shown());
+  EXPECT_GT(pixelsChangedIn(withHowTo, g.redraw(), howTo), 5000) << "the how-to stood on the screen, and went";
   ASSERT_TRUE(playing(g)) << "A started the first run, and put the how-to away";
   pad->stick(SDL_JOYSTICK_AXIS_MIN);  // hard left, into the snow
   for (int i = 0; i < 600 && playing(g); ++i) frame(g);
