@@ -47,7 +47,7 @@ CRASH_DUCK = 9      # dB the music steps aside by under a crash
 # The volume slider, dB: at its left end the mixer is silent; a step right of it the music, the
 # quietest source (0.2 of 128 steps), still rounds to a step of the mixer's.
 VOLUME_RANGE = (-30, 0)
-FENCE_Z = -34            # the Countryside's fence, where the camera sees it whole (checked in countryside)
+FENCE_Z = -31            # the Countryside's fence, where the camera sees it whole (checked in countryside)
 SHAKE_AMOUNT = 0.075     # the driving shake's base radius, units: at its cap (5 times) about 4 px at 720p
 GOLD = [1, 0.84, 0.3]
 SNOW = [0.93, 0.95, 1.0]
@@ -308,7 +308,7 @@ def controls_buttons():
     """The settings' buttons to the controls panel and the how-to; children of the Back button,
     beside the ghost switch, so they go and come back with the other controls."""
     return [button("ControlsButton", "Controls", (0.5, 0.5), (160, -290), (300, 70), font=24,
-                   click=[call("Controls", "keyBindings.open")]),
+                   click=[call("KeyBindings", "keyBindings.open")]),
             button("HowToButton", "How to play", (0.5, 0.5), (480, -290), (300, 70), font=24,
                    click=[call("HowToPlay", "howToPlay.show")])]
 
@@ -322,7 +322,7 @@ def controls_panel():
         for s, x in enumerate((-130, 130, 420)):
             cell = 3 * a + s
             rows.append(button(f"Cell{cell}", "-", (0.5, 0.5), (x, y), (240, 80), font=26,
-                               click=[{**call("Controls", "keyBindings.listen"), "arg": cell}]))
+                               click=[{**call("KeyBindings", "keyBindings.listen"), "arg": cell}]))
     return panel("Controls", (1300, 960), [
         label("ControlsTitle", "Controls", (0.5, 0.5), (0, 400), (600, 90), font=40),
         label("KeysHeading", "Keyboard", (0.5, 0.5), (0, 330), (500, 60), font=24, color=[0.85, 0.9, 1]),
@@ -330,8 +330,8 @@ def controls_panel():
         *rows,
         label("ControlsMessage", "", (0.5, 0.5), (0, -240), (1200, 70), font=24, color=GOLD),
         button("ResetBindings", "Defaults", (0.5, 0.5), (-180, -370), (300, 90),
-               click=[call("Controls", "keyBindings.resetDefaults")]),
-        button("Back", "Back", (0.5, 0.5), (180, -370), (300, 90), click=[call("Controls", "keyBindings.close")],
+               click=[call("KeyBindings", "keyBindings.resetDefaults")]),
+        button("Back", "Back", (0.5, 0.5), (180, -370), (300, 90), click=[call("KeyBindings", "keyBindings.close")],
                back=True)])
 
 
@@ -354,7 +354,7 @@ def pause_button():
 
 def play_your_way():
     """The objects behind the controls panel and the how-to, always shown so they start at load."""
-    return [obj("Controls", comp("keyBindings", panel=CONTROLS, cells=[f"{CONTROLS}/Cell{i}" for i in range(15)],
+    return [obj("KeyBindings", comp("keyBindings", panel=CONTROLS, cells=[f"{CONTROLS}/Cell{i}" for i in range(15)],
                                  message=f"{CONTROLS}/ControlsMessage")),
             obj("HowToPlay", comp("howToPlay", panel="Canvas/HowTo", words="Canvas/HowTo"))]
 
