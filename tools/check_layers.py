@@ -32,6 +32,8 @@ LIBRARIES = {
     "stb": re.compile(r"stb_\w+\.h$"),
     "SQLite": re.compile(r"sqlite3\.h$"),
     "nlohmann-json": re.compile(r"nlohmann/.*"),
+    "cpp-httplib": re.compile(r"httplib\.h$"),
+    "OpenSSL": re.compile(r"openssl/.*"),
 }
 # The system's C and POSIX headers, open to every folder like the standard library.
 SYSTEM = re.compile(r"(sys|linux)/\w+\.h$|(cerrno|dlfcn|errno|fcntl|poll|pwd|signal|spawn|stdlib|time|unistd)\.h$")

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "online/BoardFiles.h"
+
 namespace lumora {
 
 namespace {
@@ -32,6 +34,9 @@ const char* const kForms =
     "                                                  1 when not, 2 when the file is malformed\n"
     "  lumora runs list|export ID FILE|import FILE [--data-dir DIR]\n"
     "                                                  list, copy out or bring in the best runs kept\n"
+    "  lumora board top TRACK LEVEL|submit FILE|status [--board URL] [--data-dir DIR]\n"
+    "                                                  the online board: its top 10 (TRACK countryside or\n"
+    "                                                  city), send a run file, or what is sent and waiting\n"
     "  lumora --help | --version\n";
 
 const char* const kWhereSavesLive = "Saved progress lives in $XDG_DATA_HOME/lumora (default ~/.local/share/lumora).\n";
@@ -102,7 +107,8 @@ std::filesystem::path nonEmptyPath(const std::string& s, const std::string& flag
 constexpr std::pair<const char*, Options::Mode> kCommands[] = {{"store", Options::Mode::Store},
                                                                {"replay", Options::Mode::Replay},
                                                                {"verify", Options::Mode::Verify},
-                                                               {"runs", Options::Mode::Runs}};
+                                                               {"runs", Options::Mode::Runs},
+                                                               {"board", Options::Mode::Board}};
 
 const Options::Mode* commandNamed(const std::string& word) {
   for (const auto& [name, mode] : kCommands) {
@@ -120,7 +126,7 @@ std::string commandWord(Options::Mode mode) {
 
 bool isCommand(Options::Mode mode) {
   return mode == Options::Mode::Store || mode == Options::Mode::Replay || mode == Options::Mode::Verify ||
-         mode == Options::Mode::Runs;
+         mode == Options::Mode::Runs || mode == Options::Mode::Board;
 }
 
 const Flag kFlags[] = {
@@ -173,6 +179,13 @@ const Flag kFlags[] = {
     {"--window", "WxH",
      [](Parse& p, const std::string& flag, const std::string& v) { p.o.window = parseSize(v, flag); },
      "open the window at W x H pixels, for screenshots and benchmarks"},
+    {"--board", "URL",
+     [](Parse& p, const std::string& flag, const std::string& v) {
+       if (std::string why = boardAddressProblem(v); !why.empty())
+         throw UsageError(flag + ": " + why + ", got '" + v + "'");
+       p.o.board = v;
+     },
+     "the online board's address (http://HOST:PORT), kept in the settings"},
     {"--help", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Help; },
      "print this text", Needs::AnyRun, "-h"},
     {"--version", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Version; },
@@ -278,6 +291,10 @@ Options parseOptions(const std::vector<std::string>& args) {
   }
   if (o.mode == Options::Mode::Runs) {
     checkVerb("runs", {{"list", 1}, {"export", 3}, {"import", 2}}, "list, export ID FILE or import FILE", o.storeArgs);
+  }
+  if (o.mode == Options::Mode::Board) {
+    checkVerb("board", {{"top", 3}, {"submit", 2}, {"status", 1}}, "top TRACK LEVEL, submit FILE or status",
+              o.storeArgs);
   }
   if ((o.mode == Options::Mode::Replay || o.mode == Options::Mode::Verify) && o.storeArgs.size() != 1) {
     throw UsageError(std::string(o.mode == Options::Mode::Replay ? "replay" : "verify") + " expects one run file");

@@ -129,7 +129,9 @@ void KeptRuns::keepInBackground(Pending run) {
   inBackground([this, run]() mutable {
     std::string failure;
     try {
-      keepNow(run);
+      if (keepNow(run) && keptHook_) {
+        keptHook_(fileOf(idOf(run.scene, run.level)), {idOf(run.scene, run.level), run.scene, run.level, run.score});
+      }
     } catch (const std::runtime_error& e) {
       failure = e.what();
     }
@@ -146,9 +148,10 @@ void KeptRuns::readGhostInBackground(const std::string& id) {
     ghost_.reset();
     ask = ++ghostAsks_;
   }
-  inBackground([this, ask, file = fileOf(id)] {
+  inBackground([this, ask, raced = racedFileOf(id), kept = fileOf(id)] {
     std::optional<GhostRun> run;
-    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    std::ifstream in(fs::is_regular_file(raced, ec) ? raced : kept, std::ios::binary);
     try {
       if (in) run = readGhostRun(in);
     } catch (const RunFileError&) {
@@ -198,8 +201,8 @@ void KeptRuns::keepAll() {
 }
 
 // The journal's first bytes, then the tail.
-void KeptRuns::keepNow(Pending& run) {
-  keep(run.scene, run.level, run.score, run.journalBytes + run.tail.size(), [&run](std::FILE* out) {
+bool KeptRuns::keepNow(Pending& run) {
+  return keep(run.scene, run.level, run.score, run.journalBytes + run.tail.size(), [&run](std::FILE* out) {
     char chunk[1 << 16];
     for (off_t at = 0; at < static_cast<off_t>(run.journalBytes);) {
       std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof chunk, run.journalBytes - at));
