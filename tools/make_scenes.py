@@ -85,7 +85,7 @@ TRACKS = [
 # Components that have a track-2 twin, named with a "2" in the City.
 TWINNED = {"BasicCar", "SpeedSettings", "touchControls", "Score", "unlockNotifScript", "posahtaa", "snowman",
            "ShopMenu", "lukkoScript", "CarSpawner", "MapMenu", "lukkoMapScript", "giftScript", "SettingsMenu",
-           "runHud", "resultCard", "shopMarker"}
+           "runHud", "resultCard", "shopMarker", "boardScreen"}
 
 
 def kind(track, name):
@@ -264,6 +264,83 @@ def ghost_switch():
                   click=[call(path, "ghostSwitch.vaihda")], extra=[comp("ghostSwitch")])
 
 
+def board_switch():
+    """Turns the online board on (asking for a name first) and off; beside the ghost switch, a child
+    of the settings' Back button like it."""
+    path = "Canvas/SettingsScreen/SettingsBackButton/BoardSwitch"
+    return button("BoardSwitch", "Online board off", (0.5, 0.5), (-400, -290), (360, 70), font=24,
+                  click=[call(path, "boardSwitch.vaihda")],
+                  extra=[comp("boardSwitch", optInPanel="Canvas/SettingsScreen/BoardOptIn",
+                              nameField="Canvas/SettingsScreen/BoardOptIn/NameField",
+                              addressField="Canvas/SettingsScreen/BoardOptIn/AddressField",
+                              messageText="Canvas/SettingsScreen/BoardOptIn/Message")])
+
+
+def board_opt_in():
+    """The panel that asks for the name on the board and its address before anything is sent."""
+    P = "Canvas/SettingsScreen/BoardOptIn/"
+    switch = "Canvas/SettingsScreen/SettingsBackButton/BoardSwitch"
+
+    def field(name, y, width, characters):
+        return button(name, "", (0.5, 0.5), (120, y), (width, 80), font=26, click=[call(P + name, "TextField.focus")],
+                      extra=[comp("TextField", maxCharacters=characters)])
+
+    return panel("BoardOptIn", (1200, 800), [
+        label("Title", "Online board", (0.5, 0.5), (0, 320), (900, 80), font=36, color=GOLD),
+        label("What", "Your best runs go to the board with the name below, to be checked and ranked.\n"
+                      "Nothing is sent before you say OK; About tells what the board keeps.",
+              (0.5, 0.5), (0, 220), (1100, 100), font=21, color=[0.85, 0.9, 1]),
+        label("NameLabel", "Name", (0.5, 0.5), (-420, 90), (240, 80), font=26),
+        field("NameField", 90, 640, 20),
+        label("AddressLabel", "Board", (0.5, 0.5), (-420, -20), (240, 80), font=26),
+        field("AddressField", -20, 640, 200),
+        label("Message", "", (0.5, 0.5), (0, -120), (1100, 70), font=22, color=GOLD),
+        button("OK", "OK", (0.5, 0.5), (-180, -280), (300, 90), click=[call(switch, "boardSwitch.liity")]),
+        button("Cancel", "Cancel", (0.5, 0.5), (180, -280), (300, 90), click=[call(switch, "boardSwitch.peru")])])
+
+
+BOARD_ROWS = 10
+
+
+def board_screen(track):
+    """The online board's top 10 of this track and level, this week and of all time."""
+    screen = kind(track, "boardScreen")
+
+    def column(period, x, op):
+        rows = []
+        for k in range(BOARD_ROWS):
+            y = 250 - k * 56
+            rows.append(obj(f"{period}{k + 1}", text("", 21), rect((0.5, 0.5), (x - 110, y), (540, 52)), children=[
+                button("Race", "Race this run", (0.5, 0.5), (x + 270, y), (220, 48), font=18,
+                       click=[dict(call("BoardMenu", f"{screen}.{op}"), arg=k + 1)])]))
+        return rows
+
+    return panel("BoardScreen", (1700, 960), [
+        label("BoardTitle", "", (0.5, 0.5), (0, 410), (1200, 80), font=34, color=GOLD),
+        label("WeekTitle", "This week", (0.5, 0.5), (-420, 320), (780, 60), font=26),
+        label("AllTitle", "All time", (0.5, 0.5), (420, 320), (780, 60), font=26),
+        *column("Week", -420, "raceWeek"), *column("All", 420, "raceAll"),
+        label("WeekMine", "", (0.5, 0.5), (-420, -310), (780, 56), font=22, color=GOLD),
+        label("AllMine", "", (0.5, 0.5), (420, -310), (780, 56), font=22, color=GOLD),
+        label("BoardStatus", "", (0.5, 0.5), (0, -370), (1500, 56), font=22, color=[0.85, 0.9, 1]),
+        button("Close", "Close", (0.5, 0.5), (0, -430), (300, 70), click=[call("BoardMenu", f"{screen}.sulje")])])
+
+
+def board_menu(track):
+    """The object carrying the board screen's component."""
+    c = "Canvas/BoardScreen/"
+    return obj("BoardMenu", comp(kind(track, "boardScreen"), screen="Canvas/BoardScreen", playButton="Canvas/Play",
+                                 titleText=c + "BoardTitle", statusText=c + "BoardStatus", weekMine=c + "WeekMine",
+                                 allMine=c + "AllMine", weekRows=[c + f"Week{k + 1}" for k in range(BOARD_ROWS)],
+                                 allRows=[c + f"All{k + 1}" for k in range(BOARD_ROWS)], trackName=track["title"]
+                                 if track["twin"] else "The " + track["title"]))
+
+
+def open_board_button(track):
+    return button("OpenBoard", "Board", (1, 1), (-780, -55), (200, 70),
+                  click=[call("BoardMenu", f"{kind(track, 'boardScreen')}.avaa")])
+
+
 def menus(track):
     """The Canvas: the main screen and every menu, the same on both tracks but for the twins."""
     speed = kind(track, "SpeedSettings")
@@ -350,8 +427,8 @@ def menus(track):
         button("CreditsButton", "Credits", (0.5, 0.5), (200, -90), (360, 90), click=[call(S, f"{settings}.showCredits")]),
         button("ExitButton", "Quit game", (0.5, 0.5), (200, -200), (360, 90), click=[call(S, f"{settings}.exitGame")]),
         button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")],
-               children=[ghost_switch()]),
-        reset, credits, resolutions])
+               children=[ghost_switch(), board_switch()]),
+        reset, credits, resolutions, board_opt_in()])
 
     def arrow(name, side, down, up):
         # A press steers the car bound at the run's start and, when none is under way, starts one
@@ -379,6 +456,7 @@ def menus(track):
         button("OpenShop", "Cars", top_right, (-560, -55), (200, 70), click=[call("Shop", f"{shop}.ShopOpen")]),
         button("OpenMaps", "Tracks", top_right, (-340, -55), (200, 70), click=[call("MapMenu", f"{maps}.mapShopOpen")]),
         button("OpenSettings", "Settings", top_right, (-120, -55), (200, 70), click=[call(S, f"{settings}.SettingsOpen")]),
+        open_board_button(track),
         *run_screen(),
         # Notices and messages: above whichever menu is open.
         label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, 300), (1200, 80), font=30,
@@ -389,7 +467,7 @@ def menus(track):
         label("GiftNotice", "You found the secret gift! A new car is waiting in the shop.", (0.5, 0.5), (0, -225),
               (1300, 80), font=28, color=GOLD, shown=False, notice=True),
         label("ResetText", " ", (0.5, 0.5), (0, 60), (1200, 80), font=28, color=GOLD, notice=True),
-        shop_screen, map_screen, settings_screen,
+        shop_screen, map_screen, settings_screen, board_screen(track),
         obj("Crossfade", comp("Animator", fadeSeconds=0.25), picture(color=[0.02, 0.03, 0.08]))])
 
 
@@ -410,7 +488,8 @@ def takeable(line, share, offset):
 # ---- The run's screen: the score's plate, the start prompt, the result card ----
 
 PLATE = [0.04, 0.06, 0.12]  # behind words over the scene: dark enough for 4.5:1 over lit roofs and snow
-DIMMED = ["Play", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps", "OpenSettings"]
+DIMMED = ["Play", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps", "OpenSettings",
+          "OpenBoard"]
 CARD = (0, 70)  # the result card's centre from the screen's middle, reference pixels
 
 
@@ -432,7 +511,7 @@ def run_screen():
         obj("ResultCard", rect((0.5, 0.5), CARD, (860, 470)), picture(color=PLATE, alpha=0.86), shown=False, children=[
             line("CardScore", 170, 40, GOLD), line("CardRecord", 112, 28, GOLD), line("CardBest", 58, 22),
             line("CardCollected", 8, 22, [0.85, 0.9, 1]), line("CardUnlock", -50, 21, [0.85, 0.9, 1]),
-            line("CardAgain", -160, 26)]),
+            line("CardBoard", -103, 22, GOLD), line("CardAgain", -160, 26)]),
     ]
 
 
@@ -444,7 +523,7 @@ def hud(track):
                            resultCard=canvas + "ResultCard", scoreLabel=canvas + "ScoreLabel"),
                comp(kind(track, "resultCard"), card=canvas + "ResultCard", scoreText=card + "CardScore",
                     recordText=card + "CardRecord", bestText=card + "CardBest", collectedText=card + "CardCollected",
-                    unlockText=card + "CardUnlock", againText=card + "CardAgain",
+                    unlockText=card + "CardUnlock", againText=card + "CardAgain", boardText=card + "CardBoard",
                     trackName="the " + track["title"].removeprefix("The "), carNames=[n for _, n in track["cars"]],
                     nextTrackHint="Unlock every Countryside car to open the City" if not track["twin"] else None))
 
@@ -550,6 +629,7 @@ def scene(track, scenery):
                          openedGift="Canvas/SettingsScreen/Credits/OpenedGift", notification="Canvas/GiftNotice")),
         obj("Scenery", children=scenery(track, line, (cx, h, cz))),
         hud(track),
+        board_menu(track),
         menus(track),
     ]
     return {"objects": objects}

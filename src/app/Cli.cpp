@@ -38,6 +38,7 @@
 #include "platform/store/DataDir.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/NumberText.h"
 #include "replay/KeptRuns.h"
 #include "replay/Recorder.h"
 #include "replay/RunFile.h"
@@ -513,7 +514,7 @@ int runRuns(const Options& o, std::ostream& out, std::ostream& err,
 // ---- The online board ----------------------------------------------------------------------
 
 /// "1st", "2nd", "3rd", "11th", "12th", "22nd".
-std::string ordinal(int n) {
+std::string ordinalText(int n) {
   int tens = n % 100, ones = n % 10;
   const char* suffix = (tens >= 11 && tens <= 13) ? "th"
                        : ones == 1                ? "st"
@@ -541,7 +542,7 @@ std::string boardPageText(const nlohmann::json& page, const std::string& title) 
     std::string name = e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : "";
     float score = e.contains("score") && e["score"].is_number() ? e["score"].get<float>() : 0;
     std::string run = e.contains("run") && e["run"].is_string() ? e["run"].get<std::string>() : "";
-    text << "  " << std::setw(4) << std::right << ordinal(e.value("rank", 0)) << "  " << printable(name)
+    text << "  " << std::setw(4) << std::right << ordinalText(e.value("rank", 0)) << "  " << printable(name)
          << std::string(name.size() < 20 ? 21 - name.size() : 1, ' ') << std::setw(9) << floatText(score) << "  "
          << printable(run.substr(0, 12)) << "\n";
   }
@@ -629,7 +630,7 @@ int runBoard(const Options& o, std::ostream& out, std::ostream& err) {
         text << "sent, waiting for the board to check it";
         break;
       case BoardRunRecord::Status::Verified:
-        text << ordinal(r.weekRank) << " of " << r.weekPlayers << " this week, " << ordinal(r.allRank) << " of "
+        text << ordinalText(r.weekRank) << " of " << r.weekPlayers << " this week, " << ordinalText(r.allRank) << " of "
              << r.allPlayers << " of all time";
         break;
       case BoardRunRecord::Status::Refused:

@@ -1,4 +1,5 @@
 #include "game/Components.h"
+#include "hud/boardScreen.h"
 #include "hud/resultCard.h"
 #include "hud/risingLabel.h"
 #include "hud/runHud.h"
@@ -12,6 +13,7 @@ void registerHudComponents(Registry& registry) {
   registerTwins<resultCardT>(registry, "resultCard");
   registerTwins<shopMarkerT>(registry, "shopMarker");
   registry.add<risingLabel>("risingLabel");
+  registerTwins<boardScreenT>(registry, "boardScreen");
 }
 
 }  // namespace lumora

@@ -8,8 +8,7 @@ namespace lumora {
 
 namespace {
 
-constexpr std::pair<const char*, const char*> kTracks[] = {{"LumoraScene", "countryside"},
-                                                           {"LumoraScene2", "city"}};
+constexpr std::pair<const char*, const char*> kTracks[] = {{"LumoraScene", "countryside"}, {"LumoraScene2", "city"}};
 
 httplib::Headers withKey(const std::optional<std::string>& key) {
   httplib::Headers h;
@@ -130,9 +129,9 @@ BoardClient::Answer BoardClient::runFile(const std::string& id, std::size_t larg
 
 BoardClient::Answer BoardClient::board(const std::string& track, int level, const std::string& period, int limit,
                                        const std::optional<std::string>& key) const {
-  return get("/v1/boards/" + track + "/" + std::to_string(level) + "?period=" + period +
-                 "&limit=" + std::to_string(limit),
-             key);
+  return get(
+      "/v1/boards/" + track + "/" + std::to_string(level) + "?period=" + period + "&limit=" + std::to_string(limit),
+      key);
 }
 
 BoardClient::Answer BoardClient::health() const { return get("/v1/health", std::nullopt); }

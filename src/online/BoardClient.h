@@ -25,8 +25,8 @@ class BoardClient {
   struct Answer {
     int status = 0;
     std::string body;
-    std::string error;      ///< why there was no answer, or the board's own "error" text
-    int retryAfter = 0;     ///< seconds, from a 429's Retry-After
+    std::string error;   ///< why there was no answer, or the board's own "error" text
+    int retryAfter = 0;  ///< seconds, from a 429's Retry-After
     bool reached() const { return status != 0; }
   };
 

@@ -36,9 +36,8 @@ std::string hex(const unsigned char* bytes, std::size_t n) {
 }
 
 bool isHexKey(const std::string& s) {
-  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return s.size() == 64 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::optional<std::string> readFile(const fs::path& file) {
@@ -92,7 +91,8 @@ std::string makeBoardKey() {
   for (std::size_t got = 0; got < sizeof bytes;) {
     ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("the system gives no random bytes (" + std::string(std::strerror(errno)) + ")");
+    if (n <= 0)
+      throw std::runtime_error("the system gives no random bytes (" + std::string(std::strerror(errno)) + ")");
     got += static_cast<std::size_t>(n);
   }
   return hex(bytes, sizeof bytes);
@@ -245,16 +245,11 @@ void BoardFiles::update(const BoardRunRecord& r) const {
     handed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
                  .count();
   }
-  nlohmann::json j = {{"scene", r.scene},
-                      {"level", r.level},
-                      {"score", r.score},
-                      {"status", statusName(r.status)},
-                      {"weekRank", r.weekRank},
-                      {"weekPlayers", r.weekPlayers},
-                      {"allRank", r.allRank},
-                      {"allPlayers", r.allPlayers},
-                      {"reason", r.reason},
-                      {"handed", handed}};
+  nlohmann::json j = {{"scene", r.scene},       {"level", r.level},
+                      {"score", r.score},       {"status", statusName(r.status)},
+                      {"weekRank", r.weekRank}, {"weekPlayers", r.weekPlayers},
+                      {"allRank", r.allRank},   {"allPlayers", r.allPlayers},
+                      {"reason", r.reason},     {"handed", handed}};
   writeFileWhole(file, j.dump(2) + "\n");
   std::error_code ec;
   // The bytes stay until the board has judged the run: a board that loses a run it took gets it again.

@@ -40,7 +40,7 @@ struct BoardRunRecord {
   std::string scene;  ///< "LumoraScene"
   int level = 1;
   float score = 0;
-  Status status = Status::Waiting;  ///< Waiting: not yet accepted by the board
+  Status status = Status::Waiting;                                 ///< Waiting: not yet accepted by the board
   int weekRank = 0, weekPlayers = 0, allRank = 0, allPlayers = 0;  ///< once Verified
   std::string reason;                                              ///< once Refused
 };

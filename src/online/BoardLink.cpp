@@ -275,9 +275,9 @@ void BoardLink::loop() {
       if (kick_) quietAsks = 0;
       kick_ = false;
       busy_ = true;
-      std::size_t before = std::count_if(records_.begin(), records_.end(),
-                                         [](const auto& r) { return r.second.status == Status::Verified ||
-                                                                    r.second.status == Status::Refused; });
+      std::size_t before = std::count_if(records_.begin(), records_.end(), [](const auto& r) {
+        return r.second.status == Status::Verified || r.second.status == Status::Refused;
+      });
       lock.unlock();
       std::optional<std::string> key = files_.key();
       bool answered = key && sendAndAsk(s, *key);
@@ -429,7 +429,8 @@ void BoardLink::fetchRace(const BoardSettings& s, const std::string& run, const 
   if (s.address.empty()) return finish(Race::State::Failed, "The board has no address");
   BoardClient::Answer a = BoardClient(s.address, std::chrono::seconds(20)).runFile(run, kLargestRun);
   if (a.status != 200) {
-    return finish(Race::State::Failed, a.reached() ? "The board answered: " + a.error : "Board offline: try again later");
+    return finish(Race::State::Failed,
+                  a.reached() ? "The board answered: " + a.error : "Board offline: try again later");
   }
   if (sha256Hex(a.body) != run) return finish(Race::State::Failed, "The board sent another run than the one listed");
   std::error_code ec;

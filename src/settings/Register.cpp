@@ -3,6 +3,7 @@
 #include "settings/MusicMasterMaster.h"
 #include "settings/MusicScript.h"
 #include "settings/SettingsMenu.h"
+#include "settings/boardSwitch.h"
 
 namespace lumora {
 
@@ -10,6 +11,7 @@ void registerSettingsComponents(Registry& registry) {
   registerTwins<SettingsMenuT>(registry, "SettingsMenu");
   registry.add<MusicScript>("MusicScript");
   registry.add<MusicMasterMaster>("MusicMasterMaster");
+  registry.add<boardSwitch>("boardSwitch");
 }
 
 }  // namespace lumora

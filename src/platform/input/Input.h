@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/math/Vec3.h"
@@ -63,7 +64,19 @@ class Input {
   /// Whether pointer button 0 or 1 went up this frame.
   bool buttonUp(int index) const;
 
+  /// The text typed for this frame (UTF-8; each Backspace a '\b'), seen by the frame's update.
+  /// Typed text only ever fills a text field (a name, an address): it is not part of Pending, so
+  /// a recorded run holds none of it.
+  const std::string& typed() const { return frameTyped_; }
+  /// A text field has the keyboard this frame: the window hands it typed text, and letters,
+  /// Space and P no longer steer, start or pause. Cleared at each beginFrame.
+  void wantText() { textWanted_ = true; }
+  bool textWanted() const { return textWanted_; }
+
   // ---- engine side ----
+
+  /// Text typed for the frame about to run (a Backspace as '\b').
+  void typeText(std::string_view utf8) { pendingTyped_ += utf8; }
 
   /// Whether `name` is an axis this facility knows ("Horizontal").
   static bool isAxis(std::string_view name);
@@ -140,6 +153,9 @@ class Input {
   std::array<ButtonState, buttonCount> buttons_;   ///< indexed by button number, 0..1
   Vec2 pointer_;                                   ///< screen pixels, origin bottom-left
   bool controllerPlugged_ = false;                 ///< a game controller is plugged in
+  std::string pendingTyped_;                       ///< typed since the last beginFrame
+  std::string frameTyped_;                         ///< typed for this frame
+  bool textWanted_ = false;                        ///< a text field has the keyboard
   bool inFrame_ = false;                           ///< between beginFrame and endFrame
   bool inFixedStep_ = false;                       ///< between beginFixedStep and endFixedStep
   int fixedStepsThisFrame_ = 0;                    ///< fixed steps begun since beginFrame, >= 0

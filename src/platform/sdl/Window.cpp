@@ -221,6 +221,14 @@ WindowEvents Window::poll(Input* input, Display& display) {
       case SDL_KEYUP: {
         bool down = e.type == SDL_KEYDOWN;
         SDL_Keycode k = e.key.keysym.sym;
+        // While a text field has the keyboard, keys type: only Escape pauses, Return confirms,
+        // and the arrows still steer.
+        const bool typing = input && input->textWanted();
+        if (typing && down && k == SDLK_BACKSPACE) input->typeText("\b");
+        if (typing && k != SDLK_ESCAPE && k != SDLK_RETURN && k != SDLK_KP_ENTER && k != SDLK_LEFT && k != SDLK_RIGHT &&
+            k != SDLK_F11) {
+          break;
+        }
         if (down && !e.key.repeat && (k == SDLK_p || k == SDLK_ESCAPE)) ev.pauseKey = true;
         if (!input) break;
         bool enter = k == SDLK_RETURN || k == SDLK_KP_ENTER;
@@ -237,6 +245,9 @@ WindowEvents Window::poll(Input* input, Display& display) {
         if (down && !e.key.repeat && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) input->pressKey(Key::Return);
         break;
       }
+      case SDL_TEXTINPUT:
+        if (input && input->textWanted()) input->typeText(e.text.text);
+        break;
       case SDL_MOUSEMOTION:
         mouseSeen_ = true;
         mouseX_ = e.motion.x;
