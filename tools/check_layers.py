@@ -32,7 +32,8 @@ LIBRARIES = {
     "stb": re.compile(r"stb_\w+\.h$"),
     "SQLite": re.compile(r"sqlite3\.h$"),
     "nlohmann-json": re.compile(r"nlohmann/.*"),
-    "cpp-httplib": re.compile(r"httplib\.h$"),
+    "httplib": re.compile(r"httplib\.h$"),
+    "libpq": re.compile(r"libpq-fe\.h$"),
     "OpenSSL": re.compile(r"openssl/.*"),
 }
 # The system's C and POSIX headers, open to every folder like the standard library.

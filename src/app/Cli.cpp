@@ -43,6 +43,7 @@
 #include "replay/Recorder.h"
 #include "replay/RunFile.h"
 #include "replay/RunPlayer.h"
+#include "replay/Verify.h"
 
 namespace lumora {
 
@@ -312,74 +313,13 @@ fs::path runFileArgument(const std::string& name) {
   return file;
 }
 
-/// A world made as a run file's header says, to play the run again: a fresh game with its seed,
-/// start scene and saved progress, kept in memory so that nothing on disk changes.
-struct ReplaySession {
-  ReplaySession(const Options& o, std::istream& in, const std::string& name, std::ostream& log,
-                const std::function<void(Registry&)>& extraComponents)
-      : reader(in),
-        header(readHeader(name)),
-        assets(assetsDir(o)),
-        store(storeOf(header)),
-        registry(Session::registered(extraComponents)),
-        loader(*registry, assets),
-        random(header.seed),
-        world({*registry, loader, *store, input, random, log}) {
-    world.setPhysics(&physics);
-    if (!fs::is_regular_file(assets / "scenes" / (header.startScene + ".json"))) {
-      throw Failure{1, name + ": begins in the scene " + header.startScene + ", which these assets do not have"};
-    }
-  }
-
-  RunHeader readHeader(const std::string& name) {
-    try {
-      return reader.header();
-    } catch (const RunFileError& e) {
-      throw Failure{2, name + ": " + e.what()};
-    }
-  }
-  static std::unique_ptr<SaveStore> storeOf(const RunHeader& h) {
-    auto s = SaveStore::inMemory();
-    for (const auto& [key, value] : h.store) s->writeFloat(key, value);
-    return s;
-  }
-
-  RunReader reader;
-  RunHeader header;
-  fs::path assets;
-  std::unique_ptr<SaveStore> store;
-  std::unique_ptr<Registry> registry;
-  SceneLoader loader;
-  Input input;
-  Random random;
-  BulletPhysics physics;
-  World world;
-};
-
-struct Verified {
-  std::string difference;  ///< "" when the run plays as the file says
-  float score = 0;         ///< as played again
-  RunEnd claimed;
-};
-
-/// Plays the run in `in` again headless. Failure 2 for a malformed file, 1 for damaged assets.
-Verified verifyRun(const Options& o, std::istream& in, const std::string& name, std::ostream& log,
-                   const std::function<void(Registry&)>& extraComponents) {
-  ReplaySession r(o, in, name, log, extraComponents);
+/// Plays the run in `in` again headless, as verifyRun does, with its failures this command's.
+Verified verifyRunOf(const Options& o, std::istream& in, const std::string& name, std::ostream& log,
+                     const std::function<void(Registry&)>& extraComponents) {
   try {
-    r.world.loadSceneNow(r.header.startScene);
-    RunPlayer player(r.world, r.reader, true);
-    double dt = 0;
-    while (player.next(dt)) r.world.frame(dt);
-    Verified v;
-    v.difference = player.finish();
-    v.score = player.score();
-    v.claimed = player.claimed();
-    return v;
-  } catch (const RunFileError& e) {
-    throw Failure{2, name + ": " + e.what()};
-  } catch (const LoadError& e) {
-    throw Failure{1, e.what()};
+    return verifyRun(in, name, assetsDir(o), log, extraComponents);
+  } catch (const VerifyError& e) {
+    throw Failure{e.status, e.what()};
   }
 }
 
@@ -393,7 +333,7 @@ int runVerify(const Options& o, std::ostream& out, std::ostream& err,
   fs::path file = runFileArgument(o.storeArgs[0]);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw Failure{2, file.string() + ": cannot be read"};
-  Verified v = verifyRun(o, in, file.string(), err, extraComponents);
+  Verified v = verifyRunOf(o, in, file.string(), err, extraComponents);
   print(out, floatText(v.score) + "\n");
   if (v.difference.empty()) return 0;
   err << playsOtherwise(file, v.difference) << "\n";
@@ -419,7 +359,13 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
   }
   in.clear();
   in.seekg(0);
-  ReplaySession r(o, in, file.string(), err, extraComponents);
+  std::optional<ReplaySession> session;
+  try {
+    session.emplace(in, file.string(), assetsDir(o), err, extraComponents);
+  } catch (const VerifyError& e) {
+    throw Failure{e.status, e.what()};
+  }
+  ReplaySession& r = *session;
   ScriptPlayer noScript({}, err);
   try {
     RunPlayer player(r.world, r.reader, false);
@@ -487,7 +433,7 @@ int runRuns(const Options& o, std::ostream& out, std::ostream& err,
   fs::path file = runFileArgument(o.storeArgs[1]);
   std::string bytes = readWhole(file);
   std::istringstream in(bytes);
-  Verified v = verifyRun(o, in, file.string(), err, extraComponents);
+  Verified v = verifyRunOf(o, in, file.string(), err, extraComponents);
   if (!v.difference.empty()) {
     err << playsOtherwise(file, v.difference) << "; not imported\n";
     return 1;

@@ -1,0 +1,74 @@
+#include "replay/Verify.h"
+
+#include "game/Components.h"
+#include "replay/RunPlayer.h"
+
+namespace lumora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+RunHeader headerOf(RunReader& reader, const std::string& name) {
+  try {
+    return reader.header();
+  } catch (const RunFileError& e) {
+    throw VerifyError{2, name + ": " + e.what()};
+  }
+}
+
+std::unique_ptr<SaveStore> storeOf(const RunHeader& h) {
+  auto s = SaveStore::inMemory();
+  for (const auto& [key, value] : h.store) s->writeFloat(key, value);
+  return s;
+}
+
+std::unique_ptr<Registry> registryWith(const std::function<void(Registry&)>& extraComponents) {
+  auto r = std::make_unique<Registry>();
+  registerAllComponents(*r);
+  if (extraComponents) extraComponents(*r);
+  return r;
+}
+
+}  // namespace
+
+ReplaySession::ReplaySession(std::istream& in, const std::string& name, const fs::path& assetsDir, std::ostream& log,
+                             const std::function<void(Registry&)>& extraComponents)
+    : reader(in),
+      header(headerOf(reader, name)),
+      assets(assetsDir),
+      store(storeOf(header)),
+      registry(registryWith(extraComponents)),
+      loader(*registry, assets),
+      random(header.seed),
+      world({*registry, loader, *store, input, random, log}) {
+  world.setPhysics(&physics);
+  if (!fs::is_regular_file(assets / "scenes" / (header.startScene + ".json"))) {
+    throw VerifyError{1, name + ": begins in the scene " + header.startScene + ", which these assets do not have"};
+  }
+}
+
+Verified verifyRun(std::istream& in, const std::string& name, const fs::path& assets, std::ostream& log,
+                   const std::function<void(Registry&)>& extraComponents, const std::function<bool()>& keepGoing) {
+  ReplaySession r(in, name, assets, log, extraComponents);
+  try {
+    r.world.loadSceneNow(r.header.startScene);
+    RunPlayer player(r.world, r.reader, true);
+    double dt = 0;
+    while (player.next(dt)) {
+      if (keepGoing && !keepGoing()) throw VerifyStopped{name + ": given up before its end"};
+      r.world.frame(dt);
+    }
+    Verified v;
+    v.difference = player.finish();
+    v.score = player.score();
+    v.claimed = player.claimed();
+    return v;
+  } catch (const RunFileError& e) {
+    throw VerifyError{2, name + ": " + e.what()};
+  } catch (const LoadError& e) {
+    throw VerifyError{1, e.what()};
+  }
+}
+
+}  // namespace lumora

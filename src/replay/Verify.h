@@ -1,0 +1,72 @@
+#pragma once
+// Playing a recorded run again, headless, to see whether it plays as its file claims: what
+// `lumora verify`, `runs import`, `replay` and the board's verifier share. It needs the engine
+// and the game's components only, never a window or sound.
+//
+//     std::ifstream in(file, std::ios::binary);
+//     Verified v = verifyRun(in, file.string(), assets, std::cerr);
+//     if (v.difference.empty()) ...;  // plays as claimed, and scores v.score
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/input/Input.h"
+#include "platform/physics/BulletPhysics.h"
+#include "platform/random/Random.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+#include "replay/RunFile.h"
+
+namespace lumora {
+
+/// A run that cannot be played again at all. `status` 2: the file is malformed; 1: the assets
+/// are damaged or lack what the run needs.
+struct VerifyError : std::runtime_error {
+  VerifyError(int s, const std::string& message) : std::runtime_error(message), status(s) {}
+  int status;
+};
+
+/// A world made as a run file's header says, to play the run again: a fresh game with its seed,
+/// start scene and saved progress, kept in memory so that nothing on disk changes. `name` names
+/// the file in messages. Throws VerifyError.
+struct ReplaySession {
+  ReplaySession(std::istream& in, const std::string& name, const std::filesystem::path& assets, std::ostream& log,
+                const std::function<void(Registry&)>& extraComponents);
+
+  RunReader reader;
+  RunHeader header;
+  std::filesystem::path assets;
+  std::unique_ptr<SaveStore> store;
+  std::unique_ptr<Registry> registry;
+  SceneLoader loader;
+  Input input;
+  Random random;
+  BulletPhysics physics;  // outlives the world
+  World world;
+};
+
+struct Verified {
+  std::string difference;  ///< "" when the run plays as the file says
+  float score = 0;         ///< as played again
+  RunEnd claimed;
+};
+
+/// A verification given up because its caller's `keepGoing` said so (the board's time limit).
+struct VerifyStopped : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// Plays the run in `in` again headless, from its first frame to its last. Throws VerifyError.
+/// `keepGoing`, when given, is asked before every frame; once it says false the run is given up
+/// with VerifyStopped.
+Verified verifyRun(std::istream& in, const std::string& name, const std::filesystem::path& assets, std::ostream& log,
+                   const std::function<void(Registry&)>& extraComponents = {},
+                   const std::function<bool()>& keepGoing = {});
+
+}  // namespace lumora
