@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/files/WholeFile.h"
 #include "platform/text/Utf8.h"
@@ -62,6 +63,22 @@ std::optional<nlohmann::json> readJson(const fs::path& file) {
 bool forbiddenInName(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
          (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+}
+
+/// `j[key]` when it is of type T, else `fallback`: a damaged file reads as missing values, never throws.
+template <class T>
+T valueOr(const nlohmann::json& j, const char* key, T fallback) {
+  if (!j.contains(key)) return fallback;
+  const nlohmann::json& v = j[key];
+  if constexpr (std::is_same_v<T, bool>) {
+    return v.is_boolean() ? v.get<bool>() : fallback;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return v.is_string() ? v.get<std::string>() : fallback;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return v.is_number() ? v.get<T>() : fallback;
+  } else {
+    return v.is_number_integer() ? v.get<T>() : fallback;
+  }
 }
 
 constexpr const char* kStatusNames[] = {"waiting", "sent", "verified", "refused"};
@@ -153,9 +170,9 @@ BoardSettings BoardFiles::settings() const {
   BoardSettings s;
   std::optional<nlohmann::json> j = readJson(folder_ / "settings.json");
   if (!j) return s;
-  s.on = j->value("on", false);
-  s.name = j->value("name", "");
-  s.address = j->value("address", "");
+  s.on = valueOr(*j, "on", false);
+  s.name = valueOr(*j, "name", std::string());
+  s.address = valueOr(*j, "address", std::string());
   if (!boardNameProblem(s.name).empty()) s.name.clear();
   if (!boardAddressProblem(s.address).empty()) s.address.clear();
   if (s.name.empty()) s.on = false;
@@ -216,16 +233,16 @@ std::vector<BoardRunRecord> BoardFiles::runs() const {
     if (!j) continue;
     BoardRunRecord r;
     r.id = e.path().stem().string();
-    r.scene = j->value("scene", "");
-    r.level = j->value("level", 1);
-    r.score = j->value("score", 0.0f);
-    r.status = statusNamed(j->value("status", ""));
-    r.weekRank = j->value("weekRank", 0);
-    r.weekPlayers = j->value("weekPlayers", 0);
-    r.allRank = j->value("allRank", 0);
-    r.allPlayers = j->value("allPlayers", 0);
-    r.reason = j->value("reason", "");
-    found.emplace_back(j->value("handed", std::int64_t{0}), r);
+    r.scene = valueOr(*j, "scene", std::string());
+    r.level = valueOr(*j, "level", 1);
+    r.score = valueOr(*j, "score", 0.0f);
+    r.status = statusNamed(valueOr(*j, "status", std::string()));
+    r.weekRank = valueOr(*j, "weekRank", 0);
+    r.weekPlayers = valueOr(*j, "weekPlayers", 0);
+    r.allRank = valueOr(*j, "allRank", 0);
+    r.allPlayers = valueOr(*j, "allPlayers", 0);
+    r.reason = valueOr(*j, "reason", std::string());
+    found.emplace_back(valueOr(*j, "handed", std::int64_t{0}), r);
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<BoardRunRecord> out;
@@ -240,7 +257,7 @@ std::optional<std::string> BoardFiles::waitingBytes(const std::string& id) const
 void BoardFiles::update(const BoardRunRecord& r) const {
   fs::path file = runsFolder() / (r.id + ".json");
   std::int64_t handed = 0;
-  if (std::optional<nlohmann::json> old = readJson(file)) handed = old->value("handed", std::int64_t{0});
+  if (std::optional<nlohmann::json> old = readJson(file)) handed = valueOr(*old, "handed", std::int64_t{0});
   if (handed == 0) {
     handed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
                  .count();

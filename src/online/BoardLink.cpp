@@ -293,6 +293,7 @@ void BoardLink::loop() {
       idle_.notify_all();
       continue;
     }
+    kick_ = false;  // nothing to send, or not allowed to: a kick has nothing to wake for
     idle_.notify_all();
     auto woken = [this] { return stopping_ || kick_ || pagesAsked_ || raceAsked_; };
     if (canSend) {

@@ -51,7 +51,8 @@ void boardSwitch::peru() {
 }
 
 void boardSwitch::showChoice() {
-  if (Text* label = gameObject().get<Text>()) label->text = world().board().settings().on ? "Online board on" : "Online board off";
+  if (Text* label = gameObject().get<Text>())
+    label->text = world().board().settings().on ? "Online board on" : "Online board off";
 }
 
 void boardSwitch::describe(TypeBuilder<boardSwitch>& t) {

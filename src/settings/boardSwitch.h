@@ -12,10 +12,10 @@ namespace lumora {
 
 class boardSwitch : public Component {
  public:
-  ObjectRef optInPanel;       ///< the panel asking for the name and the address
-  Ref<TextField> nameField;   ///< the name, 1 to 20 characters
+  ObjectRef optInPanel;         ///< the panel asking for the name and the address
+  Ref<TextField> nameField;     ///< the name, 1 to 20 characters
   Ref<TextField> addressField;  ///< the board's address, "http://HOST:PORT"
-  Ref<Text> messageText;      ///< what is wrong with them, or ""
+  Ref<Text> messageText;        ///< what is wrong with them, or ""
 
   /// Opens the panel when the board is off, turns it off when it is on.
   void vaihda();

@@ -4,8 +4,8 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <httplib.h>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>

@@ -161,8 +161,12 @@ TEST_P(BoardApi, BadRequestsAreAnsweredWithTheirStatusAndAJsonReason) {
   const std::vector<Row> rows = {
       {"no key", "POST", "/v1/runs", {{"X-Lumora-Name", "A"}}, run, 401},
       {"a key too short", "POST", "/v1/runs", {{"Authorization", "Bearer abc"}, {"X-Lumora-Name", "A"}}, run, 401},
-      {"an upper-case key", "POST", "/v1/runs",
-       {{"Authorization", "Bearer " + std::string(64, 'A')}, {"X-Lumora-Name", "A"}}, run, 401},
+      {"an upper-case key",
+       "POST",
+       "/v1/runs",
+       {{"Authorization", "Bearer " + std::string(64, 'A')}, {"X-Lumora-Name", "A"}},
+       run,
+       401},
       {"no name", "POST", "/v1/runs", player(4), run, 400},
       {"an empty name", "POST", "/v1/runs", player(4, "%"), run, 400},
       {"a control character", "POST", "/v1/runs", player(4, "a%07b"), run, 400},
@@ -186,10 +190,10 @@ TEST_P(BoardApi, BadRequestsAreAnsweredWithTheirStatusAndAJsonReason) {
       {"nothing here", "GET", "/v2/anything", {}, "", 404},
   };
   for (const Row& row : rows) {
-    httplib::Result res = std::string(row.method) == "POST"
-                              ? c->Post(row.path, row.headers, row.body, "application/octet-stream")
-                          : std::string(row.method) == "PUT" ? c->Put(row.path, row.headers, row.body, "application/json")
-                                                             : c->Get(row.path, row.headers);
+    httplib::Result res =
+        std::string(row.method) == "POST"  ? c->Post(row.path, row.headers, row.body, "application/octet-stream")
+        : std::string(row.method) == "PUT" ? c->Put(row.path, row.headers, row.body, "application/json")
+                                           : c->Get(row.path, row.headers);
     ASSERT_TRUE(res) << row.what;
     EXPECT_EQ(res->status, row.status) << row.what << ": " << res->body;
     json j = json::parse(res->body, nullptr, false);

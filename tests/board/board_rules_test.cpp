@@ -26,15 +26,23 @@ TEST(Names, PrintableUtf8OfOneToTwentyCharacters) {
       {std::string(21, 'x'), "longer than 20"},
       {"a\nb", "control"},
       {"a\x7f", "control"},
-      {"a\xc2\x85", "control"},         // NEL, a C1 control
-      {"a\xe2\x80\xae" "b", "bidirectional"},  // right-to-left override
-      {"a\xe2\x81\xa6" "b", "bidirectional"},  // left-to-right isolate
-      {"a\xe2\x80\x8b" "b", "zero-width"},
-      {"\xef\xbb\xbf" "a", "zero-width"},   // a byte order mark
+      {"a\xc2\x85", "control"},  // NEL, a C1 control
+      {"a\xe2\x80\xae"
+       "b",
+       "bidirectional"},  // right-to-left override
+      {"a\xe2\x81\xa6"
+       "b",
+       "bidirectional"},  // left-to-right isolate
+      {"a\xe2\x80\x8b"
+       "b",
+       "zero-width"},
+      {"\xef\xbb\xbf"
+       "a",
+       "zero-width"},  // a byte order mark
       {"\xff", "not UTF-8"},
-      {"\xc0\xaf", "not UTF-8"},            // an overlong '/'
-      {"\xed\xa0\x80", "not UTF-8"},        // a surrogate
-      {"abc\xe2\x82", "not UTF-8"},         // cut short
+      {"\xc0\xaf", "not UTF-8"},      // an overlong '/'
+      {"\xed\xa0\x80", "not UTF-8"},  // a surrogate
+      {"abc\xe2\x82", "not UTF-8"},   // cut short
   };
   for (const Row& row : rows) {
     std::string fault = nameFault(row.name);

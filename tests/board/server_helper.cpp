@@ -114,8 +114,8 @@ Backend::Backend(const std::string& kind) {
 }
 
 BoardProcess::BoardProcess(const std::string& database, const std::vector<std::string>& more) {
-  std::vector<std::string> args{LUMORA_BOARD_BINARY, "--database", database, "--listen", "127.0.0.1:0",
-                                "--assets", LUMORA_REAL_ASSETS, "--workers", "2"};
+  std::vector<std::string> args{LUMORA_BOARD_BINARY, "--database",       database,    "--listen", "127.0.0.1:0",
+                                "--assets",          LUMORA_REAL_ASSETS, "--workers", "2"};
   args.insert(args.end(), more.begin(), more.end());
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
