@@ -659,7 +659,10 @@ int runStore(const Options& o, std::ostream& out, std::ostream& err) {
     store->writeFloat(o.storeArgs[1], *value);
   } else if (verb == "erase") {
     KeptRuns kept(data);
-    store->setEraseAllHook([&kept] { kept.eraseAll(); });  // the kept runs go with the progress
+    store->setEraseAllHook([&kept, &data] {  // the kept runs and the board's key go with the progress
+      kept.eraseAll();
+      BoardFiles(data).eraseAll();
+    });
     store->eraseAll();
   }
   return endStatus(*store);

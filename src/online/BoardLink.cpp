@@ -54,6 +54,9 @@ std::vector<OnlineBoard::Entry> entriesOf(const nlohmann::json& page, const char
 /// The most a downloaded run may weigh: far past any run played, far below what would trouble the machine.
 constexpr std::size_t kLargestRun = 64u << 20;
 
+/// Off, the game asks the board nothing at all, not even its pages.
+constexpr const char* kTurnItOn = "Turn the online board on in the settings to see it";
+
 bool isRunId(const std::string& id) {
   return id.size() == 64 &&
          std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
@@ -379,13 +382,14 @@ void BoardLink::fetchPages(const BoardSettings& s, const std::string& scene, int
   Pages out;
   out.state = Pages::State::Failed;
   std::string track = boardTrackOf(scene);
-  if (s.address.empty()) {
+  if (!s.on) {
+    out.error = kTurnItOn;
+  } else if (s.address.empty()) {
     out.error = "The board has no address: set it in the settings, or start the game with --board URL";
   } else if (track.empty()) {
     out.error = "This track has no board";
   } else {
-    // The player's own place only once opted in: before that, no key goes out.
-    std::optional<std::string> key = s.on ? files_.key() : std::nullopt;
+    std::optional<std::string> key = files_.key();
     BoardClient client(s.address);
     out.state = Pages::State::Ready;
     std::set<std::string> mine;
@@ -426,6 +430,7 @@ void BoardLink::fetchRace(const BoardSettings& s, const std::string& run, const 
     std::lock_guard lock(mutex_);
     race_ = {state, std::move(message)};
   };
+  if (!s.on) return finish(Race::State::Failed, kTurnItOn);
   if (!isRunId(run)) return finish(Race::State::Failed, "The board listed a run that is not a run");
   if (s.address.empty()) return finish(Race::State::Failed, "The board has no address");
   BoardClient::Answer a = BoardClient(s.address, std::chrono::seconds(20)).runFile(run, kLargestRun);

@@ -6,8 +6,8 @@
 // restarts and offline spells, and each goes once, known by its hash (a resend after a lost
 // answer is harmless: the board answers with what it has). While runs wait for the board, it is
 // asked again after a growing pause (1 s doubling to 30 s); a new run, a new address or opting
-// in asks at once. Turning the board off stops every request; only the pages the player opens
-// and the runs the player races are fetched on demand.
+// in asks at once. The pages the player opens and the runs the player races are fetched on
+// demand. Turned off, the link asks the board nothing at all.
 
 #include <chrono>
 #include <condition_variable>

@@ -40,13 +40,13 @@ TEST(BoardFiles, NamesTheBoardTakes) {
       {"Snowy Fox 42", true},
       {"Åsa Öberg", true},
       {"12345678901234567890", true},
-      {"123456789012345678901", false},   // 21 characters
-      {"ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", true},     // 20 characters, 40 bytes
+      {"123456789012345678901", false},  // 21 characters
+      {"ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", true},    // 20 characters, 40 bytes
       {"", false},
       {"   ", false},
       {"tab\there", false},
       {"bell\x07", false},
-      {"\xC2\x85next line", false},       // U+0085, a C1 control
+      {"\xC2\x85next line", false},        // U+0085, a C1 control
       {"evil\xE2\x80\xAEgnp.exe", false},  // U+202E, right-to-left override
       {"zero\xE2\x80\x8Bwidth", false},    // U+200B
       {"bom\xEF\xBB\xBF", false},          // U+FEFF
@@ -60,10 +60,12 @@ TEST(BoardFiles, AddressesTheGameTalksTo) {
     std::string address;
     bool taken;
   } cases[] = {
-      {"http://127.0.0.1:8080", true},  {"https://board.example/lumora", true}, {"http://[::1]:8080", true},
-      {"ftp://127.0.0.1", false},       {"127.0.0.1:8080", false},               {"http://", false},
-      {"http:///path", false},          {"http://a b", false},                   {"http://host\n", false},
-      {"http://user@host", false},      {"http://:8080", false},
+      {"http://127.0.0.1:8080", true}, {"https://board.example/lumora", true},
+      {"http://[::1]:8080", true},     {"ftp://127.0.0.1", false},
+      {"127.0.0.1:8080", false},       {"http://", false},
+      {"http:///path", false},         {"http://a b", false},
+      {"http://host\n", false},        {"http://user@host", false},
+      {"http://:8080", false},
   };
   for (const Case& c : cases) EXPECT_EQ(boardAddressProblem(c.address).empty(), c.taken) << c.address;
 }
@@ -93,8 +95,8 @@ TEST(BoardFiles, DamagedSettingsReadAsOff) {
   BoardFiles files(dir.path());
   ASSERT_EQ(files.save({true, "Snowy Fox", "http://127.0.0.1:1"}), "");
   EXPECT_TRUE(files.settings().on);
-  for (const char* text : {"{", "[]", R"({"on":true,"name":"","address":"http://127.0.0.1:1"})",
-                           R"({"on":"yes","name":7})"}) {
+  for (const char* text :
+       {"{", "[]", R"({"on":true,"name":"","address":"http://127.0.0.1:1"})", R"({"on":"yes","name":7})"}) {
     std::ofstream(files.folder() / "settings.json") << text;
     EXPECT_FALSE(files.settings().on) << text;
   }

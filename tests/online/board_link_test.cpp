@@ -13,6 +13,7 @@
 #include "../board/BoardServer.h"
 #include "online/BoardClient.h"
 #include "online/BoardLink.h"
+#include "replay/KeptRuns.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -100,6 +101,10 @@ TEST(BoardLink, NothingGoesOutBeforeOptingInNorAfterTurningOff) {
   EXPECT_FALSE(link->settings().on);
   EXPECT_EQ(link->settings().name, "Snowy Fox");
   link->handKeptRun(game.keep("a third run"), "LumoraScene", 2, 300);
+  link->askPages("LumoraScene", 2);  // nor the board's pages, nor a run to race
+  link->race(std::string(64, 'a'), "LumoraScene", 2);
+  ASSERT_TRUE(eventually([&] { return link->raceState().state == OnlineBoard::Race::State::Failed; }));
+  EXPECT_EQ(link->pages().state, OnlineBoard::Pages::State::Failed);
   std::this_thread::sleep_for(1500ms);  // past the first pause before trying again
   EXPECT_EQ(server.requests, before);
 }
@@ -164,13 +169,15 @@ TEST(BoardLink, AKilledBoardLosesNothingAndTheRunsGoOutWhenItAnswers) {
 
   auto link = game.link();  // the next launch, before the board is back
   std::this_thread::sleep_for(300ms);
-  board = std::make_unique<test::BoardProcess>(db.url(), std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port)});
-  ASSERT_TRUE(eventually([&] {
-    auto all = BoardFiles(game.dir.path()).runs();
-    return std::all_of(all.begin(), all.end(), [](const BoardRunRecord& r) {
-      return r.status == BoardRunRecord::Status::Verified;
-    });
-  }, 90s));
+  board = std::make_unique<test::BoardProcess>(
+      db.url(), std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port)});
+  ASSERT_TRUE(eventually(
+      [&] {
+        auto all = BoardFiles(game.dir.path()).runs();
+        return std::all_of(all.begin(), all.end(),
+                           [](const BoardRunRecord& r) { return r.status == BoardRunRecord::Status::Verified; });
+      },
+      90s));
   auto c = board->client();
   for (int i : {0, 1}) {
     auto res = c->Get("/v1/runs/" + sha256Hex(runs[i]));
@@ -226,6 +233,15 @@ TEST(BoardLink, TheBoardsPagesAndRacingARunListedThere) {
     EXPECT_EQ(link->raceState().state, OnlineBoard::Race::State::Failed);
   }
   EXPECT_FALSE(fs::exists(game.ghosts / "LumoraScene-3.run"));
+
+  // The raced run drives the ghost of its track and level in place of the player's own.
+  KeptRuns kept(game.dir.path());
+  ASSERT_EQ(kept.racedFileOf("LumoraScene-2"), game.ghosts / "LumoraScene-2.run");
+  kept.readGhostInBackground("LumoraScene-2");
+  kept.waitForKeeps();
+  std::optional<std::optional<GhostRun>> ghost = kept.takeGhost();
+  ASSERT_TRUE(ghost && *ghost);
+  EXPECT_FALSE((*ghost)->path.empty());
 }
 
 TEST(BoardLink, EraseForgetsTheKeyAndTheRunsWaiting) {
