@@ -88,7 +88,9 @@ TEST(BoardInTheGame, TheSwitchAsksForANameBeforeAnythingIsSent) {
   EXPECT_TRUE(t.w.input.textWanted());
   t.w.input.typeText("123456789012345");  // past 20 characters: the rest is left out
   t.w.frames(1);
-  EXPECT_EQ(t.w.component<TextField>("NameField").value, "Jolly Owl 3\xC3\xA9" "12345678");
+  EXPECT_EQ(t.w.component<TextField>("NameField").value,
+            "Jolly Owl 3\xC3\xA9"
+            "12345678");
   EXPECT_EQ(t.w.component<TextField>("AddressField").value, "http://127.0.0.1:8080");
 
   t.board.refusal = "The name may have 1 to 20 characters";
@@ -102,7 +104,9 @@ TEST(BoardInTheGame, TheSwitchAsksForANameBeforeAnythingIsSent) {
   t.w.frames(1);
   EXPECT_FALSE(t.shown("BoardOptIn"));
   EXPECT_TRUE(t.board.now.on);
-  EXPECT_EQ(t.board.now.name, "Jolly Owl 3\xC3\xA9" "12345678");
+  EXPECT_EQ(t.board.now.name,
+            "Jolly Owl 3\xC3\xA9"
+            "12345678");
   EXPECT_EQ(t.text("BoardSwitch"), "Online board on");
   EXPECT_FALSE(t.w.input.textWanted());
 
@@ -159,8 +163,10 @@ TEST(BoardInTheGame, TheBoardScreenListsTheBestAndRacesOne) {
   Countryside t;
   using Entry = OnlineBoard::Entry;
   t.board.answer.state = OnlineBoard::Pages::State::Ready;
-  t.board.answer.week = {2, {{1, "Comet", 4321, std::string(64, 'c'), false}, {2, "Snowy Fox", 1234, std::string(64, 'f'), true}},
-                         Entry{2, "Snowy Fox", 1234, std::string(64, 'f'), true}};
+  t.board.answer.week = {
+      2,
+      {{1, "Comet", 4321, std::string(64, 'c'), false}, {2, "Snowy Fox", 1234, std::string(64, 'f'), true}},
+      Entry{2, "Snowy Fox", 1234, std::string(64, 'f'), true}};
   t.board.answer.all = {340, {{1, "Robin", 9999, std::string(64, 'r'), false}}, std::nullopt};
   t.click("OpenBoard");
   ASSERT_TRUE(t.shown("BoardScreen"));
