@@ -1,5 +1,5 @@
 // What the online board costs the frame: the windowed game (offscreen, as window_bench runs it)
-// played as an autopilot screenshot run of S seconds with --frame-times, in turn, N rounds:
+// played as an autopilot screenshot run of S seconds (default 60) with --frame-times, in turn, N rounds:
 // never opted in; opted in with the board down (nothing listens at its address); and opted in
 // with a slow board (a server here that holds every request 4 s before answering 503). Each
 // game keeps a new best run early, which its link then tries to send for the rest of the game.
@@ -105,7 +105,7 @@ std::string downAddress() {
 
 int main(int argc, char** argv) {
   int rounds = 3;
-  int seconds = 40;
+  int seconds = 60;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--runs") rounds = std::stoi(argv[i + 1]);
@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
                                 {"board slow (4 s an answer)", slow.address(), {}, 0}};
   char work[] = "/tmp/lumora-board-bench-XXXXXX";
   if (!mkdtemp(work)) return 1;
-  std::ofstream(fs::path(work) / "input.txt") << "1.5 key Space\n";
+  // The run ends about 28 s in and is kept: the link has it from then on. A second run follows.
+  std::ofstream(fs::path(work) / "input.txt") << "1.5 key Space\n35 key Space\n";
   for (int round = 0; round < rounds; ++round) {
     for (Setting& s : settings) {
       fs::path data = fs::path(work) / ("data-" + std::to_string(round) + "-" + std::to_string(&s - &settings[0]));
@@ -134,10 +135,10 @@ int main(int argc, char** argv) {
         files.keyOrNew();
       }
       fs::path times = data.string() + ".times";
-      int status = run({LUMORA_BINARY, "--screenshot", (fs::path(work) / "last.png").string(), "--window", "1280x720",
-                        "--seconds", std::to_string(seconds), "--autopilot", "--seed", "1", "--input",
-                        (fs::path(work) / "input.txt").string(), "--frame-times", times.string(), "--data-dir",
-                        data.string()});
+      int status =
+          run({LUMORA_BINARY, "--screenshot", (fs::path(work) / "last.png").string(), "--window", "1280x720",
+               "--seconds", std::to_string(seconds), "--autopilot", "--reaction", "0.9", "--seed", "1", "--input",
+               (fs::path(work) / "input.txt").string(), "--frame-times", times.string(), "--data-dir", data.string()});
       if (status != 0) {
         std::cerr << "board_bench: the game ended with " << status << "\n";
         return 1;

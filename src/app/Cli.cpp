@@ -190,7 +190,9 @@ constexpr std::chrono::seconds kLongestCheck{120};
 /// (`lumora verify FILE`): a hostile file can cost that program, never the game. "" when it
 /// plays as it claims, else why not.
 std::string verifyInOwnProgram(const fs::path& file, const fs::path& assets) {
-  std::string exe = fs::read_symlink("/proc/self/exe").string();
+  std::error_code ec;
+  std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+  if (ec) return "the game cannot find its own program to check it";
   std::vector<std::string> args{exe, "verify", file.string(), "--assets", assets.string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

@@ -242,20 +242,27 @@ OnlineBoard::Race BoardLink::raceState() const {
   return race_;
 }
 
-bool BoardLink::waitUntilSent(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, limit, [this] {
-    return !busy_ && std::none_of(records_.begin(), records_.end(),
-                                  [](const auto& r) { return r.second.status == Status::Waiting; });
-  });
-}
-
 // ---- The link's own thread -------------------------------------------------------------------
+
+// Whatever a board or a damaged file does, the link's thread goes on: the game must not end for it.
+void BoardLink::guarded(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception&) {
+    // What could not be done counts as the board not answering, and is tried again later.
+  }
+}
 
 bool BoardLink::somethingToSend() const {
   return std::any_of(records_.begin(), records_.end(), [](const auto& r) {
     return r.second.status == Status::Waiting || r.second.status == Status::Sent;
   });
+}
+
+std::size_t BoardLink::judged() const {
+  return static_cast<std::size_t>(std::count_if(records_.begin(), records_.end(), [](const auto& r) {
+    return r.second.status == Status::Verified || r.second.status == Status::Refused;
+  }));
 }
 
 void BoardLink::loop() {
@@ -268,8 +275,8 @@ void BoardLink::loop() {
       auto pages = std::exchange(pagesAsked_, std::nullopt);
       auto race = std::exchange(raceAsked_, std::nullopt);
       lock.unlock();
-      if (pages) fetchPages(s, pages->first, pages->second);
-      if (race) fetchRace(s, std::get<0>(*race), std::get<1>(*race), std::get<2>(*race));
+      if (pages) guarded([&] { fetchPages(s, pages->first, pages->second); });
+      if (race) guarded([&] { fetchRace(s, std::get<0>(*race), std::get<1>(*race), std::get<2>(*race)); });
       lock.lock();
       continue;
     }
@@ -277,27 +284,22 @@ void BoardLink::loop() {
     if (canSend && (kick_ || Clock::now() >= nextTry)) {
       if (kick_) quietAsks = 0;
       kick_ = false;
-      busy_ = true;
-      std::size_t before = std::count_if(records_.begin(), records_.end(), [](const auto& r) {
-        return r.second.status == Status::Verified || r.second.status == Status::Refused;
-      });
+      std::size_t before = judged();
       lock.unlock();
-      std::optional<std::string> key = files_.key();
-      bool answered = key && sendAndAsk(s, *key);
-      lock.lock();
-      busy_ = false;
-      std::size_t after = std::count_if(records_.begin(), records_.end(), [](const auto& r) {
-        return r.second.status == Status::Verified || r.second.status == Status::Refused;
+      bool answered = false;
+      guarded([&] {
+        std::optional<std::string> key = files_.key();
+        answered = key && sendAndAsk(s, *key);
       });
+      lock.lock();
+      std::size_t after = judged();
       offline_ = !answered;
       failures_ = answered ? 0 : failures_ + 1;
       quietAsks = answered && after == before ? quietAsks + 1 : 0;
       nextTry = Clock::now() + retryPause(answered ? quietAsks : failures_);
-      idle_.notify_all();
       continue;
     }
     kick_ = false;  // nothing to send, or not allowed to: a kick has nothing to wake for
-    idle_.notify_all();
     auto woken = [this] { return stopping_ || kick_ || pagesAsked_ || raceAsked_; };
     if (canSend) {
       wake_.wait_until(lock, nextTry, woken);

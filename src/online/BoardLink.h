@@ -47,8 +47,6 @@ class BoardLink : public OnlineBoard {
   void handKeptRun(const std::filesystem::path& file, const std::string& scene, int level, float score);
   /// "Erase data": forgets the key, the name, the address and every run waiting.
   void eraseAll();
-  /// Waits until nothing is left to send or `limit` has passed; for the end of a game and tests.
-  bool waitUntilSent(std::chrono::milliseconds limit);
 
   // OnlineBoard
   Settings settings() const override;
@@ -67,6 +65,7 @@ class BoardLink : public OnlineBoard {
 
  private:
   void loop();
+  static void guarded(const std::function<void()>& work);
   /// Sends the runs waiting, then asks after the sent ones; false when the board did not answer.
   bool sendAndAsk(const BoardSettings& s, const std::string& key);
   bool askAfter(const BoardSettings& s, BoardRunRecord& r);
@@ -74,6 +73,7 @@ class BoardLink : public OnlineBoard {
   void fetchRace(const BoardSettings& s, const std::string& run, const std::string& scene, int level);
   void setRecord(const BoardRunRecord& r);
   bool somethingToSend() const;  // with mutex_ held
+  std::size_t judged() const;    // runs the board verified or refused; with mutex_ held
 
   BoardFiles files_;
   std::filesystem::path ghosts_;
@@ -81,7 +81,6 @@ class BoardLink : public OnlineBoard {
 
   mutable std::mutex mutex_;  // guards what follows
   std::condition_variable wake_;
-  std::condition_variable idle_;
   BoardSettings settings_;
   std::map<std::string, BoardRunRecord> records_;  ///< by id
   struct Handed {
@@ -96,7 +95,6 @@ class BoardLink : public OnlineBoard {
   std::optional<std::tuple<std::string, std::string, int>> raceAsked_;
   Race race_;
   std::set<std::string> mine_;  ///< ids of this player's runs
-  bool busy_ = false;           ///< the thread is sending
   bool stopping_ = false;
   bool kick_ = false;  ///< try the board now, whatever the pause
   std::thread thread_;

@@ -13,7 +13,10 @@ void boardSwitch::start() {
 }
 
 void boardSwitch::update() {
-  if (GameObject* panel = optInPanel.get(); panel && panel->shown() && world().input().keyDown(Key::Return)) {
+  // Return, or a controller's A (which presses Space: a keyboard's Space types into the name).
+  const Input& input = world().input();
+  if (GameObject* panel = optInPanel.get();
+      panel && panel->shown() && (input.keyDown(Key::Return) || input.keyDown(Key::Space))) {
     liity();
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The settings' switch for the online board, on its button "BoardSwitch": off until the player
 // turns it on, which opens the panel asking for a name (typed, or the suggested one kept) and
-// the board's address; "OK" (or Return) opts in, "Cancel" leaves it off. Turned on, a click turns
+// the board's address; "OK" (or Return, or a controller's A, keeping the suggested name) opts in,
+// "Cancel" leaves it off. Turned on, a click turns
 // it off again, and with it all traffic with the board. The button's label says which.
 
 #include "platform/scene/Component.h"

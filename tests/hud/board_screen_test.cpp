@@ -94,13 +94,14 @@ TEST(BoardInTheGame, TheSwitchAsksForANameBeforeAnythingIsSent) {
   EXPECT_EQ(t.w.component<TextField>("AddressField").value, "http://127.0.0.1:8080");
 
   t.board.refusal = "The name may have 1 to 20 characters";
-  t.click("OK");
+  t.w.input.pressKey(Key::Return);  // Return is OK too
+  t.w.frames(1);
   EXPECT_TRUE(t.shown("BoardOptIn"));
   EXPECT_EQ(t.text("Message"), t.board.refusal);
   EXPECT_FALSE(t.board.now.on);
 
   t.board.refusal = "";
-  t.w.input.pressKey(Key::Return);  // Return is OK too
+  t.w.input.pressKey(Key::Space);  // and so is a controller's A
   t.w.frames(1);
   EXPECT_FALSE(t.shown("BoardOptIn"));
   EXPECT_TRUE(t.board.now.on);
