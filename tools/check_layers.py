@@ -30,6 +30,8 @@ LIBRARIES = {
     "epoxy": re.compile(r"epoxy/.*"),
     "ImGui": re.compile(r"(imgui\w*\.h|backends/imgui_\w+\.h)$"),
     "stb": re.compile(r"stb_\w+\.h$"),
+    "fontconfig": re.compile(r"fontconfig/\w+\.h$"),
+    "FluidSynth": re.compile(r"fluidsynth\.h$"),
     "SQLite": re.compile(r"sqlite3\.h$"),
     "nlohmann-json": re.compile(r"nlohmann/.*"),
     "httplib": re.compile(r"httplib\.h$"),
@@ -43,7 +45,7 @@ ENGINE = "platform"
 WINDOW = "platform/sdl"
 PROGRAM = "app"
 # What the game's folders never include, whatever their README says.
-WINDOW_ONLY_LIBRARIES = ("Bullet", "SDL2", "SDL2_mixer", "epoxy", "ImGui")
+WINDOW_ONLY_LIBRARIES = ("Bullet", "SDL2", "SDL2_mixer", "epoxy", "ImGui", "fontconfig", "FluidSynth")
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp")

@@ -78,18 +78,13 @@ fs::path executableDir() {
 }
 
 /// Where the game looks for its assets when --assets is not given, in order: the data folder
-/// installed beside the program (../share/lumora, wherever the prefix was moved), the source
-/// tree's assets/ for a program run from its build tree, and the configured install folder.
+/// installed beside the program (../share/lumora, wherever the prefix was moved), then the
+/// configured install folder. A build tree has the same ../share/lumora beside its programs, a
+/// link to the source tree's assets/, so no path of the machine it was built on is compiled in.
 std::vector<fs::path> defaultAssetFolders() {
   std::vector<fs::path> folders;
   fs::path exe = executableDir();
-  if (!exe.empty()) {
-    folders.push_back((exe.parent_path() / "share" / "lumora").lexically_normal());
-    std::error_code ec;  // the build tree's path as the system resolves it, as the program's is
-    fs::path buildTree = fs::weakly_canonical(LUMORA_BUILD_TREE, ec);
-    auto [mismatch, unused] = std::mismatch(buildTree.begin(), buildTree.end(), exe.begin(), exe.end());
-    if (mismatch == buildTree.end()) folders.emplace_back(LUMORA_SOURCE_ASSETS);
-  }
+  if (!exe.empty()) folders.push_back((exe.parent_path() / "share" / "lumora").lexically_normal());
   folders.emplace_back(LUMORA_INSTALL_ASSETS);
   return folders;
 }
@@ -421,12 +416,22 @@ int runRuns(const Options& o, std::ostream& out, std::ostream& err,
   if (verb == "export") {
     fs::path from = kept.fileOf(runId(o.storeArgs[1]));
     std::error_code ec;
-    if (!fs::is_regular_file(from, ec))
+    if (!fs::exists(fs::symlink_status(from, ec)))
       throw Failure{1, "runs export: no run " + o.storeArgs[1] + " is kept in " + data.string()};
+    std::string bytes;
+    try {
+      RunFileIn in(from);
+      std::ostringstream whole;
+      whole << in.stream().rdbuf();
+      bytes = whole.str();
+    } catch (const RunFileError& e) {
+      throw Failure{1, "runs export: " + from.string() + ": " + e.what()};
+    }
     fs::path to(o.storeArgs[2]);
     // Whole or not at all: a full disk must not leave half a run under the name, or cost the
     // file that stood there.
-    if (std::string why = writeFileWhole(to, readWhole(from)); !why.empty()) {
+    // Never through a link: one planted at FILE must not let the run overwrite what it points to.
+    if (std::string why = writeFileWhole(to, bytes, Links::Refuse); !why.empty()) {
       throw Failure{1, "runs export: " + to.string() + ": cannot be written (" + why + ")"};
     }
     return 0;
@@ -636,22 +641,24 @@ int runStore(const Options& o, std::ostream& out, std::ostream& err) {
   if ((verb == "set" || verb == "get") && !isUtf8(o.storeArgs[1])) {
     throw Failure{2, "store " + verb + ": the key \"" + printable(o.storeArgs[1]) + "\" is not UTF-8 text"};
   }
+  if (verb == "set" && o.storeArgs[1].empty()) throw Failure{2, "store set: a key cannot be empty"};
+  if (verb == "set" &&
+      std::ranges::any_of(o.storeArgs[1], [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+    throw Failure{2, "store set: the key \"" + printable(o.storeArgs[1]) + "\" holds control characters"};
+  }
   std::optional<float> value = verb == "set" ? parseFloatText(o.storeArgs[2]) : std::nullopt;
   if (verb == "set" && !value) throw Failure{2, "store set: '" + o.storeArgs[2] + "' is not a number"};
   fs::path data = dataDir(o);
   const bool onlyReads = verb == "list" || verb == "get";
   std::optional<DataDirLock> lock;
   std::unique_ptr<SaveStore> store;
-  try {
-    // Even a read takes the lock: opening the store may set a damaged file aside, which must
-    // never happen under a running game.
-    lock = lockDataDir(data, kStoreCommandPatience);
-    store = SaveStore::open(data, err, onlyReads ? SaveStore::Purpose::ToRead : SaveStore::Purpose::ToSave);
-  } catch (const StoreError&) {
-    // Where the store cannot be opened for writing (a read-only folder), a read reads it as
-    // it stands; a change fails.
-    if (!onlyReads) throw;
+  if (onlyReads) {
+    // A read takes no lock, so it reads while a game runs: the database's log lets readers in,
+    // and a store opened this way never writes, nor sets a damaged file aside.
     store = SaveStore::unsaved(data);
+  } else {
+    lock = lockDataDir(data, kStoreCommandPatience);
+    store = SaveStore::open(data, err, SaveStore::Purpose::ToSave);
   }
   if (verb == "list") {
     print(out, storeJson(store->entries()).dump(2) + "\n");

@@ -80,7 +80,9 @@ class Connection final : public Sql {
                                  lengths.data(), formats.data(), 0);
     ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-      std::string why = PQresultErrorMessage(res);
+      std::string why = res ? PQresultErrorMessage(res) : "";
+      if (why.empty()) why = PQerrorMessage(conn_);  // the connection itself broke
+      while (!why.empty() && why.back() == '\n') why.pop_back();
       PQclear(res);
       throw DatabaseError{"postgresql: " + why};
     }

@@ -1,6 +1,7 @@
 #include "board/Server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -74,6 +75,16 @@ std::string scoreText(double score) {
 
 }  // namespace
 
+std::string Server::clientAddress(const httplib::Request& req) const {
+  if (!config_.forwardedFor || (req.remote_addr != "127.0.0.1" && req.remote_addr != "::1")) return req.remote_addr;
+  // The proxy appends the address it was reached from; whatever comes before it the client wrote.
+  std::string chain = req.get_header_value("X-Forwarded-For");
+  std::string last = chain.substr(chain.rfind(',') == std::string::npos ? 0 : chain.rfind(',') + 1);
+  last.erase(0, last.find_first_not_of(' '));
+  last.erase(last.find_last_not_of(' ') + 1);
+  return last.empty() ? req.remote_addr : last;
+}
+
 Server::Server(Board& board, Database& db, Verifiers& verifiers, ServerConfig config,
                std::function<std::int64_t()> clock)
     : board_(board),
@@ -97,8 +108,17 @@ Server::Server(Board& board, Database& db, Verifiers& verifiers, ServerConfig co
 Server::~Server() = default;
 
 int Server::bind(const std::string& host, int port) {
-  if (port == 0) return http_->bind_to_any_port(host);
-  return http_->bind_to_port(host, port) ? port : -1;
+  // httplib listens with a backlog of 5, and a client whose connection finds it full waits a
+  // second for its SYN to be sent again: the socket's backlog is raised once it is bound.
+  int socket = -1;
+  http_->set_socket_options([&socket](int fd) {
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    socket = fd;
+  });
+  int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+  if (bound >= 0 && socket >= 0) ::listen(socket, SOMAXCONN);
+  return bound;
 }
 
 void Server::serve() { http_->listen_after_bind(); }
@@ -109,7 +129,7 @@ void Server::routes() {
   using Handling = httplib::Server::HandlerResponse;
 
   http_->set_pre_routing_handler([this](const Request& req, Response& res) {
-    if (std::int64_t wait = perAddress_.wait("a:" + req.remote_addr, steadySeconds())) {
+    if (std::int64_t wait = perAddress_.wait("a:" + clientAddress(req), steadySeconds())) {
       ++counts_->limited;
       tooMany(res, wait);
       return Handling::Handled;
@@ -119,7 +139,8 @@ void Server::routes() {
   // Errors httplib answers itself (413, 404 for no route, 400 for a broken request) get a JSON body.
   http_->set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) -> Handling {
     if (!res.body.empty()) return Handling::Unhandled;
-    std::string why = res.status == 413   ? "the run file is larger than this board takes"
+    std::string why = res.status == 413
+                          ? "the body is larger than this board takes (a run file goes as application/octet-stream)"
                       : res.status == 404 ? "no such thing here"
                                           : "the request was refused (HTTP " + std::to_string(res.status) + ")";
     error(res, res.status, why);

@@ -14,7 +14,8 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+}  // namespace httplib
 
 namespace lumora::board {
 
@@ -24,6 +25,7 @@ struct ServerConfig {
   double addressPerMinute = 600;      ///< requests per address, a sixth of them at once
   int readTimeoutSeconds = 10;        ///< a client silent for this long mid-request is cut off
   int threads = 64;                   ///< requests served at once
+  bool forwardedFor = false;          ///< limit by X-Forwarded-For's last entry on requests from loopback
 };
 
 class Server {
@@ -41,6 +43,7 @@ class Server {
   void routes();
   std::string page();
   std::string metrics();
+  std::string clientAddress(const httplib::Request& req) const;
 
   Board& board_;
   Database& db_;

@@ -52,8 +52,8 @@ Outcome verifyBody(const std::string& body, const fs::path& assets, double cpuSe
   o.track = track->name;
   o.level = end.level;
   const double limit = threadCpuSeconds() + cpuSeconds;
-  std::uint32_t frames = 0;
-  auto keepGoing = [&] { return (++frames & 255) != 0 || threadCpuSeconds() < limit; };
+  // The clock is read once every 256 frames: reading it costs more than a frame's check.
+  auto keepGoing = [&](std::uint32_t played) { return (played & 255) != 0 || threadCpuSeconds() < limit; };
   try {
     std::istringstream in(body);
     std::ostringstream log;  // what the game says while it plays is no business of the board's

@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "  --address-rate N     requests a minute per address (default 600; 0: no limit)\n"
     "  --read-timeout S     cut off a client silent for S seconds mid-request (default 10)\n"
     "  --http-threads N     requests served at once (default 64)\n"
-    "  --no-verify          serve only; the verifying is left to other board processes\n";
+    "  --forwarded-for      behind a reverse proxy on this machine: limit by the address it forwards\n"
+    "                       (the last X-Forwarded-For entry of a request from loopback)\n";
 
 struct Options {
   std::string database;
@@ -43,7 +44,6 @@ struct Options {
   int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   double cpuLimit = 60;
   std::int64_t lease = 180;
-  bool verify = true;
   ServerConfig server;
 };
 
@@ -89,8 +89,8 @@ Options parse(int argc, char** argv) {
       std::cout << kUsage;
       std::exit(0);
     }
-    if (a == "--no-verify") {
-      o.verify = false;
+    if (a == "--forwarded-for") {
+      o.server.forwardedFor = true;
       continue;
     }
     if (i + 1 >= argc) usage(a == "" ? "an empty argument" : a + " needs a value, or is not an option");
@@ -121,6 +121,7 @@ Options parse(int argc, char** argv) {
       usage("unknown option " + a);
   }
   if (o.database.empty()) usage("--database is required");
+  if (static_cast<double>(o.lease) <= o.cpuLimit) usage("--lease must be longer than --cpu-limit");
   if (!fs::is_directory(o.assets / "scenes")) usage("--assets " + o.assets.string() + ": not the game's assets");
   return o;
 }
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
       return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
     };
-    Verifiers verifiers(board, {o.assets, o.verify ? o.workers : 0, o.cpuLimit, o.lease, 3, 0.25}, clock);
+    Verifiers verifiers(board, {o.assets, o.workers, o.cpuLimit, o.lease, 3, 0.25}, clock);
     Server server(board, *db, verifiers, o.server, clock);
     int port = server.bind(o.host, o.port);
     if (port < 0) {

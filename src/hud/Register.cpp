@@ -1,5 +1,6 @@
 #include "game/Components.h"
 #include "hud/boardScreen.h"
+#include "hud/howToPlay.h"
 #include "hud/resultCard.h"
 #include "hud/risingLabel.h"
 #include "hud/runHud.h"
@@ -14,6 +15,7 @@ void registerHudComponents(Registry& registry) {
   registerTwins<shopMarkerT>(registry, "shopMarker");
   registry.add<risingLabel>("risingLabel");
   registerTwins<boardScreenT>(registry, "boardScreen");
+  registry.add<howToPlay>("howToPlay");
 }
 
 }  // namespace lumora

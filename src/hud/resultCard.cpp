@@ -27,6 +27,9 @@ struct CardTraits<Track2> {
   static constexpr bool presentsAndElves = true;
 };
 
+// Seconds from the card to its unlock line: past the unlock check, 0.5 s after the run's end.
+constexpr double kAfterUnlockCheck = 0.55;
+
 /// "1 snowman", "3 snowmen".
 std::string counted(float n, const char* one, const char* many) {
   return groupedNumberText(n) + " " + (n == 1 ? one : many);
@@ -71,7 +74,12 @@ void resultCardT<Track>::update() {
     boardWatch_ = true;
     showBoard();
     setShown(card, true);
+    return;
   }
+  // The unlock line waits for the unlock check, which comes half a second after the run's end,
+  // and then follows the saves: the card never asks for what the check has just opened.
+  const GameObject* shown = card.get();
+  if (shown && shown->shown() && world().time().now >= unlockFrom_) setText(unlockText, nextUnlock(total_));
 }
 
 template <class Track>
@@ -105,7 +113,9 @@ void resultCardT<Track>::fill(float points) {
   setText(recordText, newRecord ? "New Highscore!" : "");
   setText(collectedText, collected(savedCounts()));
   // The total as the score adds this run to it, whichever of the two looks first.
-  setText(unlockText, nextUnlock(before_.total + points));
+  total_ = before_.total + points;
+  setText(unlockText, "");
+  unlockFrom_ = world().time().now + kAfterUnlockCheck;
   setText(againText, world().input().controllerPlugged() ? againController : againKeys);
 }
 

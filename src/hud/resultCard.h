@@ -4,9 +4,11 @@
 // total points unlock the Travel van", or how the next track opens) and how to go again; "New
 // Highscore!" too when the run set one. It comes once the crashed car is gone and leaves when the
 // next run starts. It reads the run and the saves only: what the run collected is how far the
-// saved counters moved. A run kept as a new best goes to the online board when the player has
-// opted in: the card then says so, and gives the run's place this week once the board has it,
-// never waiting for it. Track 1: resultCard; track 2: resultCard2.
+// saved counters moved. While it stands, its unlock line follows the saves, so the unlock check
+// that comes after it never leaves the card asking for what the check has just opened. A run
+// kept as a new best goes to the online board when the player has opted in: the card then says
+// so, and gives the run's place this week once the board has it, never waiting for it. Track 1:
+// resultCard; track 2: resultCard2.
 
 #include <cstdint>
 #include <string>
@@ -54,9 +56,11 @@ class resultCardT : public Component {
 
   ObjectRef speedNumber_;
   ObjectRef score_;
-  bool running_ = false;  ///< a run started and its card is not yet shown
-  float level_ = 0;       ///< the run's speed level
-  float bestBefore_ = 0;  ///< the level's record when the run started
+  bool running_ = false;   ///< a run started and its card is not yet shown
+  float level_ = 0;        ///< the run's speed level
+  float bestBefore_ = 0;   ///< the level's record when the run started
+  float total_ = 0;        ///< the total of all points with the run the card shows
+  double unlockFrom_ = 0;  ///< game time from which the card shows its unlock line, seconds
   Counts before_;
   std::uint64_t handedBefore_ = 0;  ///< runs handed to the board when the run started
   bool boardWatch_ = false;         ///< the card is up and the board may yet have its word

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/SpeedSettings.h"
+#include "effects/Motion.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Parts.h"
@@ -69,7 +70,8 @@ void runHudT<Track>::pulseScore(float dt) {
   lastPoints_ = score->pisteet;
   pulseLeft_ = std::max(0.0f, pulseLeft_ - dt);
   const float share = pulseSeconds > 0 ? pulseLeft_ / pulseSeconds : 0;
-  label->fontSize = labelSize_ * (1 + pulseGrowth * share);
+  const float growth = reducedMotion(world()) ? pulseGrowth * calmPulse : pulseGrowth;
+  label->fontSize = labelSize_ * (1 + growth * share);
 }
 
 template <class Track>
@@ -87,7 +89,9 @@ void runHudT<Track>::describe(TypeBuilder<runHudT>& t) {
       .field("pulseSeconds", &runHudT::pulseSeconds)
       .range(1e-3)
       .field("pulseGrowth", &runHudT::pulseGrowth)
-      .range(0, 4);
+      .range(0, 4)
+      .field("calmPulse", &runHudT::calmPulse)
+      .range(0, 1);
 }
 
 template class runHudT<Track1>;

@@ -1,7 +1,12 @@
 #include "replay/Ghost.h"
 
+#include <deque>
+#include <filesystem>
+#include <utility>
+
 #include "platform/render/Model.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 
 namespace lumora {
@@ -11,6 +16,10 @@ void Ghost::start(World& world, std::vector<RunPlacement> path, const std::vecto
   if (path.empty()) return;
   GameObject& root = world.createUnlistedObject("ghost");
   for (const RunCarPart& part : car) {
+    // A kept run put in runs/ by hand may name a model these assets lack, which the window could
+    // not draw: that part is left out of the ghost.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(world.loader().assetsDir() / "models" / (part.model + ".json"), ec)) continue;
     GameObject& o = world.createUnlistedObject("ghost part", &root);
     o.transform().localPosition = part.local.position;
     o.transform().localRotation = part.local.rotation;
@@ -19,6 +28,9 @@ void Ghost::start(World& world, std::vector<RunPlacement> path, const std::vecto
     m.model = part.model;
     m.color = part.color;
     m.opacity = kOpacity;
+    m.whiten = kWhiten;
+    m.glow = kGlow;
+    m.outline = kOutline;
   }
   root_ = &root;
   path_ = std::move(path);
@@ -41,24 +53,32 @@ void Ghost::stop(World& world) {
   path_.clear();
 }
 
+// The run is the file's last frames, so only the placements a run can hold are kept as they come,
+// the oldest dropped: a long game before the run costs no memory.
 GhostRun readGhostRun(std::istream& in) {
   RunReader reader(in);
   reader.header();
-  GhostRun run;
   RunFrame frame;
   std::uint32_t index = 0;
-  std::vector<RunPlacement> all;
-  std::vector<std::uint32_t> frameOf;  // the frame of each placement in `all`
+  std::deque<std::pair<std::uint32_t, RunPlacement>> last;  // a placement and its frame
+  bool dropped = false;
   while (reader.nextFrame(frame)) {
     for (const RunPlacement& p : frame.placements) {
-      all.push_back(p);
-      frameOf.push_back(index);
+      last.emplace_back(index, p);
+      if (last.size() > RunLimits::kMostRunSteps) {
+        last.pop_front();
+        dropped = true;
+      }
     }
     ++index;
   }
   RunEnd end = reader.end();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (frameOf[i] >= end.firstFrame) run.path.push_back(all[i]);
+  if (dropped && !last.empty() && last.front().first >= end.firstFrame) {
+    throw RunFileError("a run of more than " + std::to_string(RunLimits::kMostRunSteps) + " fixed steps");
+  }
+  GhostRun run;
+  for (const auto& [f, p] : last) {
+    if (f >= end.firstFrame) run.path.push_back(p);
   }
   run.car = end.car;
   return run;

@@ -1,6 +1,7 @@
 #include "replay/KeptRuns.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -18,10 +19,55 @@ namespace lumora {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Reads a descriptor it owns, a block at a time.
+class FdBuf : public std::streambuf {
+ public:
+  explicit FdBuf(int fd) : fd_(fd) {}
+  ~FdBuf() override { ::close(fd_); }
+  FdBuf(const FdBuf&) = delete;
+  FdBuf& operator=(const FdBuf&) = delete;
+
+ protected:
+  int_type underflow() override {
+    ssize_t n;
+    do {
+      n = ::read(fd_, block_, sizeof block_);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return traits_type::eof();
+    setg(block_, block_, block_ + n);
+    return traits_type::to_int_type(block_[0]);
+  }
+
+ private:
+  int fd_;
+  char block_[1 << 16];
+};
+
+}  // namespace
+
+RunFileIn::RunFileIn(const fs::path& file) {
+  // Opened without waiting, so that a pipe does not hold the open up; then only a plain file is read.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw RunFileError("cannot be read (" + std::string(std::strerror(errno)) + ")");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw RunFileError("is not a plain file");
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > RunLimits::kLargestFile) {
+    ::close(fd);
+    throw RunFileError("is larger than any run file (" + std::to_string(RunLimits::kLargestFile) + " bytes)");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  buf_ = std::make_unique<FdBuf>(fd);
+  in_.rdbuf(buf_.get());
+}
+
 KeptRuns::Run readKeptRun(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw RunFileError("cannot be read");
-  RunEnd end = readRunEnd(in);
+  RunFileIn opened(file);
+  RunEnd end = readRunEnd(opened.stream());
   return {KeptRuns::idOf(end.scene, end.level), end.scene, end.level, end.score};
 }
 
@@ -31,7 +77,7 @@ std::optional<float> KeptRuns::bestScore(const std::string& scene, int level) {
   if (it != scores_.end()) return it->second;
   std::optional<float> score;
   std::error_code ec;
-  if (fs::is_regular_file(fileOf(id), ec)) {
+  if (fs::exists(fs::symlink_status(fileOf(id), ec))) {
     try {
       Run run = readKeptRun(fileOf(id));
       if (run.id == id) score = run.score;
@@ -57,8 +103,10 @@ void syncFolder(const fs::path& folder) {
 }  // namespace
 
 bool KeptRuns::roomFor(std::uintmax_t bytes) const {
+  // Asked of the data folder, whose disk runs/ is on: runs/ itself may be gone (an erase, or
+  // deleted by hand) until the next kept run makes it again.
   struct statvfs disk {};
-  if (::statvfs(folder_.c_str(), &disk) != 0) return false;
+  if (::statvfs(folder_.parent_path().c_str(), &disk) != 0) return false;
   return static_cast<std::uintmax_t>(disk.f_bavail) * disk.f_frsize >= bytes + kSpareBytes;
 }
 
@@ -100,7 +148,7 @@ std::vector<KeptRuns::Run> KeptRuns::list(const std::function<void(const fs::pat
   if (!fs::is_directory(folder_, ec)) return runs;
   std::vector<fs::path> files;
   for (const fs::directory_entry& e : fs::directory_iterator(folder_, ec)) {
-    if (e.path().extension() == ".run" && e.is_regular_file(ec)) files.push_back(e.path());
+    if (e.path().extension() == ".run") files.push_back(e.path());  // what is not a plain file is named
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& f : files) {
@@ -151,9 +199,12 @@ void KeptRuns::readGhostInBackground(const std::string& id) {
   inBackground([this, ask, raced = racedFileOf(id), kept = fileOf(id)] {
     std::optional<GhostRun> run;
     std::error_code ec;
-    std::ifstream in(fs::is_regular_file(raced, ec) ? raced : kept, std::ios::binary);
+    const fs::path file = fs::is_regular_file(fs::symlink_status(raced, ec)) ? raced : kept;
     try {
-      if (in) run = readGhostRun(in);
+      if (fs::exists(fs::symlink_status(file, ec))) {
+        RunFileIn in(file);
+        run = readGhostRun(in.stream());
+      }
     } catch (const RunFileError&) {
       // A damaged or foreign kept run shows no ghost; the next better run replaces it.
     }
@@ -200,17 +251,22 @@ void KeptRuns::keepAll() {
   }
 }
 
-// The journal's first bytes, then the tail.
+// The journal's first bytes, then the tail, then the checksum of both.
 bool KeptRuns::keepNow(Pending& run) {
-  return keep(run.scene, run.level, run.score, run.journalBytes + run.tail.size(), [&run](std::FILE* out) {
+  const std::uintmax_t size = run.journalBytes + run.tail.size() + sizeof(std::uint64_t);
+  return keep(run.scene, run.level, run.score, size, [&run](std::FILE* out) {
+    RunChecksum sum;
     char chunk[1 << 16];
     for (off_t at = 0; at < static_cast<off_t>(run.journalBytes);) {
       std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof chunk, run.journalBytes - at));
       ssize_t n = ::pread(run.journal, chunk, want, at);
       if (n <= 0) return false;
       if (std::fwrite(chunk, 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) return false;
+      sum.add(chunk, static_cast<std::size_t>(n));
       at += n;
     }
+    sum.add(run.tail.data(), run.tail.size());
+    RunWriter::appendChecksum(run.tail, sum);
     return std::fwrite(run.tail.data(), 1, run.tail.size(), out) == run.tail.size();
   });
 }

@@ -13,7 +13,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,7 +29,7 @@ namespace lumora {
 class KeptRuns {
  public:
   const std::filesystem::path& folder() const { return folder_; }
-  explicit KeptRuns(std::filesystem::path dataDir) : folder_(std::move(dataDir) / "runs") {}
+  explicit KeptRuns(const std::filesystem::path& dataDir) : folder_(dataDir / "runs") {}
   /// Waits for the runs still being kept in the background.
   ~KeptRuns();
   KeptRuns(const KeptRuns&) = delete;
@@ -113,6 +115,19 @@ class KeptRuns {
   bool stopping_ = false;
   std::function<void(const std::filesystem::path&, const Run&)> keptHook_;
   std::thread keeper_;  // started by the first keepInBackground
+};
+
+/// Reads a run file that someone else may have put there: only a plain file of at most
+/// RunLimits::kLargestFile bytes is opened (a pipe would hold the reader forever, a device never
+/// end, a huge file cost it dearly). Throws RunFileError saying why not.
+class RunFileIn {
+ public:
+  explicit RunFileIn(const std::filesystem::path& file);
+  std::istream& stream() { return in_; }
+
+ private:
+  std::unique_ptr<std::streambuf> buf_;
+  std::istream in_{nullptr};
 };
 
 /// The run kept in `file`: its scene, level and score, reading the whole file (throws RunFileError).

@@ -21,6 +21,10 @@ namespace lumora {
 
 class World;
 
+/// Whether `call` presses a control the player can press now: a shown Button that takes the
+/// pointer, or a shown Slider, on the object its path names.
+bool pressableControl(World& world, const OutsideCall& call);
+
 /// The saved setting that hides ghosts: 1 hides them, anything else shows them.
 inline constexpr const char* kGhostsHiddenKey = "ghostsHidden";
 
@@ -47,6 +51,8 @@ class Recorder : public FrameObserver {
   void sayFailures();
   void sayFailure(const std::string& failure);
   void stopRecording();
+  void stopRecording(const std::string& why);  ///< and says why, once
+  void say(const std::string& what);
 
   World& world_;
   KeptRuns& kept_;
@@ -63,6 +69,8 @@ class Recorder : public FrameObserver {
   RunPlacement lastPlacement_;
   bool ended_ = false;            ///< a run ended in this frame
   bool failed_ = false;           ///< a kept run could not be written: said once
+  bool said_ = false;             ///< why recording stopped has been said
+  std::string tainted_;           ///< why no later run can be kept: something no player can do
   bool ghostAsked_ = false;       ///< the kept run is being read for the ghost of the run on
   std::size_t stepsIntoRun_ = 0;  ///< fixed steps since the run on began
 };

@@ -21,18 +21,23 @@ constexpr std::uint8_t kEndTag = 'E';
 // before it (the first frame is compared with RunFrame's defaults), and what it has.
 constexpr std::uint8_t kNewDt = 1, kNewDisplay = 2, kNewInput = 4, kCalls = 8, kPlacements = 16;
 
-// What a file may hold at most: far past any real run, small enough that nothing a file says
-// makes the reader allocate much.
-constexpr std::size_t kLongestName = 1024;
-constexpr std::uint32_t kMostStoreKeys = 10000;
-constexpr std::uint32_t kMostCalls = 256;      // per frame
-constexpr std::uint32_t kMostPlacements = 20;  // per frame: a frame runs at most 17 fixed steps
-constexpr std::uint32_t kMostCarParts = 64;
-constexpr int kLargestDisplay = 16384;
+constexpr std::size_t kLongestName = RunLimits::kLongestName;
+constexpr std::uint32_t kMostStoreKeys = RunLimits::kMostStoreKeys;
+constexpr std::uint32_t kMostCalls = RunLimits::kMostCalls;
+constexpr std::uint32_t kMostPlacements = RunLimits::kMostPlacements;
+constexpr std::uint32_t kMostCarParts = RunLimits::kMostCarParts;
+constexpr int kLargestDisplay = RunLimits::kLargestDisplay;
 
 std::uint8_t bits(const std::array<bool, 2>& b) { return static_cast<std::uint8_t>(b[0] | (b[1] << 1)); }
 
 }  // namespace
+
+bool isPlayerCall(const OutsideCall& c) {
+  if (c.path.empty()) return false;  // a press is of one control, never of whatever comes first
+  if (c.type == "Button")
+    return !c.argument && (c.operation == "click" || c.operation == "press" || c.operation == "release");
+  return c.type == "Slider" && c.operation == "setValue" && c.argument.has_value();
+}
 
 std::string thisBuild() { return "lumora " LUMORA_VERSION " (" __VERSION__ ")"; }
 
@@ -118,13 +123,25 @@ void RunWriter::frame(const RunFrame& f) {
   previous_.input = f.input;
 }
 
-void RunWriter::end(std::string& out, const RunEnd& e) {
-  RunWriter w;
-  w.out_ = &out;
-  w.endRecord(e);
+void RunWriter::end(std::string& whole, const RunEnd& e) {
+  endRecord(whole, e);
+  RunChecksum sum;
+  sum.add(whole.data(), whole.size());
+  appendChecksum(whole, sum);
 }
 
-void RunWriter::endRecord(const RunEnd& e) {
+void RunWriter::endRecord(std::string& tail, const RunEnd& e) {
+  RunWriter w;
+  w.out_ = &tail;
+  w.endPart(e);
+}
+
+void RunWriter::appendChecksum(std::string& out, const RunChecksum& sum) {
+  std::uint64_t v = sum.value();
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void RunWriter::endPart(const RunEnd& e) {
   u8(kEndTag);
   text(e.scene);
   u32(static_cast<std::uint32_t>(e.level));
@@ -150,6 +167,7 @@ void RunReader::fail(const std::string& what) const {
 void RunReader::bytes(void* p, std::size_t n) {
   if (!in_.read(static_cast<char*>(p), static_cast<std::streamsize>(n))) fail("the file ends early");
   at_ += n;
+  sum_.add(p, n);
 }
 
 std::uint8_t RunReader::u8() {
@@ -222,19 +240,20 @@ RunHeader RunReader::header() {
   bytes(magic, sizeof magic);
   if (std::memcmp(magic, kMagic, sizeof magic) != 0) fail("not a Lumora run file");
   std::uint32_t version = u32();
-  if (version != kRunFormatVersion) {
+  version_ = version;
+  if (version != kRunFormatVersion && version != 1) {
     fail("a run file of format " + std::to_string(version) + "; this Lumora reads format " +
          std::to_string(kRunFormatVersion));
   }
   RunHeader h;
   h.build = text(kLongestName, "a build name");
   if (h.build != thisBuild()) {
-    throw RunFileError("recorded by " + h.build + "; this is " + thisBuild() +
+    throw RunFileError("recorded by " + printable(h.build) + "; this is " + thisBuild() +
                        ", which may play it differently, so it is not played");
   }
   h.seed = u64();
   h.startScene = text(kLongestName, "a scene name");
-  if (!isPlainAssetName(h.startScene)) fail("\"" + h.startScene + "\" is not a scene name");
+  if (!isPlainAssetName(h.startScene)) fail("\"" + printable(h.startScene) + "\" is not a scene name");
   std::uint32_t keys = count(kMostStoreKeys, "saved keys");
   for (std::uint32_t i = 0; i < keys; ++i) {
     std::string key = text(kLongestName, "a saved key");
@@ -252,12 +271,18 @@ bool RunReader::nextFrame(RunFrame& f) {
     return false;
   }
   if (tag != kFrameTag) fail("expected a frame or the end");
+  if (frames_ >= RunLimits::kMostFrames) fail("more than " + std::to_string(RunLimits::kMostFrames) + " frames");
   std::uint8_t changes = u8();
   if (changes >> 5) fail("a frame with parts this format does not have");
   f = previous_;
   if (changes & kNewDt) {
     f.dt = f64();
     if (f.dt < 0) fail("a frame of negative time");
+    // Format 1 kept a frame's time as the window measured it; the world plays no more of it
+    // than kLongestFrame, so that is what it is read as.
+    const double longest = version_ == 1 ? RunLimits::kLongestOldFrame : RunLimits::kLongestFrame;
+    if (f.dt > longest) fail("a frame of " + std::to_string(f.dt) + " s, longer than any frame plays");
+    f.dt = std::min(f.dt, RunLimits::kLongestFrame);
   }
   if (changes & kNewDisplay) {
     std::uint32_t w = u32(), h = u32();
@@ -290,7 +315,9 @@ bool RunReader::nextFrame(RunFrame& f) {
     std::uint8_t has = u8();
     if (has > 1) fail("expected 0 or 1 for whether a call has an argument");
     float argument = f32();
+    if (!has && argument != 0) fail("an argument given to a call that has none");
     c.argument = has ? std::optional<float>(argument) : std::nullopt;
+    if (!isPlayerCall(c)) fail("a call no player can make (" + printable(c.type + "." + c.operation) + ")");
   }
   f.placements.resize((changes & kPlacements) ? count(kMostPlacements, "placements in a frame") : 0);
   for (RunPlacement& p : f.placements) p = placement();
@@ -302,7 +329,7 @@ RunEnd RunReader::end() {
   if (!endSeen_) fail("the end record is read after the frames");
   RunEnd e;
   e.scene = text(kLongestName, "a scene name");
-  if (!isPlainAssetName(e.scene)) fail("\"" + e.scene + "\" is not a scene name");
+  if (!isPlainAssetName(e.scene)) fail("\"" + printable(e.scene) + "\" is not a scene name");
   std::uint32_t level = u32();
   if (level < 1 || level > 4) fail("a speed level outside 1..4");
   e.level = static_cast<int>(level);
@@ -316,10 +343,16 @@ RunEnd RunReader::end() {
   e.car.resize(count(kMostCarParts, "car models"));
   for (RunCarPart& part : e.car) {
     part.model = text(kLongestName, "a model name");
-    if (!isPlainAssetName(part.model)) fail("\"" + part.model + "\" is not a model name");
+    if (!isPlainAssetName(part.model)) fail("\"" + printable(part.model) + "\" is not a model name");
     part.color = vec();
     part.local = placement();
     part.scale = vec();
+  }
+  if (version_ >= 2) {
+    const std::uint64_t expected = sum_.value();
+    const std::uint64_t written = u64();
+    if (in_.peek() != std::char_traits<char>::eof()) fail("more after the end record");
+    if (written != expected) fail("the checksum does not match the file: it was changed after it was written");
   }
   if (in_.peek() != std::char_traits<char>::eof()) fail("more after the end record");
   return e;

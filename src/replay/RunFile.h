@@ -29,7 +29,44 @@ struct RunFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::uint32_t kRunFormatVersion = 1;
+/// Format 2 is format 1 with a checksum of the whole file after its end record. Files of format 1
+/// (kept before the checksum) are still read.
+inline constexpr std::uint32_t kRunFormatVersion = 2;
+
+/// What a run file may hold at most, for the writer and the reader alike: the recorder keeps no
+/// run that passes one of them (and says so), so that every run it keeps can be read back. Far
+/// past any real game, small enough that nothing a file says makes a reader spend much.
+struct RunLimits {
+  static constexpr std::size_t kLongestName = 1024;       ///< bytes of a name, key or build
+  static constexpr std::uint32_t kMostStoreKeys = 10000;  ///< saved keys in the header
+  static constexpr std::uint32_t kMostCalls = 256;        ///< presses of controls in one frame
+  static constexpr std::uint32_t kMostPlacements = 20;    ///< per frame: a frame runs at most 17 fixed steps
+  static constexpr std::uint32_t kMostCarParts = 64;      ///< models of the car's look
+  static constexpr int kLargestDisplay = 16384;           ///< pixels a side
+  /// Seconds a frame may take: what World::frame lets one frame add to the game's time.
+  static constexpr double kLongestFrame = 1.0 / 3;
+  /// Seconds a frame of format 1 may say it took (read as kLongestFrame, as the world plays it).
+  static constexpr double kLongestOldFrame = 60;
+  /// Frames in a file: four hours of play at 250 frames a second.
+  static constexpr std::uint32_t kMostFrames = 4u * 3600 * 250;
+  /// Fixed steps of one run: 30 minutes of driving.
+  static constexpr std::uint32_t kMostRunSteps = 30 * 60 * 50;
+  /// Bytes of a whole file.
+  static constexpr std::uintmax_t kLargestFile = 64u << 20;
+};
+
+/// The checksum a run file ends with: 64-bit FNV-1a over every byte before it. Any one byte
+/// changed changes it.
+class RunChecksum {
+ public:
+  void add(const void* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) hash_ = (hash_ ^ static_cast<const unsigned char*>(p)[i]) * 0x100000001b3ull;
+  }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
 
 /// The program and build that recorded a run: a run is only ever played by the same one, as
 /// another may simulate the game differently.
@@ -62,6 +99,7 @@ struct RunCarPart {
   Vec3 color{1, 1, 1};
   RunPlacement local;
   Vec3 scale{1, 1, 1};
+  bool operator==(const RunCarPart&) const = default;
 };
 
 struct RunEnd {
@@ -83,11 +121,16 @@ class RunWriter {
   /// name) are left out, since the reader refuses them and the run would be lost.
   void header(const RunHeader& h);
   void frame(const RunFrame& f);
-  static void end(std::string& out, const RunEnd& e);
+  /// Ends the whole file in `whole`: the end record, then the checksum of all of it.
+  static void end(std::string& whole, const RunEnd& e);
+  /// The end record alone, onto the last part of a file whose start is elsewhere; the file is
+  /// closed by appendChecksum with the checksum of everything before it.
+  static void endRecord(std::string& tail, const RunEnd& e);
+  static void appendChecksum(std::string& out, const RunChecksum& sum);
 
  private:
   RunWriter() = default;
-  void endRecord(const RunEnd& e);
+  void endPart(const RunEnd& e);
   void bytes(const void* p, std::size_t n) { out_->append(static_cast<const char*>(p), n); }
   void u8(std::uint8_t v) { bytes(&v, 1); }
   void u32(std::uint32_t v) { bytes(&v, 4); }
@@ -103,8 +146,10 @@ class RunWriter {
 };
 
 /// Reads a run file record by record: header(), then nextFrame() until it returns false, then
-/// end(). Each throws RunFileError for anything malformed; a build other than this one is
-/// refused by header() (RunFileError, with both builds named).
+/// end(). Each throws RunFileError for anything malformed or past RunLimits; a build other than
+/// this one is refused by header() (RunFileError, with both builds named), and a file whose
+/// checksum does not match by end(). A frame's calls are only what a player can do: clicks,
+/// presses and releases of a Button and moves of a Slider, each naming its control's path.
 class RunReader {
  public:
   explicit RunReader(std::istream& in) : in_(in) {}
@@ -132,7 +177,14 @@ class RunReader {
   std::uint64_t at_ = 0;  ///< bytes read so far
   bool endSeen_ = false;
   std::uint32_t frames_ = 0;
+  std::uint32_t version_ = kRunFormatVersion;
+  RunChecksum sum_;  ///< of the bytes read so far
 };
+
+/// Whether a call is one a player can make with the pointer: a click, press or release of a
+/// Button, or a Slider moved, on the control its path names. An input script's `call` of an
+/// operation is none: a run holds only what a player can do.
+bool isPlayerCall(const OutsideCall& call);
 
 /// The end record of the run in `in`, reading the whole file through (throws RunFileError).
 RunEnd readRunEnd(std::istream& in);

@@ -1,7 +1,9 @@
 #include "replay/RunPlayer.h"
 
 #include "platform/input/Input.h"
+#include "platform/scene/DataFile.h"
 #include "platform/scene/World.h"
+#include "replay/Recorder.h"
 
 namespace lumora {
 
@@ -28,8 +30,17 @@ bool RunPlayer::next(double& dt) {
   if (setsDisplay_) world_.display().setActualSize(frame_.width, frame_.height);
   world_.input().setPending(frame_.input);
   if (!frame_.calls.empty()) {
-    world_.post([this, calls = frame_.calls] {
-      for (const OutsideCall& c : calls) world_.deliver(c);
+    world_.post([this, calls = frame_.calls, frame = index_] {
+      for (const OutsideCall& c : calls) {
+        // Only a press the player could make then: a control that is shown and takes the pointer.
+        if (!pressableControl(world_, c)) {
+          if (difference_.empty())
+            difference_ =
+                "frame " + std::to_string(frame) + ": presses " + printable(c.path) + ", which is not there to press";
+          return;
+        }
+        world_.deliver(c);
+      }
     });
   }
   placement_ = 0;
@@ -84,6 +95,8 @@ std::string RunPlayer::finish() {
   }
   if (!(last_ == end_.finalPlacement))
     return "the car ends at " + text(last_) + "; the file says " + text(end_.finalPlacement);
+  // The ghost is drawn as the file says the car looked: only as the car the run drove.
+  if (watch_.car() != end_.car) return "the car looks otherwise than the file says";
   return "";
 }
 

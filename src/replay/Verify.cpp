@@ -49,14 +49,17 @@ ReplaySession::ReplaySession(std::istream& in, const std::string& name, const fs
 }
 
 Verified verifyRun(std::istream& in, const std::string& name, const fs::path& assets, std::ostream& log,
-                   const std::function<void(Registry&)>& extraComponents, const std::function<bool()>& keepGoing) {
+                   const std::function<void(Registry&)>& extraComponents, const KeepGoing& keepGoing) {
   ReplaySession r(in, name, assets, log, extraComponents);
   try {
     r.world.loadSceneNow(r.header.startScene);
     RunPlayer player(r.world, r.reader, true);
     double dt = 0;
     while (player.next(dt)) {
-      if (keepGoing && !keepGoing()) throw VerifyStopped{name + ": given up before its end"};
+      if (keepGoing && !keepGoing(player.framesReadied() - 1)) {
+        throw VerifyStopped(name + ": verification stopped after " + std::to_string(player.framesReadied() - 1) +
+                            " frames");
+      }
       r.world.frame(dt);
     }
     Verified v;

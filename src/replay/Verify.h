@@ -7,6 +7,7 @@
 //     Verified v = verifyRun(in, file.string(), assets, std::cerr);
 //     if (v.difference.empty()) ...;  // plays as claimed, and scores v.score
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -51,22 +52,24 @@ struct ReplaySession {
   World world;
 };
 
+/// A verification stopped by its caller (verifyRun's keepGoing said no) before the run's end.
+struct VerifyStopped : VerifyError {
+  explicit VerifyStopped(const std::string& message) : VerifyError(1, message) {}
+};
+
+/// Asked before each frame is played, with the frames played so far: false stops the
+/// verification (VerifyStopped). A caller with a budget of time or frames says when it is spent.
+using KeepGoing = std::function<bool(std::uint32_t framesPlayed)>;
+
 struct Verified {
   std::string difference;  ///< "" when the run plays as the file says
   float score = 0;         ///< as played again
   RunEnd claimed;
 };
 
-/// A verification given up because its caller's `keepGoing` said so (the board's time limit).
-struct VerifyStopped : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-/// Plays the run in `in` again headless, from its first frame to its last. Throws VerifyError.
-/// `keepGoing`, when given, is asked before every frame; once it says false the run is given up
-/// with VerifyStopped.
+/// Plays the run in `in` again headless, from its first frame to its last. Throws VerifyError,
+/// and VerifyStopped when `keepGoing` (if given) says to stop.
 Verified verifyRun(std::istream& in, const std::string& name, const std::filesystem::path& assets, std::ostream& log,
-                   const std::function<void(Registry&)>& extraComponents = {},
-                   const std::function<bool()>& keepGoing = {});
+                   const std::function<void(Registry&)>& extraComponents = {}, const KeepGoing& keepGoing = {});
 
 }  // namespace lumora

@@ -4,6 +4,7 @@
 #include "settings/MusicScript.h"
 #include "settings/SettingsMenu.h"
 #include "settings/boardSwitch.h"
+#include "settings/keyBindings.h"
 
 namespace lumora {
 
@@ -12,6 +13,7 @@ void registerSettingsComponents(Registry& registry) {
   registry.add<MusicScript>("MusicScript");
   registry.add<MusicMasterMaster>("MusicMasterMaster");
   registry.add<boardSwitch>("boardSwitch");
+  registry.add<keyBindings>("keyBindings");
 }
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 #include "core/SpeedSettings.h"
 #include "effects/fadeInOut.h"
 #include "garage/ShopMenu.h"
+#include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
@@ -197,6 +198,7 @@ void SettingsMenuT<Track>::showCredits() {
 
 template <class Track>
 void SettingsMenuT<Track>::hideCredits() {
+  setText(linkNote, "");
   swapPanel(CreditsText, false);
 }
 
@@ -280,13 +282,28 @@ void SettingsMenuT<Track>::Res4k() {
 // The addresses are scene data: the application opens only http and https addresses and
 // refuses anything else with a note.
 template <class Track>
+void SettingsMenuT<Track>::openLink(const std::string& url) {
+  Application& app = world().application();
+  const std::size_t before = app.openedUrls().size();
+  if (app.openUrl(url)) {
+    setText(linkNote, "");
+    return;
+  }
+  // The console's note is out of a player's sight: the screen says it too. An address that
+  // passed the checks is named, so the player can open it another way.
+  const bool checked = app.openedUrls().size() > before;
+  setText(linkNote, checked ? "No web browser opened it. The page is at " + app.openedUrls().back()
+                            : std::string("This link cannot be opened."));
+}
+
+template <class Track>
 void SettingsMenuT<Track>::linkToOrvanto() {
-  world().application().openUrl(orvantoUrl);
+  openLink(orvantoUrl);
 }
 
 template <class Track>
 void SettingsMenuT<Track>::linkToKelvio() {
-  world().application().openUrl(kelvioUrl);
+  openLink(kelvioUrl);
 }
 
 template <class Track>
@@ -325,6 +342,7 @@ void SettingsMenuT<Track>::describe(TypeBuilder<SettingsMenuT>& t) {
       .field("shopMenu", &SettingsMenuT::shopMenu)
       .field("orvantoUrl", &SettingsMenuT::orvantoUrl)
       .field("kelvioUrl", &SettingsMenuT::kelvioUrl)
+      .field("linkNote", &SettingsMenuT::linkNote)
       .operation("Volyymi", &SettingsMenuT::Volyymi)
       .operation("Graffat", &SettingsMenuT::Graffat)
       .operation("Musat", &SettingsMenuT::Musat)

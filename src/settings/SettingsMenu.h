@@ -57,6 +57,7 @@ class SettingsMenuT : public Component {
   ObjectRef shopMenu;             ///< the object carrying the shop, which removes the car
   std::string orvantoUrl;         ///< the composer's web site: an http(s) address or a page of assets/pages
   std::string kelvioUrl;          ///< the maker's page: an http(s) address or a page of assets/pages
+  Ref<Text> linkNote;             ///< says on screen when a link could not be opened; blank otherwise
 
   // Graphics, music and volume
   void Volyymi(float volume);
@@ -101,6 +102,8 @@ class SettingsMenuT : public Component {
   MusicScript* findMusic();
   /// Shows `panel` in place of the settings controls (or the controls in place of it).
   void swapPanel(const ObjectRef& panel, bool showPanel);
+  /// Opens a link; when no browser takes it, `linkNote` says so and where the page is.
+  void openLink(const std::string& url);
   /// Starts the cross-fade just before the reload that follows an erase.
   Routine FadeBeforeReload();
 

@@ -30,7 +30,11 @@ ProcessResult playRuns(const std::filesystem::path& data, int seconds, const std
 
 void expectSavedAsPlayed(const ProcessResult& played, const std::filesystem::path& data) {
   EXPECT_EQ(played.status, 0) << played.err;
-  EXPECT_EQ(played.err, "");
+  // The progress is saved whole; the runs, which the disk has no room for, stop being recorded,
+  // and the game says so once.
+  EXPECT_TRUE(played.err.empty() || (played.err.starts_with("lumora: recording stopped: the disk of ") &&
+                                     played.err.find('\n') == played.err.size() - 1))
+      << played.err;
   ProcessResult saved = runLumora({"store", "list", "--data-dir", data.string()});
   ASSERT_EQ(saved.status, 0) << saved.err;
   auto inMemory = nlohmann::json::parse(played.out);

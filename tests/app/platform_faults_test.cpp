@@ -53,6 +53,38 @@ TEST(PlatformFaults, ASecondGameOnTheSaveIsRefusedAndTheFirstKeepsItsProgress) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "shot.png"));
 }
 
+// While a game runs, what only reads reads (the database's log lets readers in); what writes is refused.
+TEST(PlatformFaults, ReadersReadWhileAGameRunsAndOnlyWritersAreRefused) {
+  TempDir dir;
+  const std::string data = dir.path().string();
+  ASSERT_EQ(runLumora({"store", "set", "ennatys1", "1234", "--data-dir", data}).status, 0);
+  std::filesystem::create_directories(dir.path() / "runs");
+  std::ofstream(dir.path() / "runs" / "LumoraScene-2.run") << "not a run";
+  auto game = DataDirLock::tryAcquire(dir.path());
+  ASSERT_TRUE(game);
+  const std::string out = (dir.path() / "out.run").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{{{"store", "get", "ennatys1"}, 0},
+                                         {{"store", "list"}, 0},
+                                         {{"runs", "list"}, 0},
+                                         {{"runs", "export", "LumoraScene-2", out}, 0},
+                                         {{"store", "set", "ennatys1", "1"}, 1},
+                                         {{"store", "erase"}, 1}}) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data-dir", data});
+    ProcessResult r = runLumora(args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << ": " << r.err;
+    if (c.args[1] == "get") {
+      EXPECT_EQ(r.out, "1234\n");
+    }
+  }
+  game.reset();
+  EXPECT_EQ(runLumora({"store", "get", "ennatys1", "--data-dir", data}).out, "1234\n");
+}
+
 // A file to write is tried before the game starts: a name that cannot be written costs no run,
 // which would write the settings it applies to the store.
 TEST(PlatformFaults, AnUnwritableOutputFileIsRefusedBeforeTheRun) {

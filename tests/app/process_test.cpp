@@ -129,6 +129,15 @@ TEST(Program, RefusesKeysThatAreNotTextAndListsThoseInTheFile) {
     EXPECT_EQ(r.status, 2) << args[1];
     EXPECT_NE(r.err.find("is not UTF-8 text"), std::string::npos) << r.err;
   }
+  // Nor may a key be empty, or hold control bytes that would reach a terminal listing it.
+  for (const auto& [key, says] : std::vector<std::pair<std::string, std::string>>{
+           {"", "a key cannot be empty"},
+           {"a\x1b[31mred", "the key \"a\\x1B[31mred\" holds control characters"},
+           {"tab\there", "holds control characters"}}) {
+    ProcessResult r = runLumora({"store", "set", key, "1", "--data-dir", data.string()});
+    EXPECT_EQ(r.status, 2) << says;
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+  }
   EXPECT_FALSE(std::filesystem::exists(data));
 
   std::ostringstream log;

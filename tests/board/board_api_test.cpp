@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "BoardServer.h"
 #include "board/Identity.h"
+#include "support/BoardServer.h"
 
 namespace lumora::test {
 namespace {
@@ -221,6 +221,15 @@ TEST_P(BoardApi, LimitsPerKeyAndPerAddressAnswer429WithRetryAfter) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 429);
   EXPECT_TRUE(res->has_header("Retry-After"));
+
+  // Behind a proxy on this machine, each address it forwards for has a limit of its own.
+  BoardProcess proxied(backend->url(), {"--address-rate", "6", "--workers", "0", "--forwarded-for"});
+  auto p = proxied.client();
+  auto from = [&](const std::string& chain) { return p->Get("/v1/health", {{"X-Forwarded-For", chain}})->status; };
+  EXPECT_EQ(from("10.0.0.1"), 200);
+  EXPECT_EQ(from("10.0.0.1"), 429);
+  EXPECT_EQ(from("10.0.0.1, 10.0.0.2"), 200) << "the proxy's own entry is the last";
+  EXPECT_EQ(from("10.0.0.3, 10.0.0.2"), 429) << "what the client wrote before it counts for nothing";
 }
 
 TEST_P(BoardApi, AClientThatStopsMidRequestIsCutOff) {

@@ -2,10 +2,10 @@
 // settled exactly once however its verifiers die), and the verifier's time limit.
 #include <gtest/gtest.h>
 
-#include "BoardServer.h"
 #include "board/Board.h"
 #include "board/Identity.h"
 #include "board/Verifier.h"
+#include "support/BoardServer.h"
 
 namespace lumora::test {
 namespace {

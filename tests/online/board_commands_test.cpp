@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "../board/BoardServer.h"
 #include "online/BoardFiles.h"
+#include "support/BoardServer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 

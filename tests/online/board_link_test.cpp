@@ -10,10 +10,10 @@
 #include <functional>
 #include <thread>
 
-#include "../board/BoardServer.h"
 #include "online/BoardClient.h"
 #include "online/BoardLink.h"
 #include "replay/KeptRuns.h"
+#include "support/BoardServer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 

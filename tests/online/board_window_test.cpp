@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "../board/BoardServer.h"
 #include "online/BoardFiles.h"
+#include "support/BoardServer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -31,13 +31,15 @@ test::ProcessResult playInAWindow(const fs::path& data, const fs::path& shot, co
                          o);
 }
 
-/// Pixels of the card's gold in the band of its board line (the card's line under the unlock).
+/// Pixels of the card's gold in the band of its board line at 1280 x 720: the card's line under
+/// the unlock, 228 reference pixels below the screen's middle (tools/make_scenes.py's CARD and
+/// CardBoard), which is 512 of 720 from the top.
 int goldInTheBoardLine(const fs::path& shot) {
   int width = 0, height = 0, channels = 0;
   unsigned char* data = stbi_load(shot.c_str(), &width, &height, &channels, 3);
   if (!data) return -1;
   int gold = 0;
-  for (int y = 370; y < 396 && y < height; ++y) {
+  for (int y = 500; y < 525 && y < height; ++y) {
     for (int x = 380; x < 900 && x < width; ++x) {
       const unsigned char* p = data + (y * width + x) * 3;
       gold += p[0] > 200 && p[1] > 160 && p[2] < 130;
@@ -58,7 +60,7 @@ TEST(BoardWindow, ANewcomerOptsInPlaysSeesTheRankAndRacesTheBest) {
   test::ProcessResult r = playInAWindow(data, dir.path() / "card.png",
                                         "0.5 click OpenSettings\n1 click BoardSwitch\n1.5 click OK\n"
                                         "2 click SettingsBackButton\n3 key Space\n",
-                                        address, 40);
+                                        address, 32);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find(*BoardFiles(data).key()), std::string::npos) << "the key is never said";
   std::vector<BoardRunRecord> runs = BoardFiles(data).runs();
@@ -76,7 +78,7 @@ TEST(BoardWindow, ANewcomerOptsInPlaysSeesTheRankAndRacesTheBest) {
 
   // Without opting in, the card has no board line.
   TempDir other;
-  r = playInAWindow(other.path() / "data", other.path() / "card.png", "3 key Space\n", address, 33);
+  r = playInAWindow(other.path() / "data", other.path() / "card.png", "3 key Space\n", address, 26);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(goldInTheBoardLine(other.path() / "card.png"), 0);
   EXPECT_FALSE(BoardFiles(other.path() / "data").key());

@@ -30,7 +30,8 @@ struct Sample {
     steering.input.horizontalTarget = -0.5f;
     steering.input.pointer = {10, 20};
     steering.input.down[0] = true;
-    steering.calls = {{"Canvas/Menu/Play", 2, "Button", "click", std::nullopt}, {"", 0, "Slider", "setValue", -12.5f}};
+    steering.calls = {{"Canvas/Menu/Play", 2, "Button", "click", std::nullopt},
+                      {"Canvas/Settings/Volume", 0, "Slider", "setValue", -12.5f}};
     steering.placements = {{{1, 2, 3}, {0, 0.6f, 0, 0.8f}}, {{1, 2, 4}, {0, 0, 0, 1}}};
     frames = {still, steering, steering, still};
     end = {"ProvingGround", 3, 1, 4, 123, {{1, 2, 4}, {0, 0, 0, 1}}, {{"car", {1, 0, 0}, {{0, 1, 0}, {}}, {2, 2, 2}}}};
@@ -137,6 +138,24 @@ std::vector<Damage> damages() {
        "is not a scene name"},
       {"a frame of no number", written([](Sample& s) { s.frames[1].dt = std::nan(""); }), "not finite"},
       {"a frame of negative time", written([](Sample& s) { s.frames[1].dt = -1; }), "negative time"},
+      {"a frame of days", written([](Sample& s) { s.frames[1].dt = 1e6; }), "longer than any frame plays"},
+      {"a frame past any number of seconds", written([](Sample& s) { s.frames[1].dt = 1e300; }),
+       "longer than any frame plays"},
+      {"an operation called, as no player can", written([](Sample& s) {
+         s.frames[1].calls = {{"Spawners", 0, "SnowmanSpawner", "SpawnUkko1", std::nullopt}};
+       }),
+       "a call no player can make (SnowmanSpawner.SpawnUkko1)"},
+      {"a press of whatever button comes first", written([](Sample& s) {
+         s.frames[1].calls = {{"", 0, "Button", "click", std::nullopt}};
+       }),
+       "a call no player can make"},
+      {"a byte changed after it was written",
+       [](Sample& s) {
+         std::string b = s.bytes();
+         b[b.size() - 20] ^= 1;
+         return b;
+       },
+       "the checksum does not match"},
       {"an axis pushed past full", written([](Sample& s) { s.frames[1].input.horizontalTarget = 2; }), "outside -1..1"},
       {"a pointer at no place", written([](Sample& s) { s.frames[1].input.pointer.x = nan; }), "not finite"},
       {"a display of no size", written([](Sample& s) { s.frames[1].width = 0; }), "display size"},
@@ -158,6 +177,20 @@ std::vector<Damage> damages() {
        "is not a model name"},
       {"bytes after the end", [](Sample& s) { return s.bytes() + "x"; }, "more after the end record"},
   };
+}
+
+// Runs kept before the checksum (format 1) read as they did, and a frame the window measured
+// longer than the world plays is read as the part of it that the world plays.
+TEST(RunFile, AFileOfTheFormatBeforeTheChecksumStillReads) {
+  Sample s;
+  s.frames[1].dt = 2.5;
+  std::string b = s.bytes();
+  b.resize(b.size() - 8);
+  b[8] = 1;
+  Read got = readAll(b);
+  EXPECT_EQ(got.end.score, 123);
+  EXPECT_EQ(got.frames[1].dt, RunLimits::kLongestFrame);
+  EXPECT_THROW(readAll(b + "12345678"), RunFileError) << "format 1 has no checksum to end with";
 }
 
 class RunFileDamage : public ::testing::TestWithParam<Damage> {};

@@ -35,6 +35,15 @@ struct Result {
   std::string out, err;
 };
 
+// The bytes of a run file with its checksum made anew, as someone editing it on purpose would.
+std::string resealed(std::string bytes) {
+  bytes.resize(bytes.size() - 8);
+  RunChecksum sum;
+  sum.add(bytes.data(), bytes.size());
+  RunWriter::appendChecksum(bytes, sum);
+  return bytes;
+}
+
 Result lumora(std::vector<std::string> args) {
   std::ostringstream out, err;
   int status = runCommandLine(args, out, err);
@@ -106,7 +115,7 @@ TEST(Runs, VerifyCatchesAnEditedRunAndRefusesAMalformedOne) {
   std::istringstream in(good);
   const RunEnd end = readRunEnd(in);
   // Rewrite the run with a higher claimed score: the frames are as played, the claim is not.
-  std::string frames = good.substr(0, good.rfind(std::string(1, 'E') + std::string("\x0d\0\0\0", 4)));
+  const std::string frames = good.substr(0, good.rfind(std::string(1, 'E') + std::string("\x0d\0\0\0", 4)));
   std::string claim = frames;
   RunEnd inflated = end;
   inflated.score += 1000;
@@ -119,6 +128,12 @@ TEST(Runs, VerifyCatchesAnEditedRunAndRefusesAMalformedOne) {
   std::size_t at = moved.find(pattern);
   ASSERT_NE(at, std::string::npos);
   moved[at] ^= 1;
+  // The car's look edited: the ghost would load a model that is not there.
+  RunEnd renamed = end;
+  ASSERT_FALSE(renamed.car.empty());
+  renamed.car[0].model += "x";
+  std::string relooked = frames;
+  RunWriter::end(relooked, renamed);
 
   struct Row {
     const char* what;
@@ -129,7 +144,9 @@ TEST(Runs, VerifyCatchesAnEditedRunAndRefusesAMalformedOne) {
   for (const Row& row : std::vector<Row>{
            {"as played", good, 0, ""},
            {"a score claimed that was not won", claim, 1, "the file claims"},
-           {"a car moved by hand", moved, 1, "where the file says"},
+           {"a car moved by hand", resealed(moved), 1, "where the file says"},
+           {"a car moved, its checksum left", moved, 2, "the checksum does not match"},
+           {"a car that looks like none driven", relooked, 1, "the car looks otherwise"},
            {"cut short", good.substr(0, good.size() / 2), 2, "the file ends early"},
            {"not a run at all", "hello", 2, "the file ends early"},
        }) {
@@ -139,6 +156,37 @@ TEST(Runs, VerifyCatchesAnEditedRunAndRefusesAMalformedOne) {
   }
   Result pipe = lumora({"verify", "/dev/zero"});
   EXPECT_EQ(pipe.status, 2) << "a device is no run file";
+}
+
+// A run holds only what a player can do. Operation calls of an input script (a snowman placed at
+// will, in a game that has one) are none of it: the game keeps no run after one, and says so once;
+// a file that holds one is refused, and a press of a control not shown then is a difference.
+TEST(Runs, OnlyWhatAPlayerCanDoIsKeptOrPlayed) {
+  Games g;
+  Result called = g.play("0.5 call SnowmanSpawner.SpawnUkko1\n0.6 call SnowmanSpawner.SpawnUkko1\n1 key Space\n");
+  EXPECT_EQ(called.status, 0) << called.err;
+  EXPECT_FALSE(fs::exists(g.kept)) << "no run is kept after a call no player can make";
+  const std::string said = "no run of this game is kept: it was played with a call of SnowmanSpawner.SpawnUkko1";
+  EXPECT_NE(called.err.find(said), std::string::npos) << called.err;
+  EXPECT_EQ(called.err.find(said), called.err.rfind(said)) << "said once";
+
+  ASSERT_EQ(g.play(kStraight).status, 0);
+  std::istringstream in(g.bytes(g.kept));
+  RunReader reader(in);
+  std::string bytes;
+  RunWriter writer(bytes);
+  writer.header(reader.header());
+  RunFrame f;
+  for (int i = 0; reader.nextFrame(f); ++i) {
+    // The shop's close button, pressed while the shop is not open.
+    if (i == 5) f.calls.push_back({"Canvas/ShopScreen/Close", 0, "Button", "click", std::nullopt});
+    writer.frame(f);
+  }
+  RunWriter::end(bytes, reader.end());
+  Result v = lumora({"verify", g.write("hidden.run", bytes).string()});
+  EXPECT_EQ(v.status, 1) << v.err;
+  EXPECT_NE(v.err.find("frame 5: presses Canvas/ShopScreen/Close, which is not there to press"), std::string::npos)
+      << v.err;
 }
 
 TEST(Runs, ExportAndImportCopyAKeptRunOutAndInOnlyWhenItIsBetter) {
@@ -201,6 +249,41 @@ TEST(Runs, AnExportThatCannotBeWrittenWholeFailsAndLeavesNothingBehind) {
   EXPECT_EQ(g.bytes(old), "an older run");
 }
 
+// FILE a link: the export is refused, and what the link points to stays as it was.
+TEST(Runs, AnExportNeverWritesThroughALink) {
+  Games g;
+  ASSERT_EQ(g.play(kStraight).status, 0);
+  const fs::path target = g.write("precious.txt", "precious"), link = g.dir.path() / "link.run";
+  fs::create_symlink(target, link);
+  Result r = lumora({"runs", "export", "ProvingGround-2", link.string(), "--data-dir", g.data.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("it is a link"), std::string::npos) << r.err;
+  EXPECT_EQ(g.bytes(target), "precious");
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A pipe planted as a kept run holds nothing up: the game ends, reads no ghost from it and keeps
+// its own run in its place; runs list names what it cannot read. A file past any run's size is
+// not read at all.
+TEST(Runs, HostileKeptRunsHoldNothingUp) {
+  Games g;
+  fs::create_directories(g.data / "runs");
+  ASSERT_EQ(mkfifo(g.kept.c_str(), 0600), 0);
+  const fs::path big = g.data / "runs" / "LumoraScene-1.run";
+  { std::ofstream out(big); }
+  fs::resize_file(big, RunLimits::kLargestFile + 1);
+  Result listed = lumora({"runs", "list", "--data-dir", g.data.string()});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.err.find("ProvingGround-2.run: is not a plain file; left out"), std::string::npos) << listed.err;
+  EXPECT_NE(listed.err.find("LumoraScene-1.run: is larger than any run file"), std::string::npos) << listed.err;
+  Result played = g.play(kStraight);  // it would hang at its end before
+  EXPECT_EQ(played.status, 0) << played.err;
+  EXPECT_TRUE(fs::is_regular_file(g.kept)) << "the game's run replaces the pipe";
+  ASSERT_EQ(mkfifo((g.data / "runs" / "LumoraScene2-3.run").c_str(), 0600), 0);
+  EXPECT_EQ(lumora({"store", "erase", "--data-dir", g.data.string()}).status, 0);
+  EXPECT_FALSE(fs::exists(g.data / "runs"));
+}
+
 TEST(Runs, TheKeptRunDrivesAGhostUnlessGhostsAreSwitchedOff) {
   Games g;
   ASSERT_EQ(g.play(kStraight).status, 0);
@@ -233,12 +316,44 @@ TEST(Runs, TheKeptRunDrivesAGhostUnlessGhostsAreSwitchedOff) {
   for (const auto& o : scene) EXPECT_NE(o["name"], "ghost") << "no lookup finds the ghost, nor the scene's dump";
 }
 
+// Recording goes on after "Erase data" (which removes runs/ with the progress) and after runs/ is
+// deleted by hand: the next best run is kept in a runs/ made again.
+TEST(Runs, RecordingGoesOnAfterRunsIsErasedOrDeleted) {
+  for (bool byHand : {false, true}) {
+    Games g;
+    TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+    KeptRuns kept(g.data);
+    std::ostringstream log;
+    {
+      Recorder recorder(*w.world, RunHeader{thisBuild(), 5, "ProvingGround", {}}, kept, log);
+      w.world->loadSceneNow("ProvingGround");
+      w.frames(60);
+      if (byHand) {
+        fs::remove_all(g.data / "runs");
+      } else {
+        kept.eraseAll();
+      }
+      ASSERT_FALSE(fs::exists(g.data / "runs"));
+      // A pointer moved in every frame: a block's worth of frames goes to the journal on the way.
+      for (int i = 0; i < 5000; ++i) {
+        w.input.setPointer({static_cast<float>(i % 7), 0});
+        w.frames(1);
+      }
+      w.input.pressKey(Key::Space);
+      w.frames(60 * 8);
+    }
+    EXPECT_TRUE(fs::exists(g.kept)) << (byHand ? "runs/ deleted by hand: " : "erased: ") << log.str();
+    EXPECT_EQ(log.str(), "");
+  }
+}
+
 TEST(Ghost, DrivesItsPathSeeThroughAndUnfoundByName) {
-  TestWorld w;
+  TestWorld w({}, LUMORA_REAL_ASSETS);
   w.load(R"({"objects": [{"name": "Floor"}]})");
   Ghost ghost;
   std::vector<RunPlacement> path{{{0, 0, 1}, {}}, {{0, 0, 2}, {}}, {{0, 0, 3}, {}}};
-  ghost.start(*w.world, path, {{"car", {1, 1, 1}, {{0, 1, 0}, {}}, {1, 1, 1}}});
+  // A model these assets lack (a kept run put in runs/ by hand) is left out, not drawn.
+  ghost.start(*w.world, path, {{"car", {1, 1, 1}, {{0, 1, 0}, {}}, {1, 1, 1}}, {"car_ree", {1, 1, 1}, {}, {1, 1, 1}}});
   ASSERT_TRUE(ghost.active());
   EXPECT_FALSE(w.find("ghost")) << "no name lookup finds the ghost";
   EXPECT_FALSE(w.find("ghost part"));
@@ -247,7 +362,9 @@ TEST(Ghost, DrivesItsPathSeeThroughAndUnfoundByName) {
     if (o->name() == "ghost part") part = o;
   }
   ASSERT_NE(part, nullptr);
+  EXPECT_EQ(std::ranges::count_if(w.world->objects(), [](GameObject* o) { return o->name() == "ghost part"; }), 1);
   ASSERT_NE(part->get<Model>(), nullptr);
+  EXPECT_EQ(part->get<Model>()->model, "car");
   EXPECT_LT(part->get<Model>()->opacity, 1);
   EXPECT_EQ(part->components().size(), 1u) << "a model and nothing else: it collides with nothing";
   EXPECT_EQ(part->transform().position().z, 1);

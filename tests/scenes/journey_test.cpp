@@ -78,11 +78,11 @@ TEST_F(Journey, TheFirstLaunchStartsAtSpeedTwoWithCarOneHighGraphicsAndTheFirstM
 }
 
 TEST_F(Journey, TheCountrysideLeadsToTheCityThroughItsCarsAndTheGift) {
-  // One autopilot run at speed level 4 (seed 1) scores 1651 with one snowman and crashes about
-  // 33 s in; its notices show from half a second later for 5 s, so 36 s is inside.
+  // One autopilot run at speed level 4 (seed 1) scores 1193 with one snowman and crashes about
+  // 24 s in; its notices show from half a second later for 5 s, so 26 s is inside.
   const std::string levelFourRun = "1.5 click SpeedUp\n1.6 click SpeedUp\n2 key Space\n";
   const std::string run = "2 key Space\n";
-  const double inNotice = 36;
+  const double inNotice = 26;
   set("snowmenSmashed", "9");
   set("totalDrived", "39500");
 
@@ -127,14 +127,15 @@ TEST_F(Journey, TheCountrysideLeadsToTheCityThroughItsCarsAndTheGift) {
 }
 
 TEST_F(Journey, ACitySessionUnlocksTheCityCars) {
-  // The autopilot's level-3 run in the City (seed 1) scores 2873 with two near-missed elves and
-  // three presents and crashes about 47.5 s in: 50 s is inside its notice. The presents stand on
-  // straights within reach of a car keeping to the road, so one run takes the last one needed.
-  set("presentsCollected", "9");
+  // The autopilot's level-3 run in the City (seed 1) scores 2951 with two near-missed elves and
+  // a snowman and crashes about 55 s in: 57 s is inside its notice. It keeps to the middle of the
+  // road, where no present stands (going for one is the player's choice), so the presents'
+  // count is preset at its threshold and the run brings the near miss that is still needed.
+  set("presentsCollected", "10");
   set("nearMisses", "9");
   set("totalDrived", "79500");
   Launch session =
-      play(kCity, "1.5 click OpenShop\n1.6 click Car5\n1.7 click Close\n1.8 click SpeedUp\n2 key Space\n", 50);
+      play(kCity, "1.5 click OpenShop\n1.6 click Car5\n1.7 click Close\n1.8 click SpeedUp\n2 key Space\n", 57);
   ASSERT_TRUE(session.store.contains("ennatys7")) << "the run ended\n" << session.store;
   EXPECT_FALSE(session.store.contains("carSave2")) << "car 5 was locked before the run";
   EXPECT_GE(session.store["ennatys7"].get<float>(), 1200);

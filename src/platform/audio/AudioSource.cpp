@@ -20,6 +20,7 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .field("duckMusic", &AudioSource::duckMusic)
+      .field("pitch", &AudioSource::pitch)
       .operation("Play", &AudioSource::play)
       .operation("Stop", &AudioSource::stop);
 }

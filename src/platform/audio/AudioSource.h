@@ -17,6 +17,7 @@ class AudioSource : public Component {
   bool loop = false;         ///< true: plays until stopped; false: once through the clip
   bool playOnAwake = false;  ///< starts playing each time the object is shown
   float duckMusic = 0;       ///< decibels, 0..40: the music drops this far while this clip sounds (a crash)
+  float pitch = 1;           ///< for a looping clip, its playback rate: 1 as recorded, 2 an octave up (0.25..4)
 
   void play();
   void stop();

@@ -20,12 +20,13 @@ int writeAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string writeFileWhole(const std::filesystem::path& file, std::string_view bytes) {
+std::string writeFileWhole(const std::filesystem::path& file, std::string_view bytes, Links links) {
   std::error_code ec;
-  std::filesystem::path target = std::filesystem::canonical(file, ec);
+  std::filesystem::path target = links == Links::Follow ? std::filesystem::canonical(file, ec) : file;
   if (ec) target = file;  // a new name
   struct stat existing {};
-  bool replacing = stat(target.c_str(), &existing) == 0;
+  bool replacing = (links == Links::Follow ? stat(target.c_str(), &existing) : lstat(target.c_str(), &existing)) == 0;
+  if (replacing && S_ISLNK(existing.st_mode)) return "it is a link, and nothing is written through one";
   // A pipe or device would be replaced by a plain file under its name, which is not what was asked.
   if (replacing && !S_ISREG(existing.st_mode)) return "it is not a plain file";
   std::filesystem::path part = target;

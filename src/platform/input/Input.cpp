@@ -89,7 +89,10 @@ bool Input::keyDown(Key key) const {
   return inFixedStep_ ? k.fixedDown : k.frameDown;
 }
 
-void Input::pressKey(Key key) { keys_[static_cast<std::size_t>(keyIndex(key))].pending = true; }
+void Input::pressKey(Key key) {
+  keys_[static_cast<std::size_t>(keyIndex(key))].pending = true;
+  pendingAny_ = true;
+}
 
 bool Input::button(int index) const { return buttons_[static_cast<std::size_t>(buttonIndex(index))].held; }
 bool Input::buttonDown(int index) const { return buttons_[static_cast<std::size_t>(buttonIndex(index))].down; }
@@ -97,7 +100,7 @@ bool Input::buttonUp(int index) const { return buttons_[static_cast<std::size_t>
 
 void Input::setButton(int index, bool down) {
   ButtonState& b = buttons_[static_cast<std::size_t>(buttonIndex(index))];
-  if (down && !b.pendingHeld) b.pendingDown = true;
+  if (down && !b.pendingHeld) b.pendingDown = pendingAny_ = true;
   if (!down && b.pendingHeld) b.pendingUp = true;
   b.pendingHeld = down;
 }
@@ -140,6 +143,9 @@ void Input::beginFrame(float dt) {
     k.fixedDown = k.fixedDown || k.pending;
     k.pending = false;
   }
+  heard_ = std::move(pendingHeard_);
+  pendingHeard_.clear();
+  anyPressed_ = std::exchange(pendingAny_, false);
   for (ButtonState& b : buttons_) {
     b.held = b.pendingHeld;
     b.down = b.pendingDown;
@@ -178,6 +184,8 @@ void Input::endFrame() {
   }
   frameTyped_.clear();
   for (ButtonState& b : buttons_) b.down = b.up = false;
+  heard_.clear();
+  anyPressed_ = false;
   inFrame_ = false;
 }
 

@@ -20,8 +20,6 @@ using nlohmann::json;
 
 namespace {
 
-struct TooDeep {};
-
 /// nlohmann's message without its "[json.exception.parse_error.101] " tag.
 std::string jsonMessage(const json::exception& e) {
   std::string_view what = e.what();
@@ -84,20 +82,41 @@ std::string readDataFile(const fs::path& file, const std::string& missing) {
   }
 }
 
+namespace {
+
+// Whether lists and objects nest more than `most` levels anywhere in the text, in one pass that
+// skips strings. The parser's own per-value callback did the same at many times the cost.
+bool nestsDeeperThan(const std::string& text, int most) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > most) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 json parseDataJson(const std::string& text, const std::string& file) {
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw LoadError({file + ": is empty (expected JSON)"});
-  // The callback sees every value as it starts, so a deep file stops at its first level too many.
-  auto depthCheck = [](int depth, json::parse_event_t event, json&) {
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= kMaxJsonDepth) {
-      throw TooDeep{};
-    }
-    return true;
-  };
-  try {
-    return json::parse(text, depthCheck);
-  } catch (const TooDeep&) {
+  if (nestsDeeperThan(text, kMaxJsonDepth)) {
     throw LoadError({file + ": lists and objects nest more than " + std::to_string(kMaxJsonDepth) + " levels deep"});
+  }
+  try {
+    return json::parse(text);
   } catch (const json::exception& e) {
     throw LoadError({file + ": not valid JSON: " + jsonMessage(e)});
   }

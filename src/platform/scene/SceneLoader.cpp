@@ -313,7 +313,8 @@ struct SceneLoader::Parse {
       BlueprintNode n = i == 0 ? placed : tmpl->nodes[i];
       if (i > 0) n.parent += offset;
       std::string rest = tmpl->nodes[i].path.substr(tmpl->nodes.front().path.size());
-      n.path = where + placed.name + rest;
+      n.path = where + placed.name;
+      n.path += rest;
       for (ComponentSpec& c : n.components) {
         for (auto& [field, value] : c.fields) shift(value, offset);
       }
@@ -359,10 +360,10 @@ struct SceneLoader::Parse {
     int compIndex = static_cast<int>(bp.nodes[nodeIndex].components.size());
     for (auto& [key, value] : j.items()) {
       if (key == "type") continue;
-      std::string where = at + typeName + "." + key + ": ";
+      std::string where = at + typeName + "." + (key + ": ");
       const FieldInfo* info = type->field(key);
       if (!info) {
-        problems.push_back(file + ": " + at + typeName + ": unknown field \"" + key + "\"");
+        problems.push_back(file + ": " + (at + typeName) + ": unknown field \"" + (key + "\""));
         continue;
       }
       int fieldIndex = static_cast<int>(described.fields.size());

@@ -453,7 +453,7 @@ void World::endOfFrame() {
 namespace {
 std::string pathOf(const GameObject& object) {
   std::string path = object.name();
-  for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  for (const GameObject* p = object.parent(); p; p = p->parent()) path.insert(0, p->name() + "/");
   return path;
 }
 }  // namespace
@@ -467,27 +467,25 @@ void World::describeTarget(const GameObject& object, OutsideCall& call) const {
   }
 }
 
-bool World::deliver(const OutsideCall& call) {
-  if (observer_) observer_->outsideCallDelivered(call);
+Component* World::targetOf(const OutsideCall& call) const {
   const ComponentType* type = registry().find(call.type);
   const Operation* op = type ? type->operation(call.operation) : nullptr;
-  if (!op || op->takesFloat != call.argument.has_value()) return false;
-  Component* target = nullptr;
-  if (call.path.empty()) {
-    target = firstComponent(*type);
-  } else {
-    const std::string name = call.path.substr(call.path.rfind('/') + 1);
-    std::uint32_t seen = 0;
-    for (GameObject* o : order_) {
-      if (!live(o) || o->unlisted_ || !o->shown() || o->name() != name || pathOf(*o) != call.path) continue;
-      if (seen++ == call.ordinal) {
-        target = o->get(*type);
-        break;
-      }
-    }
+  if (!op || op->takesFloat != call.argument.has_value()) return nullptr;
+  if (call.path.empty()) return firstComponent(*type);
+  const std::string name = call.path.substr(call.path.rfind('/') + 1);
+  std::uint32_t seen = 0;
+  for (GameObject* o : order_) {
+    if (!live(o) || o->unlisted_ || !o->shown() || o->name() != name || pathOf(*o) != call.path) continue;
+    if (seen++ == call.ordinal) return o->get(*type);
   }
+  return nullptr;
+}
+
+bool World::deliver(const OutsideCall& call) {
+  if (observer_) observer_->outsideCallDelivered(call);
+  Component* target = targetOf(call);
   if (!target) return false;
-  op->call(*target, call.argument.value_or(0));
+  registry().find(call.type)->operation(call.operation)->call(*target, call.argument.value_or(0));
   return true;
 }
 

@@ -215,6 +215,8 @@ class World {
   /// operation runs on the type's component of the shown object it names. False when there is
   /// no such object, type, operation or component, or the argument does not fit the operation.
   bool deliver(const OutsideCall& call);
+  /// The component an outside call would reach now, or nullptr (see deliver).
+  Component* targetOf(const OutsideCall& call) const;
   /// The path and ordinal an outside call names the shown `object` by (see OutsideCall).
   void describeTarget(const GameObject& object, OutsideCall& call) const;
 
@@ -271,7 +273,7 @@ class World {
   void recordStepEnd();    // and after it
   void updateStep(double dt);
   void endOfFrame();
-  void destroyNow(GameObject& o);
+  void destroyNow(GameObject& root);
   void destroySceneObjects();
   void purgeGone();  // drops destroyed components from the walk lists
 

@@ -16,7 +16,7 @@ std::string numberText(float value) {
 }
 
 std::string groupedNumberText(float value) {
-  const std::string digits = numberText(value);
+  std::string digits = numberText(value);
   if (digits.find_first_not_of("-0123456789") != std::string::npos) return digits;
   const std::size_t first = digits[0] == '-' ? 1 : 0;
   std::string out = digits.substr(0, first);

@@ -35,10 +35,14 @@ void Button::describe(TypeBuilder<Button>& t) {
       .field("onPress", &Button::onPress)
       .field("onRelease", &Button::onRelease)
       .field("interactable", &Button::interactable)
+      .field("back", &Button::back)
       .operation("click", &Button::click)
       .operation("press", &Button::press)
       .operation("release", &Button::release);
 }
+
+void PauseRequest::pause() { world().application().requestPause(); }
+void PauseRequest::describe(TypeBuilder<PauseRequest>& t) { t.operation("pause", &PauseRequest::pause); }
 
 void TextField::focus() {
   for (TextField* other : world().components<TextField>()) other->focused = false;

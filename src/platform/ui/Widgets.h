@@ -36,11 +36,20 @@ class Button : public Component {
   std::vector<Binding> onPress;    ///< called when the pointer goes down on it
   std::vector<Binding> onRelease;  ///< called when the pointer comes up after a press
   bool interactable = true;        ///< false: the button ignores the pointer
+  bool back = false;               ///< true: Escape and a controller's B press it, to close its screen
 
   void click();
   void press();
   void release();
   static void describe(TypeBuilder<Button>& t);
+};
+
+/// Asks the window's loop to pause after this frame: the on-screen pause button, for a player
+/// with a pointer alone. Headless, nothing pauses.
+class PauseRequest : public Component {
+ public:
+  void pause();
+  static void describe(TypeBuilder<PauseRequest>& t);
 };
 
 /// A field the player types into, on an object with a Button and a Text: a click on the button

@@ -103,6 +103,22 @@ class GameWindow {
     return renderer_.capture();
   }
 
+  /// Runs one frame as the windowed loop does, drawing only what it must, and says whether the
+  /// scene and the UI showed anything other than they did the frame before.
+  struct Changes {
+    bool scene = false, ui = false;
+  };
+  Changes frameChanges() {
+    Changes c;
+    w.world->setDrawHook([&] {
+      c.scene = renderer_.render(*w.world, width(), height());
+      c.ui = ui.build(*w.world, width(), height(), false);
+    });
+    frames(1);
+    hook();
+    return c;
+  }
+
   TestWorld w;
   Renderer& renderer() { return renderer_; }
   /// Called with the picture of every frame drawn while it is set.
@@ -117,11 +133,14 @@ class GameWindow {
     renderer_.preload(*w.world);
     // The shop's cars and the track menu's tracks, painted by the renderer as the game has them.
     ui.setModelPictures([this](const std::string& model, int pixels) { return renderer_.modelPicture(model, pixels); });
+    hook();
+    frames(1);
+  }
+  void hook() {
     w.world->setDrawHook([this] {
       draw();
       if (onFrame) onFrame(lumora::Ui::capture(width(), height()));
     });
-    frames(1);
   }
   void draw() {
     renderer_.draw(*w.world, width(), height());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "game/Components.h"
@@ -115,7 +116,10 @@ TEST(AudioDevice, WithoutADeviceOrASoundfontWhatCanSoundStillDoes) {
     EXPECT_EQ(audio.soundingChunks(), static_cast<int>(c.started.size()));
   }
   unsetenv("SDL_SOUNDFONTS");
-  EXPECT_EQ(SdlAudio::defaultSoundFonts().back(), "/usr/share/sounds/sf2/TimGM6mb.sf2") << "Debian's, unless named";
+  std::vector<std::string> fonts = SdlAudio::defaultSoundFonts();
+  EXPECT_EQ(fonts.back(), "/usr/share/sounds/sf2/TimGM6mb.sf2") << "Debian's, unless named";
+  EXPECT_EQ(std::set<std::string>(fonts.begin(), fonts.end()).size(), fonts.size())
+      << "FluidSynth's own default, where it is one of Debian's places, is tried once";
 }
 
 // The settings' volume slider on both tracks, moved a percent at a time: the music, the quietest

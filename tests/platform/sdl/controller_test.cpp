@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -84,12 +85,16 @@ class Controllers : public ::testing::Test {
     bool pause;
     bool left, right;  ///< a steering control to that side went down
   };
-  /// One poll and one frame of a second, so the axis reaches its target.
+  /// One poll and one frame of a second, so the axis reaches its target. A press that the menus
+  /// may take (A, as Return and Space) counts as Space when it would be Space where none does.
   Seen frame(bool withInput = true) {
     WindowEvents ev = window->poll(withInput ? &input : nullptr, display);
+    bool startsAsSpace = std::any_of(ev.menu.begin(), ev.menu.end(), [](const MenuKey& k) {
+      return k.kind == MenuKey::Kind::Accept && k.start == Key::Space;
+    });
     input.beginFrame(1);
-    Seen seen{input.axis("Horizontal"), input.keyDown(Key::Space), ev.pauseKey, input.keyDown(Key::Left),
-              input.keyDown(Key::Right)};
+    Seen seen{input.axis("Horizontal"), input.keyDown(Key::Space) || startsAsSpace, ev.pauseKey,
+              input.keyDown(Key::Left), input.keyDown(Key::Right)};
     input.endFrame();
     return seen;
   }

@@ -128,7 +128,8 @@ void checkWav(const std::string& bytes, const std::string& file) {
                      std::to_string(f.rate) + " Hz, " + std::to_string(f.bits) + " bits, " +
                      std::to_string(f.blockAlign) + " bytes a frame)"});
   }
-  if (*dataLength / f.blockAlign > kMaxSoundSeconds * f.rate) {
+  const std::uint32_t frames = *dataLength / f.blockAlign;  // whole frames: a torn last one is not heard
+  if (frames > kMaxSoundSeconds * f.rate) {
     throw LoadError({file + ": is longer than the " + std::to_string(static_cast<int>(kMaxSoundSeconds)) +
                      " seconds a sound may last"});
   }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
+#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cmath>
@@ -75,8 +76,22 @@ std::vector<std::string> SdlAudio::defaultSoundFonts() {
     }
     if (!fonts.empty()) return fonts;
   }
-  return {"/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
-          "/usr/share/sounds/sf2/TimGM6mb.sf2"};
+  // The system's own choice first, as FluidSynth was built to find it (Debian's: the
+  // default-GM alternative), then the places Debian's sound fonts are known to lie.
+  std::vector<std::string> fonts;
+  if (fluid_settings_t* settings = new_fluid_settings()) {
+    char* configured = nullptr;
+    if (fluid_settings_getstr_default(settings, "synth.default-soundfont", &configured) == FLUID_OK && configured &&
+        *configured) {
+      fonts.emplace_back(configured);
+    }
+    delete_fluid_settings(settings);
+  }
+  for (const char* known : {"/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
+                            "/usr/share/sounds/sf2/TimGM6mb.sf2"}) {
+    if (std::find(fonts.begin(), fonts.end(), known) == fonts.end()) fonts.emplace_back(known);
+  }
+  return fonts;
 }
 
 // ---- Device ----
@@ -231,6 +246,7 @@ void SdlAudio::start(const Key& key, Track& track, AudioSource& source, float ga
     int channel = Mix_PlayChannel(-1, c, source.loop ? -1 : 0);
     if (channel < 0) return;  // every channel busy: this one is dropped
     Mix_Volume(channel, mixerVolume(source.volume, gain));
+    if (source.loop) pitch_.attach(channel, c, source.pitch);
     track.channel = channel;
     track.duckMusic = duckOf(source);
   }
@@ -302,14 +318,13 @@ void SdlAudio::sync(World& world) {
     bool newPlay = source->timesPlayed() > track.lastTimesPlayed;
     track.lastTimesPlayed = source->timesPlayed();
     bool sounding = track.channel >= 0 || track.music;
-    if (!shown) {
+    if (!shown || !source->isPlaying()) {
       silence(key, track);  // a hidden object is not heard; a play while hidden is not kept for later
-    } else if (source->isPlaying() && (newPlay || (reopened && source->loop && !sounding))) {
+    } else if (newPlay || (reopened && source->loop && !sounding)) {
       start(key, track, *source, gain);
-    } else if (!source->isPlaying()) {
-      silence(key, track);
     }
     if (track.channel >= 0) Mix_Volume(track.channel, mixerVolume(source->volume, gain));
+    if (track.channel >= 0 && source->loop) pitch_.set(track.channel, source->pitch);
     if (track.music) musicLevel_ = clampedVolume(source->volume) * gain;
   }
   // Sources destroyed since the last sync fall silent.

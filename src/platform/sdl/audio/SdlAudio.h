@@ -7,7 +7,7 @@
 // The music steps aside for a loud moment: while a clip whose source has `duckMusic` sounds, the
 // music drops that many decibels, and comes back at kDuckReleaseDbPerSecond once it has ended.
 // While the game is paused (setPaused) the effects hold where they are and the music plays on
-// kPauseDuckDb lower.
+// kPauseDuckDb lower. A looping effect plays at its source's `pitch` (Pitch.h).
 //
 // Without an audio device, or without a soundfont for the music, the game goes on silent (or
 // without music) after one warning line; a clip file that is missing or damaged is one warning
@@ -26,9 +26,10 @@
 #include <vector>
 
 #include "platform/scene/Handle.h"
+#include "platform/sdl/audio/Pitch.h"
 
 struct Mix_Chunk;
-struct _Mix_Music;
+struct _Mix_Music;  // NOLINT(bugprone-reserved-identifier): SDL_mixer's own name for Mix_Music
 union SDL_Event;
 
 namespace lumora {
@@ -39,7 +40,8 @@ class World;
 class SdlAudio {
  public:
   /// The General MIDI soundfonts to try, in order: the paths SDL_SOUNDFONTS lists (separated
-  /// by ':' or ';', as SDL_mixer reads it) when it is set, else Debian's.
+  /// by ':' or ';', as SDL_mixer reads it) when it is set, else FluidSynth's configured default
+  /// sound font and then Debian's known places, each once.
   static std::vector<std::string> defaultSoundFonts();
 
   /// Opens the default output device. `assetsDir` holds music/ and sounds/; warnings go to `log`.
@@ -135,6 +137,7 @@ class SdlAudio {
   float duckDb_ = 0;      // the music's drop for sounding clips, easing back after they end
   double lastSync_ = -1;  // game time of the last sync, for the duck's release
   bool paused_ = false;
+  ChannelPitch pitch_;  // looping effects at their sources' pitch
 };
 
 }  // namespace lumora

@@ -22,6 +22,9 @@ struct SampleRuns {
   std::string provingGround;
 };
 const SampleRuns& sampleRuns();
+/// Plays the headless game once with `args`, Space pressed at 1.5 s, in a data folder of its
+/// own, and gives the run it kept under the name `kept` ("LumoraScene-2.run").
+std::string playedRun(const std::vector<std::string>& args, const std::string& kept);
 
 /// A PostgreSQL server of its own, on a Unix socket in a temporary folder; run as the user
 /// nobody when the tests run as root, as PostgreSQL refuses root. Stopped with the object.

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "BoardServer.h"
+#include "support/BoardServer.h"
 #include "support/Process.h"
 
 namespace lumora::test {
@@ -43,26 +43,27 @@ void pg(const std::vector<std::string>& args) {
 
 }  // namespace
 
+std::string playedRun(const std::vector<std::string>& more, const std::string& kept) {
+  TempDir dir;
+  std::ofstream(dir.path() / "input.txt") << "1.5 key Space\n";
+  std::vector<std::string> args{"--headless", "--input", (dir.path() / "input.txt").string(), "--data-dir",
+                                (dir.path() / "data").string()};
+  args.insert(args.end(), more.begin(), more.end());
+  ProcessResult r = runLumora(args);
+  if (r.status != 0) throw std::runtime_error("the game did not play: " + r.err);
+  std::string bytes = bytesOf(dir.path() / "data" / "runs" / kept);
+  if (bytes.empty()) throw std::runtime_error("the game kept no run " + kept);
+  return bytes;
+}
+
 const SampleRuns& sampleRuns() {
   static const SampleRuns runs = [] {
     SampleRuns s;
-    TempDir dir;
-    std::ofstream(dir.path() / "input.txt") << "1.5 key Space\n";
-    auto play = [&](const std::vector<std::string>& more, const std::string& data, const std::string& kept) {
-      std::vector<std::string> args{"--headless", "--input", (dir.path() / "input.txt").string(), "--data-dir",
-                                    (dir.path() / data).string()};
-      args.insert(args.end(), more.begin(), more.end());
-      ProcessResult r = runLumora(args);
-      if (r.status != 0) throw std::runtime_error("the game did not play: " + r.err);
-      std::string bytes = bytesOf(dir.path() / data / "runs" / kept);
-      if (bytes.empty()) throw std::runtime_error("the game kept no run " + kept);
-      return bytes;
-    };
     for (const char* seed : {"1", "2", "3"}) {
-      s.countryside.push_back(play({"--autopilot", "--reaction", "0.9", "--seed", seed, "--seconds", "40"},
-                                   std::string("c") + seed, "LumoraScene-2.run"));
+      s.countryside.push_back(
+          playedRun({"--autopilot", "--reaction", "0.9", "--seed", seed, "--seconds", "40"}, "LumoraScene-2.run"));
     }
-    s.provingGround = play({"--scene", "ProvingGround", "--seed", "3", "--seconds", "10"}, "p", "ProvingGround-2.run");
+    s.provingGround = playedRun({"--scene", "ProvingGround", "--seed", "3", "--seconds", "10"}, "ProvingGround-2.run");
     return s;
   }();
   return runs;
