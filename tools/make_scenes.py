@@ -96,7 +96,7 @@ TRACKS = [
 # Components that have a track-2 twin, named with a "2" in the City.
 TWINNED = {"BasicCar", "SpeedSettings", "touchControls", "Score", "unlockNotifScript", "posahtaa", "snowman",
            "ShopMenu", "lukkoScript", "CarSpawner", "MapMenu", "lukkoMapScript", "giftScript", "SettingsMenu",
-           "runHud", "resultCard", "shopMarker"}
+           "runHud", "resultCard", "shopMarker", "boardScreen"}
 
 
 def kind(track, name):
@@ -393,6 +393,83 @@ def with_clicks(tree):
     return tree
 
 
+def board_switch():
+    """Turns the online board on (asking for a name first) and off; beside the Back button, and its
+    child like the switches above it."""
+    path = "Canvas/SettingsScreen/SettingsBackButton/BoardSwitch"
+    return button("BoardSwitch", "Online board off", (0.5, 0.5), (-400, -380), (300, 70), font=24,
+                  click=[call(path, "boardSwitch.vaihda")],
+                  extra=[comp("boardSwitch", optInPanel="Canvas/SettingsScreen/BoardOptIn",
+                              nameField="Canvas/SettingsScreen/BoardOptIn/NameField",
+                              addressField="Canvas/SettingsScreen/BoardOptIn/AddressField",
+                              messageText="Canvas/SettingsScreen/BoardOptIn/Message")])
+
+
+def board_opt_in():
+    """The panel that asks for the name on the board and its address before anything is sent."""
+    P = "Canvas/SettingsScreen/BoardOptIn/"
+    switch = "Canvas/SettingsScreen/SettingsBackButton/BoardSwitch"
+
+    def field(name, y, width, characters):
+        return button(name, "", (0.5, 0.5), (120, y), (width, 80), font=26, click=[call(P + name, "TextField.focus")],
+                      extra=[comp("TextField", maxCharacters=characters)])
+
+    return panel("BoardOptIn", (1200, 800), [
+        label("Title", "Online board", (0.5, 0.5), (0, 320), (900, 80), font=36, color=GOLD),
+        label("What", "Your best runs go to the board with the name below, to be checked and ranked.\n"
+                      "Nothing is sent before you say OK (Return, or the A button); About tells what is sent.",
+              (0.5, 0.5), (0, 220), (1100, 100), font=21, color=[0.85, 0.9, 1]),
+        label("NameLabel", "Name", (0.5, 0.5), (-420, 90), (240, 80), font=26),
+        field("NameField", 90, 640, 20),
+        label("AddressLabel", "Board", (0.5, 0.5), (-420, -20), (240, 80), font=26),
+        field("AddressField", -20, 640, 200),
+        label("Message", "", (0.5, 0.5), (0, -120), (1100, 70), font=22, color=GOLD),
+        button("OK", "OK", (0.5, 0.5), (-180, -280), (300, 90), click=[call(switch, "boardSwitch.liity")]),
+        button("Cancel", "Cancel", (0.5, 0.5), (180, -280), (300, 90), click=[call(switch, "boardSwitch.peru")])])
+
+
+BOARD_ROWS = 10
+
+
+def board_screen(track):
+    """The online board's top 10 of this track and level, this week and of all time."""
+    screen = kind(track, "boardScreen")
+
+    def column(period, x, op):
+        rows = []
+        for k in range(BOARD_ROWS):
+            y = 250 - k * 56
+            rows.append(obj(f"{period}{k + 1}", text("", 21), rect((0.5, 0.5), (x - 110, y), (540, 52)), children=[
+                button("Race", "Race this run", (0.5, 0.5), (x + 270, y), (220, 48), font=18,
+                       click=[dict(call("BoardMenu", f"{screen}.{op}"), arg=k + 1)])]))
+        return rows
+
+    return panel("BoardScreen", (1700, 960), [
+        label("BoardTitle", "", (0.5, 0.5), (0, 410), (1200, 80), font=34, color=GOLD),
+        label("WeekTitle", "This week", (0.5, 0.5), (-420, 320), (780, 60), font=26),
+        label("AllTitle", "All time", (0.5, 0.5), (420, 320), (780, 60), font=26),
+        *column("Week", -420, "raceWeek"), *column("All", 420, "raceAll"),
+        label("WeekMine", "", (0.5, 0.5), (-420, -310), (780, 56), font=22, color=GOLD),
+        label("AllMine", "", (0.5, 0.5), (420, -310), (780, 56), font=22, color=GOLD),
+        label("BoardStatus", "", (0.5, 0.5), (0, -370), (1500, 56), font=22, color=[0.85, 0.9, 1]),
+        button("Close", "Close", (0.5, 0.5), (0, -430), (300, 70), click=[call("BoardMenu", f"{screen}.sulje")])])
+
+
+def board_menu(track):
+    """The object carrying the board screen's component."""
+    c = "Canvas/BoardScreen/"
+    return obj("BoardMenu", comp(kind(track, "boardScreen"), screen="Canvas/BoardScreen", playButton="Canvas/Play",
+                                 titleText=c + "BoardTitle", statusText=c + "BoardStatus", weekMine=c + "WeekMine",
+                                 allMine=c + "AllMine", weekRows=[c + f"Week{k + 1}" for k in range(BOARD_ROWS)],
+                                 allRows=[c + f"All{k + 1}" for k in range(BOARD_ROWS)], trackName=track["title"]
+                                 if track["twin"] else "The " + track["title"]))
+
+
+def open_board_button(track):
+    return button("OpenBoard", "Board", (1, 1), (-780, -55), (200, 70),
+                  click=[call("BoardMenu", f"{kind(track, 'boardScreen')}.avaa")])
+
+
 def menus(track):
     """The Canvas: the main screen and every menu, the same on both tracks but for the twins."""
     speed = kind(track, "SpeedSettings")
@@ -478,8 +555,8 @@ def menus(track):
         button("CreditsButton", "Credits", (0.5, 0.5), (200, -112), (360, 84), click=[call(S, f"{settings}.showCredits")]),
         button("ExitButton", "Quit game", (0.5, 0.5), (200, -202), (360, 84), click=[call(S, f"{settings}.exitGame")]),
         button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")],
-               back=True, children=[ghost_switch(), motion_switch(), *controls_buttons()]),
-        reset, credits, resolutions, controls_panel()])
+               back=True, children=[ghost_switch(), motion_switch(), *controls_buttons(), board_switch()]),
+        reset, credits, resolutions, controls_panel(), board_opt_in()])
 
     def arrow(name, side, down, up):
         # A press steers the car bound at the run's start and, when none is under way, starts one
@@ -508,6 +585,7 @@ def menus(track):
         button("OpenShop", "Cars", top_right, (-560, -55), (200, 70), click=[call("Shop", f"{shop}.ShopOpen")]),
         button("OpenMaps", "Tracks", top_right, (-340, -55), (200, 70), click=[call("MapMenu", f"{maps}.mapShopOpen")]),
         button("OpenSettings", "Settings", top_right, (-120, -55), (200, 70), click=[call(S, f"{settings}.SettingsOpen")]),
+        open_board_button(track),
         *run_screen(),
         pause_button(),
         # Notices and messages: above whichever menu is open.
@@ -519,7 +597,7 @@ def menus(track):
         label("GiftNotice", "You found the secret gift! A new car is waiting in the shop.", (0.5, 0.5), (0, -225),
               (1300, 80), font=28, color=GOLD, shown=False, notice=True),
         label("ResetText", " ", (0.5, 0.5), (0, 60), (1200, 80), font=28, color=GOLD, notice=True),
-        shop_screen, map_screen, settings_screen, how_to_panel(),
+        shop_screen, map_screen, settings_screen, board_screen(track), how_to_panel(),
         obj("Crossfade", comp("Animator", fadeSeconds=0.25), picture(color=[0.02, 0.03, 0.08]))])
 
 
@@ -555,7 +633,7 @@ def takeable(line, corner, before, toward_outside):
 
 PLATE = [0.04, 0.06, 0.12]  # behind words over the scene: dark enough for 4.5:1 over lit roofs and snow
 DIMMED = ["Play", "SpeedPlate", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps",
-          "OpenSettings"]
+          "OpenSettings", "OpenBoard"]
 CARD = (0, -125)  # the result card's centre from the screen's middle, reference pixels: under the notices
 # The unlock notices stand in a band of their own between "New Highscore!" at the top and the card,
 # so that one run's news never covers another's (centre heights from the screen's middle). Words
@@ -589,7 +667,7 @@ def run_screen():
         obj("ResultCard", rect((0.5, 0.5), CARD, (860, 470)), picture(color=PLATE, alpha=0.86), shown=False, children=[
             line("CardScore", 170, 40, GOLD), line("CardRecord", 112, 28, GOLD), line("CardBest", 58, 22),
             line("CardCollected", 8, 22, [0.85, 0.9, 1]), line("CardUnlock", -50, 21, [0.85, 0.9, 1]),
-            line("CardAgain", -160, 26)]),
+            line("CardBoard", -103, 22, GOLD), line("CardAgain", -160, 26)]),
     ]
 
 
@@ -601,7 +679,7 @@ def hud(track):
                            resultCard=canvas + "ResultCard", scoreLabel=canvas + "ScoreLabel"),
                comp(kind(track, "resultCard"), card=canvas + "ResultCard", scoreText=card + "CardScore",
                     recordText=card + "CardRecord", bestText=card + "CardBest", collectedText=card + "CardCollected",
-                    unlockText=card + "CardUnlock", againText=card + "CardAgain",
+                    unlockText=card + "CardUnlock", againText=card + "CardAgain", boardText=card + "CardBoard",
                     trackName="the " + track["title"].removeprefix("The "), carNames=[n for _, n in track["cars"]],
                     nextTrackHint="Unlock every Countryside car to open the City" if not track["twin"] else None))
 
@@ -714,6 +792,7 @@ def scene(track, scenery):
         obj("Scenery", children=scenery(track, line, (cx, h, cz))),
         hud(track),
         *play_your_way(),
+        with_clicks(board_menu(track)),
         with_clicks(menus(track)),
     ]
     return {"objects": objects}

@@ -137,6 +137,8 @@ void Input::beginFrame(float dt) {
     throw std::invalid_argument("Input::beginFrame: dt must be finite and >= 0, got " + std::to_string(dt));
   inFrame_ = true;
   fixedStepsThisFrame_ = 0;
+  frameTyped_ = std::exchange(pendingTyped_, {});
+  textWanted_ = false;
 
   for (KeyState& k : keys_) {
     k.frameDown = k.pending;
@@ -182,6 +184,7 @@ void Input::endFrame() {
     if (fixedStepsThisFrame_ > 0) k.fixedDown = false;
     k.frameDown = false;
   }
+  frameTyped_.clear();
   for (ButtonState& b : buttons_) b.down = b.up = false;
   heard_.clear();
   anyPressed_ = false;

@@ -55,6 +55,21 @@ class PauseRequest : public Component {
   static void describe(TypeBuilder<PauseRequest>& t);
 };
 
+/// A field the player types into, on an object with a Button and a Text: a click on the button
+/// (bound to `focus`) gives it the keyboard, and its Text shows what it holds, with a caret while
+/// it has the keyboard. Typed text (Input::typed) goes into the one shown field that has it.
+class TextField : public Component {
+ public:
+  std::string value;       ///< what the field holds, UTF-8
+  int maxCharacters = 20;  ///< characters it takes, >= 1
+  bool focused = false;    ///< it has the keyboard
+
+  /// Gives this field the keyboard, taking it from every other field.
+  void focus();
+  void update() override;
+  static void describe(TypeBuilder<TextField>& t);
+};
+
 /// A slider from minValue to maxValue; a new value calls onValueChanged with it. It shows its
 /// value, or with `showPercent` how far along its range it stands (the left end 0%, the right 100%).
 class Slider : public Component {
