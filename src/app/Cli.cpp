@@ -190,6 +190,7 @@ std::string verifyInOwnProgram(const fs::path& file, const fs::path& assets) {
   if (ec) return "the game cannot find its own program to check it";
   std::vector<std::string> args{exe, "verify", file.string(), "--assets", assets.string()};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -523,7 +524,12 @@ int runBoard(const Options& o, std::ostream& out, std::ostream& err) {
       nlohmann::json j = nlohmann::json::parse(a.body, nullptr, false);
       if (a.status != 200 || !j.is_object())
         throw Failure{1, "board top: " + (a.error.empty() ? "the board's answer is not a page" : a.error)};
-      text += boardPageText(j, std::string(title) + ", " + track + ", speed " + l);
+      std::string heading = title;
+      heading += ", ";
+      heading += track;
+      heading += ", speed ";
+      heading += l;
+      text += boardPageText(j, heading);
     }
     print(out, text);
     return 0;
