@@ -4,6 +4,7 @@
 #include "settings/MusicScript.h"
 #include "settings/SettingsMenu.h"
 #include "settings/keyBindings.h"
+#include "settings/resolutionMarks.h"
 
 namespace lumora {
 
@@ -11,6 +12,7 @@ void registerSettingsComponents(Registry& registry) {
   registerTwins<SettingsMenuT>(registry, "SettingsMenu");
   registry.add<MusicScript>("MusicScript");
   registry.add<MusicMasterMaster>("MusicMasterMaster");
+  registry.add<resolutionMarks>("resolutionMarks");
   registry.add<keyBindings>("keyBindings");
 }
 

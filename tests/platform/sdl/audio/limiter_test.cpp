@@ -46,7 +46,8 @@ TEST(Limiter, UnderTheCeilingOnlyTheMakeUpGainAndOverItNeverPastIt) {
   // A full-scale burst over it, given in blocks as the audio thread gives them.
   in = sine(2.0, 0.1, 0.5, 0.3), out = in;
   Limiter loud(9, -2.3f, kRate, 2);
-  for (std::size_t at = 0; at < out.size(); at += 2048) loud.process(out.data() + at, std::min<std::size_t>(2048, out.size() - at));
+  for (std::size_t at = 0; at < out.size(); at += 2048)
+    loud.process(out.data() + at, std::min<std::size_t>(2048, out.size() - at));
   EXPECT_LE(peakOf(out, 0, out.size()), ceiling + 1) << "a sample passed the ceiling";
   EXPECT_GT(peakOf(out, std::size_t(0.6 * kRate) * 2, std::size_t(0.7 * kRate) * 2), 0.95 * ceiling)
       << "the burst is held at the ceiling, not far under it";
