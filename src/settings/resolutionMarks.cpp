@@ -24,8 +24,8 @@ void resolutionMarks::update() {
     // A size button reads "W x H"; anything else is the full-screen one.
     int w = 0, h = 0;
     const bool size = std::sscanf(words_[i].c_str(), "%d x %d", &w, &h) == 2;
-    const bool now = size ? !display.fullScreen() && display.width() == w && display.height() == h
-                          : display.fullScreen();
+    const bool now =
+        size ? !display.fullScreen() && display.width() == w && display.height() == h : display.fullScreen();
     label->text = now ? words_[i] + mark : words_[i];
   }
 }

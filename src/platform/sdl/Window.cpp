@@ -266,8 +266,9 @@ WindowEvents Window::poll(Input* input, Display& display) {
                                                                  : SDL_GetScancodeFromKey(e.key.keysym.sym);
         if (code == keys::kKeypadEnter) code = keys::kReturn;  // either Return does what Return does
         if (!input) {
-          // A replay still pauses.
-          if (fresh && (bindings_.has(Action::Pause, code) || code == keys::kEscape)) ev.pauseKey = true;
+          // A replay has keys of its own (src/app/Windowed.cpp), and still pauses.
+          if (fresh && bindings_.has(Action::Pause, code)) ev.pauseKey = true;
+          if (fresh) ev.keys.push_back(code);
           break;
         }
         if (input->listening()) {

@@ -63,6 +63,7 @@ struct WindowEvents {
   bool lostFocus = false;     ///< focus lost or minimised
   bool gainedFocus = false;   ///< focus back (and not minimised)
   bool any = false;           ///< any event at all came: what is on screen may be out of date
+  std::vector<int> keys;      ///< polled without input (a replay): every key gone down, by scancode
 };
 
 class Window {
