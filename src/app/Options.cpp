@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "online/BoardFiles.h"
+
 namespace lumora {
 
 namespace {
@@ -35,6 +37,8 @@ const Form kForms[] = {
      "play a recorded run again headless and print its score: exit 0 when it plays as the file claims, 1 when "
      "not, 2 when the file is malformed"},
     {"runs list|export ID FILE|import FILE [--data-dir DIR]", "list, copy out or bring in the best runs kept"},
+    {"board top TRACK LEVEL|submit FILE|status [--board URL] [--data-dir DIR]",
+     "the online board: its top 10 (TRACK countryside or city), send a run file, or what is sent and waiting"},
     {"--help | --version", ""},
 };
 
@@ -106,7 +110,8 @@ std::filesystem::path nonEmptyPath(const std::string& s, const std::string& flag
 constexpr std::pair<const char*, Options::Mode> kCommands[] = {{"store", Options::Mode::Store},
                                                                {"replay", Options::Mode::Replay},
                                                                {"verify", Options::Mode::Verify},
-                                                               {"runs", Options::Mode::Runs}};
+                                                               {"runs", Options::Mode::Runs},
+                                                               {"board", Options::Mode::Board}};
 
 const Options::Mode* commandNamed(const std::string& word) {
   for (const auto& [name, mode] : kCommands) {
@@ -124,7 +129,7 @@ std::string commandWord(Options::Mode mode) {
 
 bool isCommand(Options::Mode mode) {
   return mode == Options::Mode::Store || mode == Options::Mode::Replay || mode == Options::Mode::Verify ||
-         mode == Options::Mode::Runs;
+         mode == Options::Mode::Runs || mode == Options::Mode::Board;
 }
 
 const Flag kFlags[] = {
@@ -177,6 +182,13 @@ const Flag kFlags[] = {
     {"--window", "WxH",
      [](Parse& p, const std::string& flag, const std::string& v) { p.o.window = parseSize(v, flag); },
      "open the window at W x H pixels, for screenshots and benchmarks"},
+    {"--board", "URL",
+     [](Parse& p, const std::string& flag, const std::string& v) {
+       if (std::string why = boardAddressProblem(v); !why.empty())
+         throw UsageError(flag + ": " + why + ", got '" + v + "'");
+       p.o.board = v;
+     },
+     "the online board's address (http://HOST:PORT), kept in the settings"},
     {"--help", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Help; },
      "print this text", Needs::AnyRun, "-h"},
     {"--version", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Version; },
@@ -322,6 +334,10 @@ Options parseOptions(const std::vector<std::string>& args) {
   }
   if (o.mode == Options::Mode::Runs) {
     checkVerb("runs", {{"list", 1}, {"export", 3}, {"import", 2}}, "list, export ID FILE or import FILE", o.storeArgs);
+  }
+  if (o.mode == Options::Mode::Board) {
+    checkVerb("board", {{"top", 3}, {"submit", 2}, {"status", 1}}, "top TRACK LEVEL, submit FILE or status",
+              o.storeArgs);
   }
   if ((o.mode == Options::Mode::Replay || o.mode == Options::Mode::Verify) && o.storeArgs.size() != 1) {
     throw UsageError(std::string(o.mode == Options::Mode::Replay ? "replay" : "verify") + " expects one run file");

@@ -1,4 +1,5 @@
 #include "game/Components.h"
+#include "hud/boardScreen.h"
 #include "hud/howToPlay.h"
 #include "hud/resultCard.h"
 #include "hud/risingLabel.h"
@@ -13,6 +14,7 @@ void registerHudComponents(Registry& registry) {
   registerTwins<resultCardT>(registry, "resultCard");
   registerTwins<shopMarkerT>(registry, "shopMarker");
   registry.add<risingLabel>("risingLabel");
+  registerTwins<boardScreenT>(registry, "boardScreen");
   registry.add<howToPlay>("howToPlay");
 }
 

@@ -5,9 +5,12 @@
 // Highscore!" too when the run set one. It comes once the crashed car is gone and leaves when the
 // next run starts. It reads the run and the saves only: what the run collected is how far the
 // saved counters moved. While it stands, its unlock line follows the saves, so the unlock check
-// that comes after it never leaves the card asking for what the check has just opened. Track 1: resultCard; track 2:
-// resultCard2.
+// that comes after it never leaves the card asking for what the check has just opened. A run
+// kept as a new best goes to the online board when the player has opted in: the card then says
+// so, and gives the run's place this week once the board has it, never waiting for it. Track 1:
+// resultCard; track 2: resultCard2.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@ class resultCardT : public Component {
   Ref<Text> unlockText;                                 ///< what the next unlock still needs
   Ref<Text> recordText;                                 ///< "New Highscore!", or empty
   Ref<Text> againText;                                  ///< how to go again
+  Ref<Text> boardText;                                  ///< how the run does on the online board, or empty
   std::string trackName;                                ///< the track as the card names it ("the Countryside")
   std::vector<std::string> carNames;                    ///< the track's cars in the shop's order
   std::string nextTrackHint;                            ///< what opens the next track, while it is locked; "" none
@@ -47,6 +51,8 @@ class resultCardT : public Component {
   void fill(float points);
   std::string collected(const Counts& now) const;
   std::string nextUnlock(float total) const;
+  /// The board's word on the run, once it has handed one: "12th of 340 this week on ...".
+  void showBoard();
 
   ObjectRef speedNumber_;
   ObjectRef score_;
@@ -56,6 +62,8 @@ class resultCardT : public Component {
   float total_ = 0;        ///< the total of all points with the run the card shows
   double unlockFrom_ = 0;  ///< game time from which the card shows its unlock line, seconds
   Counts before_;
+  std::uint64_t handedBefore_ = 0;  ///< runs handed to the board when the run started
+  bool boardWatch_ = false;         ///< the card is up and the board may yet have its word
 };
 
 using resultCard = resultCardT<Track1>;

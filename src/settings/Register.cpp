@@ -3,6 +3,7 @@
 #include "settings/MusicMasterMaster.h"
 #include "settings/MusicScript.h"
 #include "settings/SettingsMenu.h"
+#include "settings/boardSwitch.h"
 #include "settings/keyBindings.h"
 
 namespace lumora {
@@ -11,6 +12,7 @@ void registerSettingsComponents(Registry& registry) {
   registerTwins<SettingsMenuT>(registry, "SettingsMenu");
   registry.add<MusicScript>("MusicScript");
   registry.add<MusicMasterMaster>("MusicMasterMaster");
+  registry.add<boardSwitch>("boardSwitch");
   registry.add<keyBindings>("keyBindings");
 }
 

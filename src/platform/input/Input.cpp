@@ -119,6 +119,8 @@ Input::Pending Input::pending() const {
 }
 
 void Input::setPending(const Pending& p) {
+  // A run played back puts away what a press put away when it was played (the first launch's how-to).
+  pendingAny_ = std::ranges::any_of(p.keys, [](bool k) { return k; }) || p.down[0] || p.down[1];
   for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i].pending = p.keys[i];
   setAxisTarget(axisNames_[0], p.horizontalTarget);
   pointer_ = p.pointer;
@@ -135,6 +137,8 @@ void Input::beginFrame(float dt) {
     throw std::invalid_argument("Input::beginFrame: dt must be finite and >= 0, got " + std::to_string(dt));
   inFrame_ = true;
   fixedStepsThisFrame_ = 0;
+  frameTyped_ = std::exchange(pendingTyped_, {});
+  textWanted_ = false;
 
   for (KeyState& k : keys_) {
     k.frameDown = k.pending;
@@ -180,6 +184,7 @@ void Input::endFrame() {
     if (fixedStepsThisFrame_ > 0) k.fixedDown = false;
     k.frameDown = false;
   }
+  frameTyped_.clear();
   for (ButtonState& b : buttons_) b.down = b.up = false;
   heard_.clear();
   anyPressed_ = false;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -73,7 +74,19 @@ class Input {
   /// The keys and buttons heard this frame while listening, in order (per-frame rule).
   const std::vector<int>& heard() const { return heard_; }
 
+  /// The text typed for this frame (UTF-8; each Backspace a '\b'), seen by the frame's update.
+  /// Typed text only ever fills a text field (a name, an address): it is not part of Pending, so
+  /// a recorded run holds none of it.
+  const std::string& typed() const { return frameTyped_; }
+  /// A text field has the keyboard this frame: the window hands it typed text, and letters,
+  /// Space and P no longer steer, start or pause. Cleared at each beginFrame.
+  void wantText() { textWanted_ = true; }
+  bool textWanted() const { return textWanted_; }
+
   // ---- engine side ----
+
+  /// Text typed for the frame about to run (a Backspace as '\b').
+  void typeText(std::string_view utf8) { pendingTyped_ += utf8; }
 
   /// Whether `name` is an axis this facility knows ("Horizontal").
   static bool isAxis(std::string_view name);
@@ -157,6 +170,9 @@ class Input {
   bool listening_ = false;                         ///< the window hands on keys as they are
   std::vector<int> pendingHeard_, heard_;          ///< heard since the last beginFrame; in this frame
   bool pendingAny_ = false, anyPressed_ = false;   ///< anything went down since the last beginFrame; in this frame
+  std::string pendingTyped_;                       ///< typed since the last beginFrame
+  std::string frameTyped_;                         ///< typed for this frame
+  bool textWanted_ = false;                        ///< a text field has the keyboard
   bool inFrame_ = false;                           ///< between beginFrame and endFrame
   bool inFixedStep_ = false;                       ///< between beginFixedStep and endFixedStep
   int fixedStepsThisFrame_ = 0;                    ///< fixed steps begun since beginFrame, >= 0

@@ -20,6 +20,8 @@ namespace lumora {
 
 namespace {
 
+constexpr int kBackspace = SDL_SCANCODE_BACKSPACE;  // takes back a typed character
+
 std::string sdlError(const std::string& what) {
   const char* e = SDL_GetError();
   return what + (e && *e ? std::string(": ") + e : std::string());
@@ -270,16 +272,22 @@ WindowEvents Window::poll(Input* input, Display& display) {
           steeringChanged = true;
           break;
         }
+        // While a text field has the keyboard, keys type (SDL_TEXTINPUT brings the text): only
+        // Backspace, Escape, Return, Tab, the arrows and F11 do anything more.
+        if (input->textWanted()) {
+          if (down && code == kBackspace) input->typeText("\b");
+          constexpr int kStillKeys[] = {keys::kEscape, keys::kReturn, keys::kTab,   keys::kUp,
+                                        keys::kDown,   keys::kLeft,   keys::kRight, keys::kF11};
+          if (std::find(std::begin(kStillKeys), std::end(kStillKeys), code) == std::end(kStillKeys)) break;
+        }
         if (code == keys::kReturn && (e.key.keysym.mod & KMOD_ALT)) {
           if (fresh) toggleFullScreen(display);
           break;  // Alt+Enter is not also a Return
         }
-        if (bindings_.has(Action::SteerLeft, code) || bindings_.has(Action::SteerRight, code)) {
-          if (down) {
-            heldSteering_.insert(code);
-          } else {
-            heldSteering_.erase(code);
-          }
+        // A key let go leaves the held ones even when it was rebound while held.
+        if (!down && heldSteering_.erase(code)) steeringChanged = true;
+        if (down && (bindings_.has(Action::SteerLeft, code) || bindings_.has(Action::SteerRight, code))) {
+          heldSteering_.insert(code);
           steeringChanged = true;
         }
         if (!fresh) break;
@@ -287,6 +295,9 @@ WindowEvents Window::poll(Input* input, Display& display) {
         pressed(code, e.key.keysym.mod & KMOD_SHIFT, *input, display, ev);
         break;
       }
+      case SDL_TEXTINPUT:
+        if (input && input->textWanted()) input->typeText(e.text.text);
+        break;
       case SDL_MOUSEMOTION:
         mouseSeen_ = true;
         mouseX_ = e.motion.x;

@@ -27,4 +27,14 @@ std::string groupedNumberText(float value) {
   return out;
 }
 
+std::string ordinalText(int place) {
+  int tens = place % 100, ones = place % 10;
+  const char* suffix = (tens >= 11 && tens <= 13) ? "th"
+                       : ones == 1                ? "st"
+                       : ones == 2                ? "nd"
+                       : ones == 3                ? "rd"
+                                                  : "th";
+  return groupedNumberText(static_cast<float>(place)) + suffix;
+}
+
 }  // namespace lumora
