@@ -33,7 +33,9 @@ TEST(BackgroundWorker, AsksMadeDuringARunAreAnsweredByOneMoreRun) {
 
 TEST(BackgroundWorker, GoingAnswersEveryAskFirstAndRunsNothingUnasked) {
   int runs = 0;
-  { BackgroundWorker idle([&] { ++runs; }); }
+  {
+    BackgroundWorker idle([&] { ++runs; });
+  }
   EXPECT_EQ(runs, 0);
   {
     BackgroundWorker worker([&] { ++runs; });
