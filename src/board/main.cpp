@@ -19,23 +19,41 @@ using namespace lumora::board;
 
 namespace {
 
+// The help text, in the shape tools/make_man.py reads for the man page lumora-board(8): the
+// forms under "Usage:", the flags under "Options:", every line within 80 columns.
 constexpr const char* kUsage =
-    "Usage: lumora-board --database sqlite:PATH|postgresql://... [--listen HOST:PORT] [options]\n"
+    "Usage:\n"
+    "  lumora-board --database sqlite:PATH [--listen HOST:PORT] [options]\n"
+    "      serve a board kept in one SQLite file, from one machine\n"
+    "  lumora-board --database postgresql://... [--listen HOST:PORT] [options]\n"
+    "      serve a board kept in PostgreSQL, shared by any number of boards\n"
+    "  lumora-board --help\n"
+    "      print this text\n"
     "\n"
-    "  --database URL       sqlite:PATH (one machine) or a libpq URI postgresql://... (any number of boards)\n"
-    "  --listen HOST:PORT   where to serve HTTP (default 127.0.0.1:8080; port 0 takes a free one)\n"
-    "  --assets DIR         the game's assets, to play runs again (default: the installed game's)\n"
-    "  --workers N          verifier threads (default: one a core)\n"
-    "  --cpu-limit S        CPU seconds a run may take to verify (default 60)\n"
-    "  --lease S            seconds a verifier holds a run before another may take it (default 180)\n"
-    "  --max-run-bytes N    the largest run file taken (default 8388608)\n"
-    "  --key-rate N         submits and renames a minute per key (default 20; 0: no limit)\n"
-    "  --address-rate N     requests a minute per address (default 600; 0: no limit)\n"
-    "  --read-timeout S     cut off a client silent for S seconds mid-request (default 10)\n"
-    "  --http-threads N     requests served at once (default 64)\n"
-    "  --connections N      PostgreSQL connections this process keeps at most (default 16)\n"
-    "  --forwarded-for      behind a reverse proxy on this machine: limit by the address it forwards\n"
-    "                       (the last X-Forwarded-For entry of a request from loopback)\n";
+    "Options:\n"
+    "  --database URL      where the board is kept: sqlite:PATH, or a libpq URI\n"
+    "                      (postgresql://...)\n"
+    "  --listen HOST:PORT  where to serve HTTP (default 127.0.0.1:8080; port 0 takes\n"
+    "                      a free one)\n"
+    "  --assets DIR        the game's assets, to play runs again (default: the\n"
+    "                      installed game's)\n"
+    "  --workers N         verifier threads (default: one a core)\n"
+    "  --cpu-limit S       CPU seconds a run may take to verify (default 60)\n"
+    "  --lease S           seconds a verifier holds a run before another may take it\n"
+    "                      (default 180)\n"
+    "  --max-run-bytes N   the largest run file taken (default 8388608)\n"
+    "  --key-rate N        submits and renames a minute per key (default 20; 0: no\n"
+    "                      limit)\n"
+    "  --address-rate N    requests a minute per address (default 600; 0: no limit)\n"
+    "  --read-timeout S    cut off a client silent for S seconds mid-request\n"
+    "                      (default 10)\n"
+    "  --http-threads N    requests served at once (default 64)\n"
+    "  --connections N     PostgreSQL connections this process keeps at most\n"
+    "                      (default 16)\n"
+    "  --forwarded-for     behind a reverse proxy on this machine: limit by the\n"
+    "                      address it forwards (the last X-Forwarded-For entry of a\n"
+    "                      request from loopback)\n"
+    "  -h, --help          print this text\n";
 
 struct Options {
   std::string database;
