@@ -192,8 +192,8 @@ struct Session {
     // Only a game that saves keeps its runs, and erasing the progress erases them too.
     if (!saves.lock) return;
     saves.store->setEraseAllHook([this] { kept.eraseAll(); });
-    recorder =
-        std::make_unique<Recorder>(world, RunHeader{thisBuild(), seed, o.scene, saves.store->entries()}, kept, err);
+    recorder = std::make_unique<Recorder>(
+        world, RunHeader{thisBuild(), seed, o.scene, saves.store->entries(), std::nullopt}, kept, err);
   }
 
   // A window needs a display: without one the game ends before it touches the saves.
@@ -304,8 +304,10 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
   ScriptPlayer noScript({}, err);
   try {
     RunPlayer player(r.world, r.reader, false);
-    runWindowed({r.world, noScript, r.assets, r.header.startScene, std::nullopt, 0, err, std::nullopt, nullptr,
-                 std::nullopt, &player, runStart});
+    WindowedRun run{r.world, noScript,     r.assets, r.header.startScene, std::nullopt, 0,
+                    err,     std::nullopt, nullptr,  std::nullopt,        &player,      runStart};
+    run.prepare = [&] { readyForFirstFrame(r, file.string()); };
+    runWindowed(run);
     // Played to its end, the replay ends as verify does; a window closed before that is only closed.
     if (!player.allPlayed()) return 0;
     if (std::string difference = player.finish(); !difference.empty()) {
@@ -314,6 +316,8 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
     }
   } catch (const RunFileError& e) {
     throw Failure{2, file.string() + ": " + e.what()};
+  } catch (const VerifyError& e) {
+    throw Failure{e.status, e.what()};
   } catch (const LoadError& e) {
     throw Failure{1, e.what()};
   } catch (const WindowError& e) {

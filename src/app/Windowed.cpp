@@ -158,9 +158,15 @@ void runWindowed(const WindowedRun& run) {
   Renderer renderer(run.assets, run.log);
   world.setKeepDrawnPlacements(true);  // the renderer draws motion between fixed steps
   world.loadSceneNow(run.scene);
+  if (run.prepare) run.prepare();
   if (run.replay) {
+    // The frames before the run play at once; the window is still asked now and then, so that
+    // closing it or SIGTERM ends even a long game's replay at any moment.
     double dt = 0;
-    while (run.replay->framesReadied() < run.replayFrom && run.replay->next(dt)) world.frame(dt);
+    while (run.replay->framesReadied() < run.replayFrom && run.replay->next(dt)) {
+      if (run.replay->framesReadied() % 1024 == 0 && window.poll(nullptr, world.display()).quit) return;
+      world.frame(dt);
+    }
   }
   renderer.preload(world);
 

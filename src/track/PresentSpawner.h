@@ -20,6 +20,20 @@ class PresentSpawner : public Component {
   ObjectRef SpawnPoint2;     ///< spawn point 1, as above
 
   void update() override;
+  /// Where the spawner stands between frames, for a recorded run's start (its pending placement
+  /// is the scheduler's): taken by state(), put back by restore().
+  struct State {
+    bool Spawning = false;
+    float SpawnpointNumber = 0;
+    float SpawnlahjaNumber = 0;  ///< presents only
+  };
+  State state() const { return {Spawning, SpawnpointNumber, SpawnlahjaNumber}; }
+  void restore(const State& s) {
+    Spawning = s.Spawning;
+    SpawnpointNumber = s.SpawnpointNumber;
+    SpawnlahjaNumber = s.SpawnlahjaNumber;
+  }
+
   static void describe(TypeBuilder<PresentSpawner>& t);
 
  private:
