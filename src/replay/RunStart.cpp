@@ -97,16 +97,17 @@ std::optional<RunStart> captureStart(World& world) {
   s.carRotation = car->transform().rotation();
   for (GameObject* o : world.objects()) {
     if (o != car && &topOf(*o) != car) continue;
-    if (auto* b = o->get<supraScript>()) s.backfire = std::array<float, 2>{b->counters().laskuri, b->counters().laskuri2};
+    if (auto* b = o->get<supraScript>())
+      s.backfire = std::array<float, 2>{b->counters().laskuri, b->counters().laskuri2};
   }
   for (auto [c, kind] : spawnersOf(world)) {
     RunSpawner r;
     r.kind = kind->kind;
-    PresentSpawner::State st = kind == &kPresents   ? stateOf<PresentSpawner>(*c)
-                               : kind == &kSnowmen ? PresentSpawner::State{stateOf<SnowmanSpawner>(*c).Spawning,
-                                                                           stateOf<SnowmanSpawner>(*c).SpawnpointNumber}
-                                                   : PresentSpawner::State{stateOf<tonttuSpawner>(*c).Spawning,
-                                                                           stateOf<tonttuSpawner>(*c).SpawnpointNumber};
+    PresentSpawner::State st =
+        kind == &kPresents ? stateOf<PresentSpawner>(*c)
+        : kind == &kSnowmen
+            ? PresentSpawner::State{stateOf<SnowmanSpawner>(*c).Spawning, stateOf<SnowmanSpawner>(*c).SpawnpointNumber}
+            : PresentSpawner::State{stateOf<tonttuSpawner>(*c).Spawning, stateOf<tonttuSpawner>(*c).SpawnpointNumber};
     r.spawning = st.Spawning;
     r.point = static_cast<std::uint8_t>(st.SpawnpointNumber);
     r.present = static_cast<std::uint8_t>(st.SpawnlahjaNumber);

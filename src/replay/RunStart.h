@@ -32,10 +32,10 @@ struct RunStartError : std::runtime_error {
 struct RunSpawner {
   enum class Kind : std::uint8_t { Present, Snowman, Elf };
   Kind kind = Kind::Snowman;
-  bool spawning = false;          ///< a placement is drawn and pending
-  std::uint8_t point = 0;         ///< the drawn spawn point
-  std::uint8_t present = 0;       ///< the drawn present template (presents only)
-  double due = 0;                 ///< when the pending placement runs, seconds of game time
+  bool spawning = false;                 ///< a placement is drawn and pending
+  std::uint8_t point = 0;                ///< the drawn spawn point
+  std::uint8_t present = 0;              ///< the drawn present template (presents only)
+  double due = 0;                        ///< when the pending placement runs, seconds of game time
   std::optional<std::uint8_t> placedAt;  ///< the spawn point of the pickup it placed, if one stands
   std::uint8_t placedTemplate = 0;       ///< which present template that pickup is (presents only)
   bool operator==(const RunSpawner&) const = default;

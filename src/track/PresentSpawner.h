@@ -9,6 +9,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Registry.h"
+#include "track/SpawnerState.h"
 
 namespace lumora {
 
@@ -20,13 +21,7 @@ class PresentSpawner : public Component {
   ObjectRef SpawnPoint2;     ///< spawn point 1, as above
 
   void update() override;
-  /// Where the spawner stands between frames, for a recorded run's start (its pending placement
-  /// is the scheduler's): taken by state(), put back by restore().
-  struct State {
-    bool Spawning = false;
-    float SpawnpointNumber = 0;
-    float SpawnlahjaNumber = 0;  ///< presents only
-  };
+  using State = SpawnerState;
   State state() const { return {Spawning, SpawnpointNumber, SpawnlahjaNumber}; }
   void restore(const State& s) {
     Spawning = s.Spawning;

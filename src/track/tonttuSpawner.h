@@ -6,9 +6,12 @@
 // that its copy, the whole elf that a hit or a near miss removes, is "tonttu(Clone)". The world
 // calls update; the placement runs as the delayed call "SpawnTonttu1" or "SpawnTonttu2".
 
+#include <tuple>
+
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Registry.h"
+#include "track/SpawnerState.h"
 
 namespace lumora {
 
@@ -19,18 +22,9 @@ class tonttuSpawner : public Component {
   ObjectRef SpawnPoint2;     ///< spawn point 1, as above
 
   void update() override;
-  /// Where the spawner stands between frames, for a recorded run's start (its pending placement
-  /// is the scheduler's): taken by state(), put back by restore().
-  struct State {
-    bool Spawning = false;
-    float SpawnpointNumber = 0;
-    float SpawnlahjaNumber = 0;  ///< presents only
-  };
+  using State = SpawnerState;
   State state() const { return {Spawning, SpawnpointNumber, 0}; }
-  void restore(const State& s) {
-    Spawning = s.Spawning;
-    SpawnpointNumber = s.SpawnpointNumber;
-  }
+  void restore(const State& s) { std::tie(Spawning, SpawnpointNumber) = std::tie(s.Spawning, s.SpawnpointNumber); }
 
   static void describe(TypeBuilder<tonttuSpawner>& t);
 

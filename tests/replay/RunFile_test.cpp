@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FormerFormat.h"
 #include "platform/random/Random.h"
 #include "support/CaseNames.h"
 
@@ -35,18 +36,7 @@ RunStart startOf() {
 // writes them (the same when no dt is exactly a 32-bit float and no input changes), and the end
 // record without a checksum.
 std::string formatOne(const std::vector<RunFrame>& frames, const RunEnd& end) {
-  std::string out = "LUMORUN\n";
-  auto u32 = [&](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-  auto text = [&](const std::string& t) {
-    u32(static_cast<std::uint32_t>(t.size()));
-    out += t;
-  };
-  u32(1);
-  text(thisBuild());
-  const std::uint64_t seed = 42;
-  out.append(reinterpret_cast<const char*>(&seed), 8);
-  text("ProvingGround");
-  u32(0);
+  std::string out = formerHeader(42, "ProvingGround", {});
   std::string body;
   RunWriter w(body);
   RunHeader h{thisBuild(), 0, "ProvingGround", {}, startOf()};

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "FormerFormat.h"
 #include "app/Cli.h"
 #include "game/Components.h"
 #include "platform/render/Model.h"
@@ -284,21 +285,7 @@ TEST(Runs, ARunStartTheGameCannotBeInIsRefused) {
 // such a run's frames, after the header its target writes.
 TEST(Runs, ARunKeptInTheFormerFormatStillVerifiesRacesAndImports) {
   Games g;
-  std::string v1 = "LUMORUN\n";
-  auto u32 = [&](std::uint32_t v) { v1.append(reinterpret_cast<const char*>(&v), 4); };
-  auto text = [&](const std::string& t) {
-    u32(static_cast<std::uint32_t>(t.size()));
-    v1 += t;
-  };
-  u32(1);
-  text(thisBuild());
-  const std::uint64_t seed = 1;
-  v1.append(reinterpret_cast<const char*>(&seed), 8);
-  text("ProvingGround");
-  u32(1);
-  text("vaikeus");
-  const float level = 2;
-  v1.append(reinterpret_cast<const char*>(&level), 4);
+  std::string v1 = formerHeader(1, "ProvingGround", {{"vaikeus", 2}});
   v1 += g.bytes(fs::path(LUMORA_REAL_ASSETS) / ".." / "tests" / "fuzz" / "corpus" / "run" / "proving-ground-run");
   const fs::path file = g.write("former.run", v1);
   Result v = lumora({"verify", file.string()});
