@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/Autopilot.h"
+#include "app/EndSignals.h"
 #include "app/Options.h"
 #include "app/Output.h"
 #include "app/ScriptPlayer.h"
@@ -276,6 +277,7 @@ int runVerify(const Options& o, std::ostream& out, std::ostream& err,
 }
 
 int runReplay(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
+  EndSignals signals;
   fs::path file = runFileArgument(o.storeArgs[0]);
   try {
     Window::checkDisplay();
@@ -309,7 +311,7 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
     run.prepare = [&] { readyForFirstFrame(r, file.string()); };
     runWindowed(run);
     // Played to its end, the replay ends as verify does; a window closed before that is only closed.
-    if (!player.allPlayed()) return 0;
+    if (!player.allPlayed()) return EndSignals::status(0);
     if (std::string difference = player.finish(); !difference.empty()) {
       err << playsOtherwise(file, difference) << "\n";
       return 1;
@@ -408,6 +410,7 @@ int runRuns(const Options& o, std::ostream& out, std::ostream& err,
 
 int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
                 const std::function<void(Registry&)>& extraComponents) {
+  EndSignals signals;
   Session s(o, err, extraComponents, Session::Kind::Headless);
   World& world = s.world;
   std::optional<Autopilot> autopilot;
@@ -415,7 +418,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
   try {
     world.loadSceneNow(o.scene);
     playScriptedFrames(world, o.seconds, [&](double start, bool) {
-      if (!s.player.applyDue(world, start)) return false;
+      if (EndSignals::received() || !s.player.applyDue(world, start)) return false;
       if (autopilot) autopilot->steer(world, start);
       return true;
     });
@@ -424,10 +427,11 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
   }
   if (o.dumpStore) print(out, storeJson(s.saves.store->entries()).dump(2) + "\n");
   if (o.dumpScene) print(out, sceneJson(world).dump(2) + "\n");
-  return endStatus(*s.saves.store);
+  return EndSignals::status(endStatus(*s.saves.store));
 }
 
 int runWindow(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
+  EndSignals signals;
   Session s(o, err, extraComponents, Session::Kind::Windowed);
   if (!o.screenshot) s.world.application().setLinks(Application::Links::Open);
   std::optional<Autopilot> autopilot;
@@ -440,7 +444,7 @@ int runWindow(const Options& o, std::ostream& err, const std::function<void(Regi
   } catch (const WindowError& e) {
     throw Failure{1, e.what()};
   }
-  return endStatus(*s.saves.store);
+  return EndSignals::status(endStatus(*s.saves.store));
 }
 
 int runStore(const Options& o, std::ostream& out, std::ostream& err) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Autopilot.h"
+#include "app/EndSignals.h"
 #include "app/ScriptPlayer.h"
 #include "platform/scene/ScriptedFrames.h"
 #include "platform/scene/World.h"
@@ -66,7 +67,7 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
   for (;;) {
     double workStart = FrameTimes::now();
     WindowEvents ev = window.poll(run.replay ? nullptr : &world.input(), display);
-    if (ev.quit) break;
+    if (ev.quit || EndSignals::received()) break;
     if (ev.pauseKey) {
       paused = !paused;
       pausedByFocus = false;
@@ -93,8 +94,9 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
       quietPaused = 0;
       if (!run.player.applyDue(world, gameTime)) break;
       if (run.autopilot) run.autopilot->steer(world, gameTime);
-      world.frame(dt);
-      gameTime += std::min(dt, Time::kMaxOwedPerFrame);
+      // A frame's time in a 32-bit float: what a run file keeps of it in four bytes, exactly.
+      world.frame(static_cast<float>(dt));
+      gameTime += std::min(static_cast<double>(static_cast<float>(dt)), Time::kMaxOwedPerFrame);
       if (world.application().quitRequested()) break;
     }
     if (present) {
@@ -164,7 +166,9 @@ void runWindowed(const WindowedRun& run) {
     // closing it or SIGTERM ends even a long game's replay at any moment.
     double dt = 0;
     while (run.replay->framesReadied() < run.replayFrom && run.replay->next(dt)) {
-      if (run.replay->framesReadied() % 1024 == 0 && window.poll(nullptr, world.display()).quit) return;
+      if (run.replay->framesReadied() % 1024 == 0 &&
+          (window.poll(nullptr, world.display()).quit || EndSignals::received()))
+        return;
       world.frame(dt);
     }
   }

@@ -155,7 +155,6 @@ void applyStart(World& world, const RunStart& s) {
   if (!std::isfinite(c.now) || c.now < 0 || c.now > 1e9) refuse("a clock at no time");
   if (!(c.owed >= 0 && c.owed < 0.02 + 1e-9)) refuse("a clock owing more than a fixed step");
   if (!(s.input.horizontal >= -1 && s.input.horizontal <= 1)) refuse("an axis outside -1..1");
-  std::optional<std::array<float, 2>> backfire;
   supraScript* bang = nullptr;
   for (GameObject* o : world.objects()) {
     if (&topOf(*o) != car) continue;

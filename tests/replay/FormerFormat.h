@@ -9,7 +9,8 @@
 
 namespace lumora::test {
 
-inline std::string formerHeader(std::uint64_t seed, const std::string& scene, const std::map<std::string, float>& store) {
+inline std::string formerHeader(std::uint64_t seed, const std::string& scene,
+                                const std::map<std::string, float>& store) {
   std::string out = "LUMORUN\n";
   auto u32 = [&](std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
   auto text = [&](const std::string& t) {
