@@ -41,9 +41,17 @@ Kept play(const std::string& scene, int wait, int seconds, bool autopilot) {
     std::ofstream script(dir / "in.txt");
     for (int t = wait + 2; t < wait + seconds; t += 2) script << t << " key Space\n";
   }
-  std::vector<std::string> args{"--headless", "--scene", scene, "--seed", "3", "--seconds",
-                                std::to_string(wait + seconds), "--input", (dir / "in.txt").string(),
-                                "--data-dir", (dir / "data").string()};
+  std::vector<std::string> args{"--headless",
+                                "--scene",
+                                scene,
+                                "--seed",
+                                "3",
+                                "--seconds",
+                                std::to_string(wait + seconds),
+                                "--input",
+                                (dir / "in.txt").string(),
+                                "--data-dir",
+                                (dir / "data").string()};
   if (autopilot) args.insert(args.end(), {"--autopilot", "--reaction", "0.3"});
   std::ostringstream out, err;
   runCommandLine(args, out, err);

@@ -163,6 +163,9 @@ std::vector<Damage> damages() {
        "a run file of format 9"},
       {"another build", written([](Sample& s) { s.header.build = "lumora 0.1 (other)"; }),
        "recorded by lumora 0.1 (other)"},
+      // Text from a file reaches a terminal in printable form only.
+      {"a build name that would colour a terminal", written([](Sample& s) { s.header.build = "lumora \x1b[31mred"; }),
+       "recorded by lumora \\x1B[31mred; this is"},
       {"a build name past any real one", written([](Sample& s) { s.header.build.assign(5000, 'x'); }),
        "a build name of 5000 bytes"},
       {"cut short", [](Sample& s) { return s.bytes().substr(0, 60); }, "the file ends early"},
