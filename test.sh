@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up (Debian packages), builds and runs every test, in the project's own build (warnings
+# Sets up (the Debian packages of tools/packages.txt and packages-test.txt: the game's and the
+# tests' and packaging tools'), builds and runs every test, in the project's own build (warnings
 # are errors). `./test.sh --sanitize` does the same in a separate build with AddressSanitizer
 # and UndefinedBehaviorSanitizer; `./test.sh --preset NAME` in another of CMakePresets.json's
 # builds (release, clang).
@@ -12,7 +13,7 @@ case "${1:-}" in
   --preset) preset=${2:?--preset needs a name from CMakePresets.json} ;;
   *) echo "test.sh: unknown option $1 (./test.sh [--sanitize | --preset NAME])" >&2; exit 2 ;;
 esac
-bash tools/setup.sh
+bash tools/setup.sh --test
 jobs=$(nproc)
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$jobs"

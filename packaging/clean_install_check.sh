@@ -6,10 +6,11 @@
 #
 # It debootstraps a minimal bookworm (with sudo, as a fresh install has) into a temporary folder,
 # gives it a user and a fresh `git clone` of this repository (its committed HEAD), and there, as
-# that user, runs `./test.sh`, `packaging/deb.sh` and `sudo apt install ./build-release/lumora_*.deb`.
-# Then it checks that the launcher entry, icons and metainfo are where a desktop looks for them,
-# that the installed game plays README's headless example from another folder and through a
-# symlink, and that `sudo apt remove lumora` leaves none of its files behind. The same is checked
+# that user, runs `./test.sh`, `packaging/deb.sh` (the Debian source and binary packages, built
+# with dpkg-buildpackage and checked by lintian) and `sudo apt install ./build-deb/lumora_*.deb`.
+# Then it checks that the launcher entry, icons, metainfo and man page are where a desktop and
+# `man` look for them, that the installed game plays README's headless example from another
+# folder and through a symlink, and that `sudo apt remove lumora` leaves none of its files behind. The same is checked
 # on a second copy of the fresh system that never built anything, so that the package's Depends
 # alone must bring in what the game needs. Everything is removed at the end.
 #
@@ -24,7 +25,7 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mirror=${LUMORA_MIRROR:-http://deb.debian.org/debian}
-bash "$repo/tools/setup.sh"  # debootstrap
+bash "$repo/tools/setup.sh" --test  # debootstrap
 command -v git >/dev/null || { echo "clean_install_check: git is needed to clone the repository" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/lumora-clean-install.XXXXXX")
@@ -115,15 +116,23 @@ plays() {
 readonly app=org.lumora.Lumora
 # Checks, on the system $1 with the package installed, what a desktop and a player rely on.
 check_installed() {
-  local root=$1 icon size
+  local root=$1 icon size page
   for path in /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml \
-    /usr/share/icons/hicolor/scalable/apps/$app.svg /usr/share/doc/lumora/LICENSE; do
+    /usr/share/icons/hicolor/scalable/apps/$app.svg /usr/share/doc/lumora/copyright /usr/share/man/man6/lumora.6.gz; do
     [[ -f $root$path ]] || fail "$path is not installed"
   done
   # The entry starts a program on PATH, under an icon of the theme every desktop falls back to.
   [[ $(grep '^Exec=' "$root/usr/share/applications/$app.desktop") == Exec=lumora* ]] ||
     fail "the launcher entry does not start lumora"
-  as_user "$root" 'command -v lumora' >/dev/null || fail "lumora is not on a user's PATH"
+  [[ $(as_user "$root" 'command -v lumora') == /usr/games/lumora ]] || fail "lumora is not on a user's PATH from /usr/games"
+  # Where man-db is installed (the builder has it; a fresh minimal system does not), `man lumora`
+  # shows the page.
+  if [[ -x $root/usr/bin/man ]]; then
+    page=$(as_user "$root" 'man -P cat lumora 2>/dev/null') || fail "man lumora shows no page"
+    # man justifies the lines, spaces between words stretched: squeezed back to one each.
+    grep -qF 'lumora - Christmas driving game' <<<"$(tr -s ' ' <<<"$page")" ||
+      fail "man lumora shows another page: ${page:0:300}"
+  fi
   icon=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app.desktop")
   for size in 16 32 48 64 128 256 512; do
     [[ -f $root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png ]] || fail "no ${size}x$size icon named $icon"
@@ -133,7 +142,7 @@ check_installed() {
 
   # README's headless example, with the installed program, from a folder of the user's own and
   # through a symlink in another.
-  as_user "$root" 'mkdir -p elsewhere bin && ln -sf /usr/bin/lumora bin/lumora-link'
+  as_user "$root" 'mkdir -p elsewhere bin && ln -sf /usr/games/lumora bin/lumora-link'
   plays "$root" elsewhere lumora || fail "lumora --headless from ~/elsewhere"
   plays "$root" /tmp '~/bin/lumora-link' || fail "lumora --headless through a symlink"
 
@@ -155,7 +164,7 @@ mount_system "$player"
 step "git clone" clone
 step "./test.sh" as_user "$builder" 'cd lumora && ./test.sh'
 step "packaging/deb.sh" as_user "$builder" 'cd lumora && packaging/deb.sh'
-deb=$(cd "$builder/home/player/lumora" && echo build-release/lumora_*.deb)
+deb=$(cd "$builder/home/player/lumora" && echo build-deb/lumora_*.deb)
 step "apt install ./$deb" as_user "$builder" "cd lumora && sudo apt install -y ./$deb" >/dev/null
 step "check, apt remove" check_installed "$builder"
 cp "$builder/home/player/lumora/$deb" "$player/home/player/"

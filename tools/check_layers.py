@@ -30,8 +30,13 @@ LIBRARIES = {
     "epoxy": re.compile(r"epoxy/.*"),
     "ImGui": re.compile(r"(imgui\w*\.h|backends/imgui_\w+\.h)$"),
     "stb": re.compile(r"stb_\w+\.h$"),
+    "fontconfig": re.compile(r"fontconfig/\w+\.h$"),
+    "FluidSynth": re.compile(r"fluidsynth\.h$"),
     "SQLite": re.compile(r"sqlite3\.h$"),
     "nlohmann-json": re.compile(r"nlohmann/.*"),
+    "httplib": re.compile(r"httplib\.h$"),
+    "libpq": re.compile(r"libpq-fe\.h$"),
+    "OpenSSL": re.compile(r"openssl/.*"),
 }
 # The system's C and POSIX headers, open to every folder like the standard library.
 SYSTEM = re.compile(r"(sys|linux)/\w+\.h$|(cerrno|dlfcn|errno|fcntl|poll|pwd|signal|spawn|stdlib|time|unistd)\.h$")
@@ -40,7 +45,7 @@ ENGINE = "platform"
 WINDOW = "platform/sdl"
 PROGRAM = "app"
 # What the game's folders never include, whatever their README says.
-WINDOW_ONLY_LIBRARIES = ("Bullet", "SDL2", "SDL2_mixer", "epoxy", "ImGui")
+WINDOW_ONLY_LIBRARIES = ("Bullet", "SDL2", "SDL2_mixer", "epoxy", "ImGui", "fontconfig", "FluidSynth")
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp")
@@ -98,12 +103,13 @@ class Checker:
 
     def check_include(self, where, folder, header, paths, libraries):
         """One include of a file in `folder`; `where` names the file and line."""
-        is_engine = within(folder, ENGINE)
+        # The window is the engine's back end: like the engine, it never includes the game.
+        is_engine = within(folder, ENGINE) or within(folder, WINDOW)
         is_game = not is_engine and not within(folder, PROGRAM)
         if (self.src / header).is_file():
             target = str(pathlib.PurePosixPath(header).parent)
-            if is_engine and not within(target, ENGINE):
-                self.fault(where, f"the engine includes {header}, outside src/platform")
+            if is_engine and not (within(target, ENGINE) or within(target, WINDOW)):
+                self.fault(where, f"the engine includes {header}, outside src/{ENGINE}")
             elif is_game and within(target, WINDOW):
                 self.fault(where, f"game code includes the window's {header}")
             elif target != folder and not any(within(header, entry) for entry in paths):

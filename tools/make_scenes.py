@@ -28,11 +28,18 @@ from build import (CentreLine, button, call, comp, label, model, obj, panel, pic
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
 
-ROAD_WIDTH = 7
+# The road and the cars are shaped together for a player who reacts a quarter second late:
+# every bend's centre line is at least 1.5 times the cars' tightest circle and its inner edge no
+# tighter than that circle, and the road is wide enough to catch a late correction.
+ROAD_WIDTH = 16
 BANK = 2.6             # snowbanks reach this far out from each edge (the game's Road default)
-FULL_LOCK_RADIUS = 6   # the cars' tightest turn, below every bend of both tracks
-CAR_SPEED = 0.32       # units a second at speed multiplier 1 (the multiplier rises through a run)
-CAR_TURN = CAR_SPEED / (FULL_LOCK_RADIUS * 0.25 * math.pi / 180)  # turnSpeed giving that radius
+FULL_LOCK_RADIUS = 7   # the cars' tightest turn: the same at every speed, both turn rates scaling together
+MIN_BEND_RADIUS = max(1.5 * FULL_LOCK_RADIUS, FULL_LOCK_RADIUS + ROAD_WIDTH / 2)  # 15, checked for every corner
+# The start: at the default level the car covers this share of its lap in the run's first 5 s.
+# At level 2 the multiplier is 0.07 at once and 0.07 more every 0.1 s, so in those 5 s the car
+# drives 8.9 seconds' worth of its speed at multiplier 1.
+EARLY_SHARE = 0.0406
+EARLY_MULTIPLIER_SECONDS = sum(0.07 * k * 0.1 for k in range(1, 51))
 
 PICKUP_SCALE = 1.8
 MUSIC_VOLUME = 0.2  # -14 dB
@@ -40,7 +47,8 @@ CRASH_DUCK = 9      # dB the music steps aside by under a crash
 # The volume slider, dB: at its left end the mixer is silent; a step right of it the music, the
 # quietest source (0.2 of 128 steps), still rounds to a step of the mixer's.
 VOLUME_RANGE = (-30, 0)
-SHAKE_AMOUNT = 0.08      # the driving shake's base radius, units: at its cap (5 times) about 4 px at 720p
+FENCE_Z = -31            # the Countryside's fence, where the camera sees it whole (checked in countryside)
+SHAKE_AMOUNT = 0.075     # the driving shake's base radius, units: at its cap (5 times) about 4 px at 720p
 GOLD = [1, 0.84, 0.3]
 SNOW = [0.93, 0.95, 1.0]
 
@@ -53,39 +61,42 @@ MAKER_URL = "about.html"
 TRACKS = [
     {
         "scene": "LumoraScene", "twin": "", "key": "country", "title": "Countryside",
-        "corners": [(-44, -20), (6, -24), (44, -20), (46, 10), (22, 20), (2, 4), (-20, 22), (-46, 16)],
-        "radii": [14, 20, 11, 9, 12, 10, 12, 10],
-        "start": (2, -3),  # the car waits this far before this corner's bend (negative: inside it)
+        # A lap short enough to be seen whole in the first minute, its four bends open and alike
+        # enough that none of them is where every run ends.
+        "corners": [(-25, -16), (24, -17), (25, 17), (-24, 16)],
+        "radii": [15, 16, 15, 16],
+        "start": (1, 3),  # the car waits this far before this corner's bend (negative: inside it)
         "sky": [0.09, 0.13, 0.25], "fog": [0.16, 0.2, 0.33], "ground": [0.9, 0.93, 1.0],
         "surface": [0.3, 0.31, 0.36],
         "cars": [  # shop order: model, name
             ("car_red", "The original red car"), ("car_snowy", "Snowy car"), ("car_travel", "Travel van"),
             ("car_rock", "Rock van"), ("car_firework", "Firework pickup truck"), ("car_triangle", "Strange triangle truck")],
         "prefab_numbers": range(1, 7),
-        "snowmen": [(0.3, 1.8), (0.55, -1.8), (0.755, 1.8)],  # (share of the lap, offset right), on straights
+        # (corner, distance before its bend (negative: into it), offset toward the bend's outside)
+        "snowmen": [(2, 4, 3.5), (3, 12, 3.5), (0, -10, 3.5)],
         "presents": [], "elves": [],
     },
     {
         "scene": "LumoraScene2", "twin": "2", "key": "city", "title": "The City",
-        "corners": [(-46, -22), (46, -22), (46, 20), (12, 20), (12, 0), (-14, 0), (-14, 20), (-46, 20)],
-        "radii": [9, 12, 9, 8, 8, 8, 8, 10],
-        "start": (1, -3),
+        "corners": [(-22, -18), (22, -18), (22, 18), (-22, 18)],
+        "radii": [18, 15, 18, 15],
+        "start": (1, -6),
         "sky": [0.07, 0.09, 0.2], "fog": [0.13, 0.15, 0.27], "ground": [0.62, 0.64, 0.7],
         "surface": [0.24, 0.25, 0.29],
         "cars": [
             ("car_city", "The original city car"), ("car_sledge", "Santa's Sledge"), ("car_snowplow", "Snowplow"),
             ("car_hippie", "Hippie van"), ("car_rapsu", "Rapsu"), ("car_initialp", "Initial P")],
         "prefab_numbers": range(7, 13),
-        "snowmen": [(0.2, -1.8), (0.425, 1.8), (0.835, -1.8)],
-        "presents": [(0.39, 1.8), (0.687, -1.8)],
-        "elves": [(0.12, 2.6), (0.56, -2.6)],
+        "snowmen": [(2, 3, 3.5), (3, 14, 3.5), (0, -12, 3.5)],
+        "presents": [(1, 12, 2.6), (2, -10, 2.6)],
+        "elves": [(1, -6, -5), (3, -6, -5)],  # inside the bend, facing across
     },
 ]
 
 # Components that have a track-2 twin, named with a "2" in the City.
 TWINNED = {"BasicCar", "SpeedSettings", "touchControls", "Score", "unlockNotifScript", "posahtaa", "snowman",
            "ShopMenu", "lukkoScript", "CarSpawner", "MapMenu", "lukkoMapScript", "giftScript", "SettingsMenu",
-           "runHud", "resultCard", "shopMarker"}
+           "runHud", "resultCard", "shopMarker", "boardScreen"}
 
 
 def kind(track, name):
@@ -147,9 +158,11 @@ def fit_camera(line):
 
 # ---- Templates ----
 
-def effect(name, colour, count, speed, size, lifetime, sound=None, extra=(), duck=0):
+def effect(name, colour, count, speed, size, lifetime, sound=None, extra=(), duck=0, calm=False):
     parts = [comp("ParticleSystem", playOnAwake=True, count=count, color=colour, speed=speed, size=size,
                   lifetime=lifetime), comp("disappearAfteraWhile")]
+    if calm:
+        parts.append(comp("calmBurst"))
     if sound:
         parts.append(comp("AudioSource", clip=sound, playOnAwake=True, **({"duckMusic": duck} if duck else {})))
     return obj(name, *parts, children=list(extra))
@@ -166,9 +179,10 @@ def rising_points(words, lines=1):
 def shared_templates():
     # Bursts are sized to read from the fixed camera, a little more than a car's length across.
     return {
+        # Reduced motion calms the crash's fire and smoke (calmBurst).
         "fx_explosion": effect("explosion", [1, 0.55, 0.15], 90, 9, 0.7, 1.3, "explosion.wav", extra=[
             obj("Smoke", comp("ParticleSystem", playOnAwake=True, count=40, color=[0.35, 0.35, 0.4], speed=4,
-                              size=1.1, lifetime=2.0))], duck=CRASH_DUCK),
+                              size=1.1, lifetime=2.0), comp("calmBurst"))], duck=CRASH_DUCK, calm=True),
         "fx_splat": effect("splat", SNOW, 70, 8, 1.1, 1.1, "smash.wav", extra=[rising_points("+100")]),
         "fx_present": effect("sparkle", GOLD, 60, 7, 0.9, 0.9, "pickup.wav", extra=[rising_points("+100")]),
         "fx_nearmiss": effect("nearmiss", [0.4, 0.9, 1.0], 50, 8, 0.8, 0.8, "nearmiss.wav",
@@ -197,12 +211,25 @@ CAR_SIZES = {
 RAPSU_EXHAUST = (0.5, 0.3, -1.88)
 
 
+def car_motion(track):
+    """Every car's speed at multiplier 1 on this track (its lap's EARLY_SHARE in the first 5 s)
+    and the turn rate that gives it the FULL_LOCK_RADIUS circle."""
+    speed = EARLY_SHARE * CentreLine(track["corners"], track["radii"]).length / EARLY_MULTIPLIER_SECONDS
+    speed = round(speed, 4)
+    # Rounded up, so that the circle stays within FULL_LOCK_RADIUS.
+    return speed, math.ceil(speed / (FULL_LOCK_RADIUS * 0.25 * math.pi / 180) * 1e4) / 1e4
+
+
 def car_template(track, model_name):
     hx, top, back, front = CAR_SIZES[model_name]
     length, middle = front - back, (front + back) / 2
+    speed, turn = car_motion(track)
     parts = [
-        comp(kind(track, "BasicCar"), speed=CAR_SPEED, turnSpeed=round(CAR_TURN, 4), extravauhti=0,
-             autonValot="auto/Lights"),
+        comp(kind(track, "BasicCar"), speed=speed, turnSpeed=turn, extravauhti=0, autonValot="auto/Lights"),
+        # The engine, heard from the start of a run, its pitch and level following the speed:
+        # at its loudest about 8 dB under the race music's loud passages.
+        comp("AudioSource", clip="engine.wav", loop=True, volume=0),
+        comp("EngineSound" + track["twin"], quietVolume=0.05, loudVolume=0.15),
         comp(kind(track, "posahtaa"), explosionEffect="fx_explosion"),
         # The crash volume: the body from just over the road (so it touches nothing there, which
         # keeps the physics step cheap) to its roof; the ground beside the road lies higher.
@@ -260,8 +287,187 @@ def ghost_switch():
     """Shows or hides the ghost car of the best run; a child of the settings' Back button, so it
     goes and comes back with the other controls when a panel takes the screen."""
     path = "Canvas/SettingsScreen/SettingsBackButton/GhostSwitch"
-    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (0, -290), (360, 70), font=24,
+    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (-480, -290), (300, 70), font=24,
                   click=[call(path, "ghostSwitch.vaihda")], extra=[comp("ghostSwitch")])
+
+
+def motion_switch():
+    """Turns reduced motion on and off; beside the ghost switch, a child of the Back button as it is."""
+    path = "Canvas/SettingsScreen/SettingsBackButton/MotionSwitch"
+    return button("MotionSwitch", "Reduced motion off", (0.5, 0.5), (-160, -290), (300, 70), font=24,
+                  click=[call(path, "motionSwitch.vaihda")], extra=[comp("motionSwitch")])
+
+
+# ---- Played your way: the controls panel, the how-to, the pause button ----
+
+CONTROLS = "Canvas/SettingsScreen/Controls"
+ACTIONS = ["Steer left", "Steer right", "Start", "Pause", "Full screen"]  # in the game's Action order
+
+
+def controls_buttons():
+    """The settings' buttons to the controls panel and the how-to; children of the Back button,
+    beside the ghost switch, so they go and come back with the other controls."""
+    return [button("ControlsButton", "Controls", (0.5, 0.5), (160, -290), (300, 70), font=24,
+                   click=[call("KeyBindings", "keyBindings.open")]),
+            button("HowToButton", "How to play", (0.5, 0.5), (480, -290), (300, 70), font=24,
+                   click=[call("HowToPlay", "howToPlay.show")])]
+
+
+def controls_panel():
+    """Each action's two keys and its controller button, pressed to change; over the settings."""
+    rows = []
+    for a, name in enumerate(ACTIONS):
+        y = 250 - a * 100
+        rows.append(label(f"Action{a}", name, (0.5, 0.5), (-440, y), (300, 80), font=26))
+        for s, x in enumerate((-130, 130, 420)):
+            cell = 3 * a + s
+            rows.append(button(f"Cell{cell}", "-", (0.5, 0.5), (x, y), (240, 80), font=26,
+                               click=[{**call("KeyBindings", "keyBindings.listen"), "arg": cell}]))
+    return panel("Controls", (1300, 960), [
+        label("ControlsTitle", "Controls", (0.5, 0.5), (0, 400), (600, 90), font=40),
+        label("KeysHeading", "Keyboard", (0.5, 0.5), (0, 330), (500, 60), font=24, color=[0.85, 0.9, 1]),
+        label("PadHeading", "Controller", (0.5, 0.5), (420, 330), (240, 60), font=24, color=[0.85, 0.9, 1]),
+        *rows,
+        label("ControlsMessage", "", (0.5, 0.5), (0, -240), (1200, 70), font=24, color=GOLD),
+        button("ResetBindings", "Defaults", (0.5, 0.5), (-180, -370), (300, 90),
+               click=[call("KeyBindings", "keyBindings.resetDefaults")]),
+        button("Back", "Back", (0.5, 0.5), (180, -370), (300, 90), click=[call("KeyBindings", "keyBindings.close")],
+               back=True)])
+
+
+HOW_TO = ("How to play\n\nSteer with ← / → or A / D, or the arrows on the screen\n"
+          "Hit snowmen, collect presents, near-miss elves\nTouching the snow ends the run\n\n"
+          "Press any key, or click, to begin")
+
+
+def how_to_panel():
+    """What a first launch shows over everything: how to play. A notice, it takes no pointer, so the
+    first click both puts it away and presses what it is on."""
+    return label("HowTo", HOW_TO, (0.5, 0.5), (0, 40), (1200, 520), font=28, shown=False, notice=True)
+
+
+def pause_button():
+    """Pauses the game for a player with a pointer alone; bright through a run, when it is wanted."""
+    return button("PauseButton", "Pause", (0, 1), (470, -50), (130, 64), font=24,
+                  click=[call("Canvas/PauseButton", "PauseRequest.pause")], extra=[comp("PauseRequest")])
+
+
+def play_your_way():
+    """The objects behind the controls panel and the how-to, always shown so they start at load."""
+    return [obj("KeyBindings", comp("keyBindings", panel=CONTROLS, cells=[f"{CONTROLS}/Cell{i}" for i in range(15)],
+                                 message=f"{CONTROLS}/ControlsMessage")),
+            obj("HowToPlay", comp("howToPlay", panel="Canvas/HowTo", words="Canvas/HowTo"))]
+
+
+def volume_sliders(settings):
+    """The master volume and, under it, the music's and the effects' own: each in decibels, shown
+    as a percentage, its left end the mixer's silence and each step right of it heard. The two are
+    children of the master's slider, so that they go and come back with it when a panel takes the
+    screen."""
+    S = "SettingsButton"
+
+    def slider(name, operation, y, words, label_name, children=()):
+        return obj(name, comp("Slider", minValue=VOLUME_RANGE[0], maxValue=VOLUME_RANGE[1], value=0, showPercent=True,
+                              onValueChanged=[call(S, f"{settings}.{operation}")]),
+                   rect((0.5, 0.5), (90, y), (760, 48)),
+                   children=[label(label_name, words, (0.5, 0.5), (-440, y), (200, 56), font=24), *children])
+
+    return slider("Slider", "Volyymi", 70, "Volume", "VolumeLabel", children=[
+        slider("MusicSlider", "MusicVolume", 15, "Music", "MusicVolumeLabel"),
+        slider("EffectsSlider", "EffectsVolume", -40, "Effects", "EffectsVolumeLabel")])
+
+
+# Buttons whose own action plays a sound (the speed level's click, the start of a run): no second one.
+SOUNDING_BUTTONS = {"SpeedDown", "SpeedUp", "Play"}
+
+
+def with_clicks(tree):
+    """Every other button that clicks sounds the menu click; the steering arrows, pressed and held,
+    do not."""
+    if tree["name"] not in SOUNDING_BUTTONS:
+        for c in tree.get("components", []):
+            if c["type"] == "Button" and c.get("onClick"):
+                c["clickSound"] = "Sounds/Click"
+    for child in tree.get("children", []):
+        with_clicks(child)
+    return tree
+
+
+def board_switch():
+    """Turns the online board on (asking for a name first) and off; beside the Back button, and its
+    child like the switches above it."""
+    path = "Canvas/SettingsScreen/SettingsBackButton/BoardSwitch"
+    return button("BoardSwitch", "Online board off", (0.5, 0.5), (-400, -380), (300, 70), font=24,
+                  click=[call(path, "boardSwitch.vaihda")],
+                  extra=[comp("boardSwitch", optInPanel="Canvas/SettingsScreen/BoardOptIn",
+                              nameField="Canvas/SettingsScreen/BoardOptIn/NameField",
+                              addressField="Canvas/SettingsScreen/BoardOptIn/AddressField",
+                              messageText="Canvas/SettingsScreen/BoardOptIn/Message")])
+
+
+def board_opt_in():
+    """The panel that asks for the name on the board and its address before anything is sent."""
+    P = "Canvas/SettingsScreen/BoardOptIn/"
+    switch = "Canvas/SettingsScreen/SettingsBackButton/BoardSwitch"
+
+    def field(name, y, width, characters):
+        return button(name, "", (0.5, 0.5), (120, y), (width, 80), font=26, click=[call(P + name, "TextField.focus")],
+                      extra=[comp("TextField", maxCharacters=characters)])
+
+    return panel("BoardOptIn", (1200, 800), [
+        label("Title", "Online board", (0.5, 0.5), (0, 320), (900, 80), font=36, color=GOLD),
+        label("What", "Your best runs go to the board with the name below, to be checked and ranked.\n"
+                      "Nothing is sent before you say OK (Return, or the A button); About tells what is sent.",
+              (0.5, 0.5), (0, 220), (1100, 100), font=21, color=[0.85, 0.9, 1]),
+        label("NameLabel", "Name", (0.5, 0.5), (-420, 90), (240, 80), font=26),
+        field("NameField", 90, 640, 20),
+        label("AddressLabel", "Board", (0.5, 0.5), (-420, -20), (240, 80), font=26),
+        field("AddressField", -20, 640, 200),
+        label("Message", "", (0.5, 0.5), (0, -120), (1100, 70), font=22, color=GOLD),
+        button("OK", "OK", (0.5, 0.5), (-180, -280), (300, 90), click=[call(switch, "boardSwitch.liity")]),
+        button("Cancel", "Cancel", (0.5, 0.5), (180, -280), (300, 90), click=[call(switch, "boardSwitch.peru")])])
+
+
+BOARD_ROWS = 10
+
+
+def board_screen(track):
+    """The online board's top 10 of this track and level, this week and of all time."""
+    screen = kind(track, "boardScreen")
+
+    def column(period, x, op):
+        rows = []
+        for k in range(BOARD_ROWS):
+            y = 250 - k * 56
+            rows.append(obj(f"{period}{k + 1}", text("", 21), rect((0.5, 0.5), (x - 110, y), (540, 52)), children=[
+                button("Race", "Race this run", (0.5, 0.5), (x + 270, y), (220, 48), font=18,
+                       click=[dict(call("BoardMenu", f"{screen}.{op}"), arg=k + 1)])]))
+        return rows
+
+    return panel("BoardScreen", (1700, 960), [
+        label("BoardTitle", "", (0.5, 0.5), (0, 410), (1200, 80), font=34, color=GOLD),
+        label("WeekTitle", "This week", (0.5, 0.5), (-420, 320), (780, 60), font=26),
+        label("AllTitle", "All time", (0.5, 0.5), (420, 320), (780, 60), font=26),
+        *column("Week", -420, "raceWeek"), *column("All", 420, "raceAll"),
+        label("WeekMine", "", (0.5, 0.5), (-420, -310), (780, 56), font=22, color=GOLD),
+        label("AllMine", "", (0.5, 0.5), (420, -310), (780, 56), font=22, color=GOLD),
+        label("BoardStatus", "", (0.5, 0.5), (0, -370), (1500, 56), font=22, color=[0.85, 0.9, 1]),
+        button("Close", "Close", (0.5, 0.5), (0, -430), (300, 70), click=[call("BoardMenu", f"{screen}.sulje")])])
+
+
+def board_menu(track):
+    """The object carrying the board screen's component."""
+    c = "Canvas/BoardScreen/"
+    return obj("BoardMenu", comp(kind(track, "boardScreen"), screen="Canvas/BoardScreen", playButton="Canvas/Play",
+                                 titleText=c + "BoardTitle", statusText=c + "BoardStatus", weekMine=c + "WeekMine",
+                                 allMine=c + "AllMine", weekRows=[c + f"Week{k + 1}" for k in range(BOARD_ROWS)],
+                                 allRows=[c + f"All{k + 1}" for k in range(BOARD_ROWS)], trackName=track["title"]
+                                 if track["twin"] else "The " + track["title"]))
+
+
+def open_board_button(track):
+    return button("OpenBoard", "Board", (1, 1), (-780, -55), (200, 70),
+                  click=[call("BoardMenu", f"{kind(track, 'boardScreen')}.avaa")])
 
 
 def menus(track):
@@ -287,7 +493,7 @@ def menus(track):
         label("Random", "", (0.5, 0.5), (0, 320), (1300, 60), font=22, color=[0.8, 0.85, 1]),
         *cars, *locks,
         label("InUse", "In use", (0.5, 0.5), (0, 0), (180, 44), font=20, color=[0.1, 0.1, 0.14], extra=[picture(color=GOLD)]),
-        button("Close", "Close", (0.5, 0.5), (0, -400), (300, 90), click=[call("Shop", f"{shop}.ShopClose")])])
+        button("Close", "Close", (0.5, 0.5), (0, -400), (300, 90), click=[call("Shop", f"{shop}.ShopClose")], back=True)])
 
     map_screen = panel("MapScreen", (1500, 960), [
         label("Info", "Select one!", (0.5, 0.5), (0, 380), (1300, 120), font=28),
@@ -301,30 +507,34 @@ def menus(track):
             label("LockHint", "Unlock every Countryside car to open the City", (0.5, 0.5), (330, -258), (620, 56), font=20,
                   color=GOLD)]),
         button("Confirm", "Go!", (0.5, 0.5), (-180, -380), (300, 90), click=[call("MapMenu", f"{maps}.ConfirmSelectedMap")]),
-        button("Close", "Close", (0.5, 0.5), (180, -380), (300, 90), click=[call("MapMenu", f"{maps}.mapShopClose")])])
+        button("Close", "Close", (0.5, 0.5), (180, -380), (300, 90), click=[call("MapMenu", f"{maps}.mapShopClose")],
+               back=True)])
 
     credits_text = ("Lumora, a Christmas driving game, made by the Lumora team.\n\n"
                     "Music, arranged for the game: Silent Night (Franz Xaver Gruber, 1818),\n"
                     "Deck the Halls and We Wish You a Merry Christmas (traditional carols).\n\n"
                     "Made with SDL2, SDL2_mixer, FluidSynth and the TimGM6mb sound font, OpenGL,\n"
                     "Dear ImGui, Bullet Physics, SQLite, nlohmann/json, stb and the DejaVu fonts.")
-    credits = panel("Credits", (1400, 900), [
-        label("Names", credits_text, (0.5, 0.5), (0, 190), (1300, 420), font=21),
+    # The same size as the settings screen it stands in, so that their borders line up.
+    credits = panel("Credits", (1300, 960), [
+        label("Names", credits_text, (0.5, 0.5), (0, 190), (1200, 420), font=21),
         button("ComposerLink", "About Franz Xaver Gruber", (0.5, 0.5), (-320, -100), (560, 90), font=22,
                click=[call(S, f"{settings}.linkToOrvanto")]),
         button("VideoLink", "About Lumora", (0.5, 0.5), (320, -100), (560, 90), font=22,
                click=[call(S, f"{settings}.linkToKelvio")]),
+        # Where a link could not be opened (no browser), the settings say so here.
+        label("LinkNote", "", (0.5, 0.5), (0, -168), (1200, 40), font=18, color=[0.85, 0.9, 1]),
         button("ClosedGift", None, (0.5, 0.5), (560, -330), (110, 110), click=[call("Gift", f"{gift}.GiftOpened")],
                extra=[picture(icon="gift", color=[0.8, 0.12, 0.15])]),
         obj("OpenedGift", rect((0.5, 0.5), (560, -330), (110, 110)), picture(icon="openGift", color=[0.8, 0.12, 0.15]),
             shown=False),
-        button("Back", "Back", (0.5, 0.5), (0, -360), (300, 90), click=[call(S, f"{settings}.hideCredits")])])
+        button("Back", "Back", (0.5, 0.5), (0, -360), (300, 90), click=[call(S, f"{settings}.hideCredits")], back=True)])
     reset = panel("ResetMenu", (1000, 460), [
         label("Question", "Erase all progress? This cannot be undone.", (0.5, 0.5), (0, 80), (900, 160), font=26),
         button("Yes", "Yes, erase", (0.5, 0.5), (-190, -120), (320, 100), click=[call(S, f"{settings}.resetYes")]),
-        button("No", "No", (0.5, 0.5), (190, -120), (320, 100), click=[call(S, f"{settings}.resetNo")])])
+        button("No", "No", (0.5, 0.5), (190, -120), (320, 100), click=[call(S, f"{settings}.resetNo")], back=True)])
     resolutions = panel("Resolutions", (620, 900), [
-        button(n, words, (0.5, 0.5), (0, 330 - k * 110), (460, 90), click=[call(S, f"{settings}.{op}")])
+        button(n, words, (0.5, 0.5), (0, 330 - k * 110), (460, 90), click=[call(S, f"{settings}.{op}")], back=n == "Back")
         for k, (n, words, op) in enumerate([
             ("480", "854 x 480", "Res480"), ("720", "1280 x 720", "Res720"), ("1080", "1920 x 1080", "Res1080"),
             ("1440", "2560 x 1440", "Res1440"), ("4K", "3840 x 2160", "Res4k"), ("FullScreen", "Full screen", "fullscreenToggle"),
@@ -336,22 +546,17 @@ def menus(track):
         # child, so that it goes and comes back with it.
         button("GraphicSetting", "Graphics", (0.5, 0.5), (-200, 250), (360, 90), click=[call(S, f"{settings}.Graffat")],
                children=[label("GraffaLabel", "high", (0.5, 0.5), (200, 250), (360, 90), font=28, color=GOLD),
-                         button("ResolutionsButton", "Resolution", (0.5, 0.5), (-200, -200), (360, 90),
+                         button("ResolutionsButton", "Resolution", (0.5, 0.5), (-200, -202), (360, 84),
                                 click=[call(S, f"{settings}.showResolutions")])]),
         button("MusicSettingsButton", "Music", (0.5, 0.5), (-200, 140), (360, 90), click=[call(S, f"{settings}.Musat")],
                children=[label("MusaLabel", "LUMORA", (0.5, 0.5), (200, 140), (360, 90), font=28, color=GOLD)]),
-        # The volume in decibels, shown as a percentage: its left end is the mixer's silence, and
-        # each step right of it is heard.
-        obj("Slider", comp("Slider", minValue=VOLUME_RANGE[0], maxValue=VOLUME_RANGE[1], value=0, showPercent=True,
-                           onValueChanged=[call(S, f"{settings}.Volyymi")]),
-            rect((0.5, 0.5), (90, 30), (760, 60)),
-            children=[label("VolumeLabel", "Volume", (0.5, 0.5), (-440, 30), (200, 70), font=26)]),
-        button("Savedata", "Erase data", (0.5, 0.5), (-200, -90), (360, 90), click=[call(S, f"{settings}.showResetOptions")]),
-        button("CreditsButton", "Credits", (0.5, 0.5), (200, -90), (360, 90), click=[call(S, f"{settings}.showCredits")]),
-        button("ExitButton", "Quit game", (0.5, 0.5), (200, -200), (360, 90), click=[call(S, f"{settings}.exitGame")]),
+        volume_sliders(settings),
+        button("Savedata", "Erase data", (0.5, 0.5), (-200, -112), (360, 84), click=[call(S, f"{settings}.showResetOptions")]),
+        button("CreditsButton", "Credits", (0.5, 0.5), (200, -112), (360, 84), click=[call(S, f"{settings}.showCredits")]),
+        button("ExitButton", "Quit game", (0.5, 0.5), (200, -202), (360, 84), click=[call(S, f"{settings}.exitGame")]),
         button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")],
-               children=[ghost_switch()]),
-        reset, credits, resolutions])
+               back=True, children=[ghost_switch(), motion_switch(), *controls_buttons(), board_switch()]),
+        reset, credits, resolutions, controls_panel(), board_opt_in()])
 
     def arrow(name, side, down, up):
         # A press steers the car bound at the run's start and, when none is under way, starts one
@@ -368,6 +573,7 @@ def menus(track):
         label("RecordLabel", "Highscore   0", (0, 1), (200, -100), (360, 50), font=22, color=[0.85, 0.9, 1]),
         label("Congrats", " ", (0.5, 1), (0, -130), (900, 160), font=36, color=GOLD),
         # The bottom row: the speed level and the play button, low enough to leave the road in view.
+        speed_plate(),
         label("SpeedCaption", "Speed", (0.5, 0), (-380, 60), (170, 80), font=24, color=[0.85, 0.9, 1]),
         button("SpeedDown", "-", (0.5, 0), (-260, 60), (90, 80), font=40, click=[call("SpeedNumber", f"{speed}.vaikeusAlas")]),
         label("SpeedLabel", "2", (0.5, 0), (-170, 60), (90, 80), font=40, color=GOLD),
@@ -379,44 +585,73 @@ def menus(track):
         button("OpenShop", "Cars", top_right, (-560, -55), (200, 70), click=[call("Shop", f"{shop}.ShopOpen")]),
         button("OpenMaps", "Tracks", top_right, (-340, -55), (200, 70), click=[call("MapMenu", f"{maps}.mapShopOpen")]),
         button("OpenSettings", "Settings", top_right, (-120, -55), (200, 70), click=[call(S, f"{settings}.SettingsOpen")]),
+        open_board_button(track),
         *run_screen(),
+        pause_button(),
         # Notices and messages: above whichever menu is open.
-        label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, 300), (1200, 80), font=30,
-              color=GOLD, shown=False, notice=True),
-        label("MapNotice", "New track unlocked! Have a look at the tracks.", (0.5, 0.5), (0, 220), (1200, 80), font=30,
-              color=GOLD, shown=False, notice=True),
+        label("CarNotice", "New car unlocked! Have a look in the shop.", (0.5, 0.5), (0, CAR_NOTICE_Y),
+              (1600, NOTICE_HEIGHT), font=28, color=GOLD, shown=False, notice=True),
+        label("MapNotice", "New track unlocked! Have a look at the tracks.", (0.5, 0.5), (0, MAP_NOTICE_Y),
+              (1600, NOTICE_HEIGHT), font=28, color=GOLD, shown=False, notice=True),
         # The gift is pressed in the credits: its notice stands in the credits' free band, under the links.
         label("GiftNotice", "You found the secret gift! A new car is waiting in the shop.", (0.5, 0.5), (0, -225),
               (1300, 80), font=28, color=GOLD, shown=False, notice=True),
         label("ResetText", " ", (0.5, 0.5), (0, 60), (1200, 80), font=28, color=GOLD, notice=True),
-        shop_screen, map_screen, settings_screen,
+        shop_screen, map_screen, settings_screen, board_screen(track), how_to_panel(),
         obj("Crossfade", comp("Animator", fadeSeconds=0.25), picture(color=[0.02, 0.03, 0.08]))])
 
 
 PICKUP_REACH = 0.8 * PICKUP_SCALE  # the half width of a pickup's volume, snowman and present alike
+CAR_HALF_WIDTH = 1.0               # the widest car's, its sensor included
+ON_THE_WAY = 15                    # road units before or into a bend in which a pickup stands on its outside
 
 
-def takeable(line, share, offset):
-    """A pickup's place, checked: on a straight (a car leaning into a bend would have to run wide
-    for it) with all of it on the road, off the kerbs."""
-    d = share * line.length
-    if line.at(d - 4)[2:] != line.at(d + 4)[2:]:
-        raise ValueError(f"a pickup at {share} of the lap stands on a bend")
-    if abs(offset) + PICKUP_REACH > ROAD_WIDTH / 2 - 0.2:
-        raise ValueError(f"a pickup at {share} of the lap, {offset} off the middle, reaches the kerb")
-    return share, offset
+def near_bend(line, corner, before, toward_outside):
+    """The place `before` a corner's bend (negative: into it), `toward_outside` off the middle on
+    the bend's outside (negative: its inside), as (share of the lap, offset right)."""
+    d = (line.bends[corner] - before) % line.length
+    curvature = line.points[line.distances.index(line.bends[corner])][4]
+    bend_side = 1 if curvature > 0 else -1  # +1: the bend turns right
+    return d / line.length, -bend_side * toward_outside
+
+
+def takeable(line, corner, before, toward_outside):
+    """A pickup's place, checked: a small risk to go for. It stands on the outside of a bend or
+    of the road just before one, where the car leaning into the bend does not run by itself; off
+    the middle by more than a car and a pickup, so that the car on the centre line passes it by;
+    and all of it on the road, clear of the kerbs, so that a car can always reach it."""
+    if not -ON_THE_WAY <= before <= ON_THE_WAY:
+        raise ValueError(f"a pickup {before} before corner {corner}'s bend is not near the bend")
+    if toward_outside < PICKUP_REACH + CAR_HALF_WIDTH:
+        raise ValueError(f"a pickup by corner {corner}, {toward_outside} toward the outside, is on the car's way")
+    if toward_outside + PICKUP_REACH > ROAD_WIDTH / 2 - 0.2:
+        raise ValueError(f"a pickup by corner {corner}, {toward_outside} off the middle, reaches the kerb")
+    return near_bend(line, corner, before, toward_outside)
 
 
 # ---- The run's screen: the score's plate, the start prompt, the result card ----
 
 PLATE = [0.04, 0.06, 0.12]  # behind words over the scene: dark enough for 4.5:1 over lit roofs and snow
-DIMMED = ["Play", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps", "OpenSettings"]
-CARD = (0, 70)  # the result card's centre from the screen's middle, reference pixels
+DIMMED = ["Play", "SpeedPlate", "SpeedDown", "SpeedUp", "SpeedLabel", "SpeedCaption", "OpenShop", "OpenMaps",
+          "OpenSettings", "OpenBoard"]
+CARD = (0, -125)  # the result card's centre from the screen's middle, reference pixels: under the notices
+# The unlock notices stand in a band of their own between "New Highscore!" at the top and the card,
+# so that one run's news never covers another's (centre heights from the screen's middle). Words
+# grow with the window's height, the layout with its narrower side: at 4:3 a notice's backdrop is
+# about 100 reference pixels high, and its
+# one line about 1500 wide.
+CAR_NOTICE_Y, MAP_NOTICE_Y, NOTICE_HEIGHT = 275, 170, 100
 
 
 def hud_plate():
     """The translucent plate under the score and the record."""
     return [obj("ScorePlate", rect((0, 1), (200, -72), (372, 122)), picture(color=PLATE, alpha=0.78))]
+
+
+def speed_plate():
+    """The plate under the speed level's caption, number and buttons: the gold number and the
+    caption read on it over snow and roofs alike."""
+    return obj("SpeedPlate", rect((0.5, 0), (-252, 60), (440, 96)), picture(color=PLATE, alpha=0.82))
 
 
 def run_screen():
@@ -432,7 +667,7 @@ def run_screen():
         obj("ResultCard", rect((0.5, 0.5), CARD, (860, 470)), picture(color=PLATE, alpha=0.86), shown=False, children=[
             line("CardScore", 170, 40, GOLD), line("CardRecord", 112, 28, GOLD), line("CardBest", 58, 22),
             line("CardCollected", 8, 22, [0.85, 0.9, 1]), line("CardUnlock", -50, 21, [0.85, 0.9, 1]),
-            line("CardAgain", -160, 26)]),
+            line("CardBoard", -103, 22, GOLD), line("CardAgain", -160, 26)]),
     ]
 
 
@@ -444,13 +679,16 @@ def hud(track):
                            resultCard=canvas + "ResultCard", scoreLabel=canvas + "ScoreLabel"),
                comp(kind(track, "resultCard"), card=canvas + "ResultCard", scoreText=card + "CardScore",
                     recordText=card + "CardRecord", bestText=card + "CardBest", collectedText=card + "CardCollected",
-                    unlockText=card + "CardUnlock", againText=card + "CardAgain",
+                    unlockText=card + "CardUnlock", againText=card + "CardAgain", boardText=card + "CardBoard",
                     trackName="the " + track["title"].removeprefix("The "), carNames=[n for _, n in track["cars"]],
                     nextTrackHint="Unlock every Countryside car to open the City" if not track["twin"] else None))
 
 
 def scene(track, scenery):
     line = CentreLine(track["corners"], track["radii"])
+    for i, r in enumerate(track["radii"]):
+        if r < MIN_BEND_RADIUS:
+            raise ValueError(f"{track['title']}: corner {i}'s radius {r} is tighter than the cars can take ({MIN_BEND_RADIUS})")
     cx, h, cz = fit_camera(line)
     suffix = track["twin"]
     objects = [
@@ -486,9 +724,9 @@ def scene(track, scenery):
             yaw += -90 if offset > 0 else 90
         return obj(name, position=[x, 0, z], rotation=[0, yaw, 0])
 
-    spawns = [spot(f"Snowman{i + 1}", *takeable(line, s, o)) for i, (s, o) in enumerate(track["snowmen"])]
-    spawns += [spot(f"Present{i + 1}", *takeable(line, s, o)) for i, (s, o) in enumerate(track["presents"])]
-    spawns += [spot(f"Elf{i + 1}", s, o, face_across=True) for i, (s, o) in enumerate(track["elves"])]
+    spawns = [spot(f"Snowman{i + 1}", *takeable(line, *p)) for i, p in enumerate(track["snowmen"])]
+    spawns += [spot(f"Present{i + 1}", *takeable(line, *p)) for i, p in enumerate(track["presents"])]
+    spawns += [spot(f"Elf{i + 1}", *near_bend(line, *p), face_across=True) for i, p in enumerate(track["elves"])]
     objects.append(obj("Roadside", children=spawns))
     k = track["key"]
     objects.append(obj("Snowmen", comp("SnowmanSpawner", UkkoPrefab=f"{k}_snowman", SpawnPoint1="Roadside/Snowman1",
@@ -522,7 +760,10 @@ def scene(track, scenery):
                                    SettingLogo="Canvas/SettingsScreen/SettingLogo", Savedata="Canvas/SettingsScreen/Savedata",
                                    SettingsBackButton="Canvas/SettingsScreen/SettingsBackButton",
                                    resolutionsText="Canvas/SettingsScreen/Resolutions", shopMenu="Shop",
-                                   orvantoUrl=COMPOSER_URL, kelvioUrl=MAKER_URL)),
+                                   orvantoUrl=COMPOSER_URL, kelvioUrl=MAKER_URL,
+                                   linkNote="Canvas/SettingsScreen/Credits/LinkNote",
+                                   musicSlider="Canvas/SettingsScreen/Slider/MusicSlider",
+                                   effectsSlider="Canvas/SettingsScreen/Slider/EffectsSlider")),
         obj("Score", comp(kind(track, "Score"), pisteTeksti="Canvas/ScoreLabel", ennatyspisteTeksti="Canvas/RecordLabel",
                           ennatyspisteOnnittelu="Canvas/Congrats")),
         obj("Notification", comp(kind(track, "unlockNotifScript"), Notification="Canvas/CarNotice",
@@ -550,7 +791,9 @@ def scene(track, scenery):
                          openedGift="Canvas/SettingsScreen/Credits/OpenedGift", notification="Canvas/GiftNotice")),
         obj("Scenery", children=scenery(track, line, (cx, h, cz))),
         hud(track),
-        menus(track),
+        *play_your_way(),
+        with_clicks(board_menu(track)),
+        with_clicks(menus(track)),
     ]
     return {"objects": objects}
 
@@ -614,14 +857,19 @@ def countryside(track, line, camera):
     rng = random.Random(1)
     x0, x1, z0, z1 = line.bounds(30)
     out = []
-    out += thing(line, "Farmhouse", "scn_farmhouse", -2, 40, yaw=180, glow=True)
-    out += thing(line, "Barn", "scn_barn", 26, 42, yaw=170)
-    out += thing(line, "Farmhouse2", "scn_farmhouse", -58, -2, yaw=90, glow=True)
-    out += thing(line, "ChristmasTree", "scn_xmas_tree", 24, -6, glow=True)
-    out += thing(line, "Pond", "scn_pond", -20, -5)
-    for i in range(14):  # a fence along the bottom of the field
-        out += thing(line, f"Fence{i}", "scn_fence", -60 + i * 4, -40)
-    taken = [(-2, 40, 8), (26, 42, 8), (-58, -2, 8), (24, -6, 5), (-20, -5, 8)]
+    out += thing(line, "Farmhouse", "scn_farmhouse", -6, 35, yaw=180, glow=True)
+    out += thing(line, "Barn", "scn_barn", 16, 36, yaw=170)
+    out += thing(line, "Farmhouse2", "scn_farmhouse", -49, 0, yaw=90, glow=True)
+    # In the field the road runs round: the pond and the tree.
+    out += thing(line, "ChristmasTree", "scn_xmas_tree", 7, 0, glow=True)
+    out += thing(line, "Pond", "scn_pond", -5.5, 0, scale=0.8)
+    # A fence along the bottom of the field, whole in the picture at every shape of window: at
+    # z = -40 the bottom edge of a 16:9 picture cut it into a dotted line.
+    if project(camera, (0, 0, FENCE_Z))[1] < -0.9:
+        raise ValueError(f"the fence at z = {FENCE_Z} meets the bottom edge of a 16:9 picture")
+    for i in range(14):
+        out += thing(line, f"Fence{i}", "scn_fence", -50 + i * 4, FENCE_Z)
+    taken = [(-6, 35, 8), (16, 36, 8), (-49, 0, 8), (7, 0, 5), (-5.5, 0, 7)]
 
     def free(x, z):
         return all(math.dist((x, z), (tx, tz)) > r + 2 for tx, tz, r in taken)
@@ -644,18 +892,17 @@ def city(track, line, camera):
     rng = random.Random(2)
     out = []
     # The square with its tree, in the courtyard the road turns round.
-    out += thing(line, "Plaza", "scn_plaza", -1, 14, scale=0.9)
-    out += thing(line, "CityTree", "scn_city_tree", -1, 14, glow=True)
-    for i, (x, z, yaw) in enumerate([(-5.5, 10, 135), (3.5, 10, -135), (-5.5, 18.5, 45), (3.5, 18.5, -45)]):
+    out += thing(line, "Plaza", "scn_plaza", 0, 0, scale=0.7)
+    out += thing(line, "CityTree", "scn_city_tree", 0, 0, glow=True)
+    for i, (x, z, yaw) in enumerate([(-3.8, -3, 135), (3.8, -3, -135), (-3.8, 3, 45), (3.8, 3, -45)]):
         out += thing(line, f"Bench{i}", "scn_bench", x, z, yaw=yaw)
-    # Blocks of buildings round the outside and inside the loop, fronts toward the road.
+    # Blocks of buildings round the outside of the loop, fronts toward the road.
     # Nothing tall stands on the camera's side (south) or inside the loop where it would hide the road.
-    blocks = [("scn_building_c", 59, -12, -90), ("scn_shop", 59, 4, -90), ("scn_building_a", 60, 20, -90),
-              ("scn_building_b", -60, -10, 90), ("scn_building_d", -59, 6, 90), ("scn_building_c", -59, 21, 90),
-              ("scn_shop", -1, 34, 180), ("scn_building_a", -22, 34, 180), ("scn_building_d", -38, 34, 180),
-              ("scn_building_b", 20, 35, 180), ("scn_building_c", 36, 34, 180), ("scn_building_a", 52, 36, 180),
-              ("scn_building_b", -54, 37, 180),
-              ("scn_building_d", -30, -4, 0), ("scn_shop", 29, -6, 0)]
+    blocks = [("scn_building_c", 42, -12, -90), ("scn_shop", 42, 2, -90), ("scn_building_a", 42, 16, -90),
+              ("scn_building_b", -43, -10, 90), ("scn_building_d", -42, 4, 90), ("scn_building_c", -42, 18, 90),
+              ("scn_shop", -1, 37, 180), ("scn_building_a", -16, 37, 180), ("scn_building_d", -31, 37, 180),
+              ("scn_building_b", 15, 38, 180), ("scn_building_c", 30, 37, 180), ("scn_building_a", 45, 39, 180),
+              ("scn_building_b", -46, 40, 180)]
     for i, (m, x, z, yaw) in enumerate(blocks):
         out += thing(line, f"Building{i}", m, x, z, yaw=yaw, glow=True)
     # Street lamps and strings of lights beside the road.
@@ -670,16 +917,16 @@ def city(track, line, camera):
     for i, (x, z, yaw) in enumerate(lamps):
         out += thing(line, f"Lamp{i}", "scn_street_lamp", x, z, yaw=yaw, glow=True)
     for i, x in enumerate((-32, -16, 0, 16, 32)):
-        out += thing(line, f"Lights{i}", "scn_light_string", x, -29.5, glow=True)
+        out += thing(line, f"Lights{i}", "scn_light_string", x, -30, glow=True)
     # The south side: a little park along the road, low enough to see over.
-    out += scatter(line, rng, 16, (-60, 60, -46, -30), 1.5,
+    out += scatter(line, rng, 16, (-50, 50, -44, -31), 1.5,
                    lambda i, x, z, r: thing(line, f"ParkTree{i}", "scn_planter", x, z, scale=r.uniform(1.0, 1.6))[0],
                    camera=camera)
     for i, x in enumerate((-40, -24, -8, 8, 24, 40)):
         out += thing(line, f"ParkBench{i}", "scn_bench", x, -33, yaw=0)
-    out += scatter(line, rng, 10, (-40, 40, -16, 14), 1.2,
+    out += scatter(line, rng, 6, (-17, 17, -6, 6), 1.0,
                    lambda i, x, z, r: thing(line, f"Planter{i}", "scn_planter", x, z)[0],
-                   keep=lambda x, z: all(abs(x - bx) > 8 or abs(z - bz) > 7.5 for _, bx, bz, _ in blocks))
+                   keep=lambda x, z: abs(x) > 7.5 or abs(z) > 6.5)
     return out
 
 
@@ -703,7 +950,9 @@ def track_picture(track):
         if length < 1e-4:
             continue
         angle = math.degrees(math.atan2(bz - az, bx - ax))
-        board.append({"shape": "box", "size": [round(length + ROAD_WIDTH * scale * 0.9, 3), round(ROAD_WIDTH * scale, 3), 0.04],
+        # Drawn narrower than it is, so that the loop's shape reads on the small board.
+        road = 0.5 * ROAD_WIDTH * scale
+        board.append({"shape": "box", "size": [round(length + road * 0.9, 3), round(road, 3), 0.04],
                       "position": [round(((ax + bx) / 2 - cx) * scale, 3), round(((az + bz) / 2 - cz) * scale, 3), 0],
                       "rotation": [0, 0, round(angle, 2)], "color": track["surface"]})
     return {"parts": board}

@@ -144,6 +144,23 @@ def backfire():
     return [0.9 * a + 1.5 * b for a, b in zip(thump, pop)]
 
 
+def engine():
+    # The car on the road, a loop of exactly 1 s that the game plays faster as the car speeds
+    # up: a 60 Hz engine note with its harmonics, throbbing at 30 Hz, over tyre hiss. Every
+    # tone has a whole number of cycles in the loop, and the hiss's end is blended into its
+    # start, so the loop has no seam.
+    length, blend = 1.0, int(0.05 * RATE)
+    n = int(length * RATE)
+    hiss = lowpass(noise(n + blend, 7), 900)
+    hiss = [hiss[i] * (i / blend) + hiss[n + i] * (1 - i / blend) if i < blend else hiss[i] for i in range(n)]
+    out = []
+    for t, h in zip(seconds(length), hiss):
+        note = sum(a * math.sin(TAU * 60 * k * t) for k, a in ((1, 1.0), (2, 0.6), (3, 0.35), (4, 0.2), (6, 0.1)))
+        throb = 0.75 + 0.25 * math.sin(TAU * 30 * t)
+        out.append(note * throb + 1.2 * h)
+    return out
+
+
 # name: (synthesis, peak in dBFS)
 EFFECTS = {
     "click.wav": (click, -6.0),
@@ -154,12 +171,16 @@ EFFECTS = {
     "nearmiss.wav": (nearmiss, -7.0),
     "backfire.wav": (backfire, -7.0),
 }
+# Looping clips: as the effects, but not faded out at their end.
+LOOPS = {
+    "engine.wav": (engine, -12.0),
+}
 
 
 # ---- Output ----
 
-def to_pcm(samples, peak_db):
-    samples = fade_out(list(samples))
+def to_pcm(samples, peak_db, loop=False):
+    samples = list(samples) if loop else fade_out(list(samples))
     top = max(abs(x) for x in samples)
     scale = 10 ** (peak_db / 20) * 32767 / top
     return [max(-32767, min(32767, int(round(x * scale)))) for x in samples]
@@ -185,8 +206,10 @@ def levels(pcm):
 def main():
     args = arguments(__doc__, out=ROOT / "assets" / "sounds")
     stale = []
-    for name, (synth, peak_db) in EFFECTS.items():
-        pcm = to_pcm(synth(), peak_db)
+    clips = [(name, synth, peak_db, False) for name, (synth, peak_db) in EFFECTS.items()]
+    clips += [(name, synth, peak_db, True) for name, (synth, peak_db) in LOOPS.items()]
+    for name, synth, peak_db, loop in clips:
+        pcm = to_pcm(synth(), peak_db, loop)
         data = wav_bytes(pcm)
         if emit(args.out / name, data, args.check, stale):
             peak, rms = levels(pcm)

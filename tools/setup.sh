@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in tools/packages.txt. Safe to run again: packages
-# already present are left alone and apt is not touched at all when nothing is missing.
+# Installs the Debian packages the game is built and played with (tools/packages.txt), and with
+# --test also those the tests and the Debian package need (tools/packages-test.txt). Safe to run
+# again: packages already present are left alone and apt is not touched at all when nothing is
+# missing.
+#
+#   tools/setup.sh [--test]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/packages.txt" | grep -v '^$')
+lists=("$here/packages.txt")
+case "${1:-}" in
+  "") ;;
+  --test) lists+=("$here/packages-test.txt") ;;
+  *) echo "setup: unknown option $1 (tools/setup.sh [--test])" >&2; exit 2 ;;
+esac
+mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "${lists[@]}" | grep -v '^$')
 
 missing=()
 for pkg in "${wanted[@]}"; do

@@ -5,9 +5,17 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/Autopilot.h"
 #include "app/EndSignals.h"
@@ -16,6 +24,8 @@
 #include "app/ScriptPlayer.h"
 #include "app/Windowed.h"
 #include "game/Components.h"
+#include "online/BoardClient.h"
+#include "online/BoardLink.h"
 #include "platform/files/WholeFile.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BulletPhysics.h"
@@ -29,6 +39,7 @@
 #include "platform/store/DataDir.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/NumberText.h"
 #include "replay/KeptRuns.h"
 #include "replay/Recorder.h"
 #include "replay/RunFile.h"
@@ -68,18 +79,13 @@ fs::path executableDir() {
 }
 
 /// Where the game looks for its assets when --assets is not given, in order: the data folder
-/// installed beside the program (../share/lumora, wherever the prefix was moved), the source
-/// tree's assets/ for a program run from its build tree, and the configured install folder.
+/// installed beside the program (../share/lumora, wherever the prefix was moved), then the
+/// configured install folder. A build tree has the same ../share/lumora beside its programs, a
+/// link to the source tree's assets/, so no path of the machine it was built on is compiled in.
 std::vector<fs::path> defaultAssetFolders() {
   std::vector<fs::path> folders;
   fs::path exe = executableDir();
-  if (!exe.empty()) {
-    folders.push_back((exe.parent_path() / "share" / "lumora").lexically_normal());
-    std::error_code ec;  // the build tree's path as the system resolves it, as the program's is
-    fs::path buildTree = fs::weakly_canonical(LUMORA_BUILD_TREE, ec);
-    auto [mismatch, unused] = std::mismatch(buildTree.begin(), buildTree.end(), exe.begin(), exe.end());
-    if (mismatch == buildTree.end()) folders.emplace_back(LUMORA_SOURCE_ASSETS);
-  }
+  if (!exe.empty()) folders.push_back((exe.parent_path() / "share" / "lumora").lexically_normal());
   folders.emplace_back(LUMORA_INSTALL_ASSETS);
   return folders;
 }
@@ -114,7 +120,7 @@ fs::path dataDir(const Options& o) {
 fs::path assetsWithStartScene(const Options& o) {
   if (!isPlainAssetName(o.scene)) throw Failure{2, "--scene \"" + o.scene + "\": is not a scene name"};
   fs::path assets = assetsDir(o);
-  fs::path file = assets / "scenes" / (o.scene + ".json");
+  fs::path file = assetFile(assets, "scenes", o.scene);
   if (!fs::is_regular_file(file)) throw Failure{2, "--scene " + o.scene + ": no such scene (" + file.string() + ")"};
   return assets;
 }
@@ -173,6 +179,44 @@ std::vector<ScriptAction> readScript(const fs::path& file) {
   }
 }
 
+/// How long a run from the board may take to check before it counts as not playing as it claims.
+constexpr std::chrono::seconds kLongestCheck{120};
+
+/// Checks a run from the board as `lumora runs import` does, in a program of its own
+/// (`lumora verify FILE`): a hostile file can cost that program, never the game. "" when it
+/// plays as it claims, else why not.
+std::string verifyInOwnProgram(const fs::path& file, const fs::path& assets) {
+  std::error_code ec;
+  std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+  if (ec) return "the game cannot find its own program to check it";
+  std::vector<std::string> args{exe, "verify", file.string(), "--assets", assets.string()};
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return "the game cannot check it (" + std::string(std::strerror(rc)) + ")";
+  auto until = std::chrono::steady_clock::now() + kLongestCheck;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return "checking it took too long";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return "it does not play as it claims";
+  return "it is not a run this game can play";
+}
+
 /// Everything a run of the game needs, made in the order the headless and windowed runs share.
 struct Session {
   enum class Kind { Headless, Windowed };
@@ -190,12 +234,30 @@ struct Session {
         player(std::move(script), err),
         kept(data) {
     world.setPhysics(&physics);
-    // Only a game that saves keeps its runs, and erasing the progress erases them too.
+    // Only a game that saves keeps its runs, and erasing the progress erases them too, with
+    // everything the board link keeps: the key is forgotten.
     if (!saves.lock) return;
-    saves.store->setEraseAllHook([this] { kept.eraseAll(); });
+    board = std::make_unique<BoardLink>(
+        data, kept.folder() / "raced", [assets = assets](const fs::path& f) { return verifyInOwnProgram(f, assets); },
+        o.board);
+    world.setBoard(board.get());
+    kept.setKeptHook([link = board.get()](const fs::path& file, const KeptRuns::Run& run) {
+      link->handKeptRun(file, run.scene, run.level, run.score);
+    });
+    saves.store->setEraseAllHook([this] {
+      kept.eraseAll();
+      board->eraseAll();
+    });
     recorder = std::make_unique<Recorder>(
         world, RunHeader{thisBuild(), seed, o.scene, saves.store->entries(), std::nullopt}, kept, err);
   }
+
+  ~Session() {
+    kept.waitForKeeps();  // the last run kept reaches the board link before it goes
+    kept.setKeptHook({});
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   // A window needs a display: without one the game ends before it touches the saves.
   static fs::path dataDirOf(const Options& o, Kind kind) {
@@ -229,6 +291,7 @@ struct Session {
   World world;
   ScriptPlayer player;
   KeptRuns kept;
+  std::unique_ptr<BoardLink> board;    // none when the game cannot save
   std::unique_ptr<Recorder> recorder;  // none when the game cannot save
 };
 
@@ -408,6 +471,144 @@ int runRuns(const Options& o, std::ostream& out, std::ostream& err,
   return 0;
 }
 
+// ---- The online board ----------------------------------------------------------------------
+
+/// "1st", "2nd", "3rd", "11th", "12th", "22nd".
+std::string ordinalText(int n) {
+  int tens = n % 100, ones = n % 10;
+  const char* suffix = (tens >= 11 && tens <= 13) ? "th"
+                       : ones == 1                ? "st"
+                       : ones == 2                ? "nd"
+                       : ones == 3                ? "rd"
+                                                  : "th";
+  return std::to_string(n) + suffix;
+}
+
+/// The board's address for a board command: --board, else the one kept in the settings.
+std::string boardAddress(const Options& o, const BoardSettings& s) {
+  std::string address = o.board ? *o.board : s.address;
+  if (address.empty()) throw Failure{2, "board: no board's address is set; give one with --board URL"};
+  return address;
+}
+
+std::string boardPageText(const nlohmann::json& page, const std::string& title) {
+  std::ostringstream text;
+  int players = page.value("players", 0);
+  text << title << " (" << players << (players == 1 ? " player" : " players") << ")\n";
+  const nlohmann::json top = page.contains("top") && page["top"].is_array() ? page["top"] : nlohmann::json::array();
+  if (top.empty()) text << "  no runs yet\n";
+  for (const nlohmann::json& e : top) {
+    if (!e.is_object()) continue;
+    std::string name = e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : "";
+    float score = e.contains("score") && e["score"].is_number() ? e["score"].get<float>() : 0;
+    std::string run = e.contains("run") && e["run"].is_string() ? e["run"].get<std::string>() : "";
+    text << "  " << std::setw(4) << std::right << ordinalText(e.value("rank", 0)) << "  " << printable(name)
+         << std::string(name.size() < 20 ? 21 - name.size() : 1, ' ') << std::setw(9) << floatText(score) << "  "
+         << printable(run.substr(0, 12)) << "\n";
+  }
+  return text.str();
+}
+
+int runBoard(const Options& o, std::ostream& out, std::ostream& err) {
+  const std::string& verb = o.storeArgs[0];
+  BoardFiles files(dataDir(o));
+  BoardSettings s = files.settings();
+  if (verb == "top") {
+    std::string track = o.storeArgs[1];
+    if (sceneOfBoardTrack(track).empty())
+      throw Failure{2, "board top: the track is countryside or city, got '" + printable(track) + "'"};
+    const std::string& l = o.storeArgs[2];
+    if (l.size() != 1 || l[0] < '1' || l[0] > '4')
+      throw Failure{2, "board top: the level is 1 to 4, got '" + printable(l) + "'"};
+    int level = l[0] - '0';
+    BoardClient client(boardAddress(o, s));
+    std::optional<std::string> key = s.on ? files.key() : std::nullopt;
+    std::string text;
+    for (auto [period, title] : {std::pair{"week", "This week"}, std::pair{"all", "All time"}}) {
+      BoardClient::Answer a = client.board(track, level, period, 10, key);
+      if (!a.reached()) throw Failure{1, "board top: " + a.error};
+      nlohmann::json j = nlohmann::json::parse(a.body, nullptr, false);
+      if (a.status != 200 || !j.is_object())
+        throw Failure{1, "board top: " + (a.error.empty() ? "the board's answer is not a page" : a.error)};
+      std::string heading = title;
+      heading += ", ";
+      heading += track;
+      heading += ", speed ";
+      heading += l;
+      text += boardPageText(j, heading);
+    }
+    print(out, text);
+    return 0;
+  }
+  if (verb == "submit") {
+    if (!s.on) throw Failure{1, "board submit: the online board is off; turn it on in the game's settings first"};
+    std::optional<std::string> key = files.key();
+    if (!key) throw Failure{1, "board submit: no board key is kept; turn the online board on in the game's settings"};
+    fs::path file = runFileArgument(o.storeArgs[1]);
+    std::string bytes = readWhole(file);
+    RunEnd end;
+    try {
+      std::istringstream in(bytes);
+      end = readRunEnd(in);
+    } catch (const RunFileError& e) {
+      throw Failure{2, file.string() + ": " + e.what()};
+    }
+    BoardClient::Answer a = BoardClient(boardAddress(o, s)).submit(bytes, *key, s.name);
+    if (!a.reached()) throw Failure{1, "board submit: " + a.error};
+    if (a.status != 200 && a.status != 202)
+      throw Failure{1, "board submit: the board refused " + file.string() + ": " + a.error};
+    std::string id = files.handRun(bytes, end.scene, end.level, end.score);
+    for (BoardRunRecord& r : files.runs()) {
+      if (r.id == id && r.status == BoardRunRecord::Status::Waiting) {
+        r.status = BoardRunRecord::Status::Sent;
+        files.update(r);
+      }
+    }
+    nlohmann::json j = nlohmann::json::parse(a.body, nullptr, false);
+    std::string status = j.is_object() ? j.value("status", "waiting") : "waiting";
+    print(out, id + " " + printable(status) + "\n");
+    return 0;
+  }
+  // status
+  std::ostringstream text;
+  text << "Online board: " << (s.on ? "on" : "off") << "\n";
+  text << "Name: " << (s.name.empty() ? "(none)" : printable(s.name)) << "\n";
+  std::string address = o.board ? *o.board : s.address;
+  text << "Address: " << (address.empty() ? "(none)" : address) << "\n";
+  text << "Key: " << (files.key() ? "kept (shown nowhere)" : "none") << "\n";
+  if (!address.empty()) {
+    BoardClient::Answer a = BoardClient(address, std::chrono::seconds(3)).health();
+    text << "Board: "
+         << (a.status == 200 ? "answers"
+             : a.reached()   ? "answers " + std::to_string(a.status)
+                             : a.error)
+         << "\n";
+  }
+  for (const BoardRunRecord& r : files.runs()) {
+    text << r.id.substr(0, 12) << "  " << printable(r.scene) << " speed " << r.level << ", " << floatText(r.score)
+         << ": ";
+    switch (r.status) {
+      case BoardRunRecord::Status::Waiting:
+        text << "waiting to be sent";
+        break;
+      case BoardRunRecord::Status::Sent:
+        text << "sent, waiting for the board to check it";
+        break;
+      case BoardRunRecord::Status::Verified:
+        text << ordinalText(r.weekRank) << " of " << r.weekPlayers << " this week, " << ordinalText(r.allRank) << " of "
+             << r.allPlayers << " of all time";
+        break;
+      case BoardRunRecord::Status::Refused:
+        text << "refused (" << printable(r.reason) << ")";
+        break;
+    }
+    text << "\n";
+  }
+  print(out, text.str());
+  (void)err;
+  return 0;
+}
+
 int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
                 const std::function<void(Registry&)>& extraComponents) {
   EndSignals signals;
@@ -481,7 +682,10 @@ int runStore(const Options& o, std::ostream& out, std::ostream& err) {
     store->writeFloat(o.storeArgs[1], *value);
   } else if (verb == "erase") {
     KeptRuns kept(data);
-    store->setEraseAllHook([&kept] { kept.eraseAll(); });  // the kept runs go with the progress
+    store->setEraseAllHook([&kept, &data] {  // the kept runs and the board's key go with the progress
+      kept.eraseAll();
+      BoardFiles(data).eraseAll();
+    });
     store->eraseAll();
   }
   return endStatus(*store);
@@ -508,6 +712,8 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return runReplay(o, err, extraComponents);
       case Options::Mode::Runs:
         return runRuns(o, out, err, extraComponents);
+      case Options::Mode::Board:
+        return runBoard(o, out, err);
       case Options::Mode::Headless:
         return runHeadless(o, out, err, extraComponents);
       case Options::Mode::Window:

@@ -4,35 +4,43 @@
 #include <charconv>
 #include <cmath>
 
+#include "online/BoardFiles.h"
+
 namespace lumora {
 
 namespace {
 
-/// The ways to run the program, each with what it does; the flags' own lines follow them in --help.
-const char* const kForms =
-    "Usage:\n"
-    "  lumora [--data-dir DIR] [--assets DIR]          play in a window\n"
-    "  lumora --headless [--data-dir DIR] [--assets DIR] [--scene NAME] [--seed N]\n"
-    "         [--seconds S] [--input FILE] [--dump-store] [--dump-scene]\n"
-    "                                                  run without window or sound\n"
-    "  lumora --screenshot FILE [--seconds S] [--input FILE] [--scene NAME] [--seed N]\n"
-    "         [--data-dir DIR] [--assets DIR] [--window WxH]\n"
-    "                                                  play S seconds in a window, save the last frame (PNG)\n"
-    "  lumora [--headless | --screenshot FILE] ... --autopilot [--reaction S]\n"
-    "                                                  the car steers itself toward the road's middle,\n"
-    "                                                  reacting S seconds late (default 0.2); for demos and tuning\n"
-    "  lumora [--screenshot FILE ...] [--window WxH] --frame-times FILE\n"
-    "                                                  for benchmarks: in a window, write the time the first\n"
-    "                                                  frame was shown, then each frame's seconds (bench/README.md)\n"
-    "  lumora store list|get KEY|set KEY VALUE|erase [--data-dir DIR]\n"
-    "                                                  read or edit the saved progress\n"
-    "  lumora replay FILE [--assets DIR]               play a recorded run in a window (P pauses)\n"
-    "  lumora verify FILE [--assets DIR]               play a recorded run again headless and print its\n"
-    "                                                  score: exit 0 when it plays as the file claims,\n"
-    "                                                  1 when not, 2 when the file is malformed\n"
-    "  lumora runs list|export ID FILE|import FILE [--data-dir DIR]\n"
-    "                                                  list, copy out or bring in the best runs kept\n"
-    "  lumora --help | --version\n";
+/// One way to run the program: its arguments after "lumora", and what it does ("" for a form
+/// that needs no words). --help wraps both to its width.
+struct Form {
+  const char* arguments;
+  const char* does;
+};
+
+/// The ways to run the program; the flags' own lines follow them in --help.
+const Form kForms[] = {
+    {"[--data-dir DIR] [--assets DIR]", "play in a window"},
+    {"--headless [--data-dir DIR] [--assets DIR] [--scene NAME] [--seed N] [--seconds S] [--input FILE] "
+     "[--dump-store] [--dump-scene]",
+     "run without window or sound"},
+    {"--screenshot FILE [--seconds S] [--input FILE] [--scene NAME] [--seed N] [--data-dir DIR] [--assets DIR] "
+     "[--window WxH]",
+     "play S seconds in a window, save the last frame (PNG)"},
+    {"[--headless | --screenshot FILE] ... --autopilot [--reaction S]",
+     "the car steers itself toward the road's middle, reacting S seconds late (default 0.2); for demos and tuning"},
+    {"[--screenshot FILE ...] [--window WxH] --frame-times FILE",
+     "for benchmarks: in a window, write the time the first frame was shown, then each frame's seconds "
+     "(bench/README.md)"},
+    {"store list|get KEY|set KEY VALUE|erase [--data-dir DIR]", "read or edit the saved progress"},
+    {"replay FILE [--assets DIR]", "play a recorded run in a window (P pauses)"},
+    {"verify FILE [--assets DIR]",
+     "play a recorded run again headless and print its score: exit 0 when it plays as the file claims, 1 when "
+     "not, 2 when the file is malformed"},
+    {"runs list|export ID FILE|import FILE [--data-dir DIR]", "list, copy out or bring in the best runs kept"},
+    {"board top TRACK LEVEL|submit FILE|status [--board URL] [--data-dir DIR]",
+     "the online board: its top 10 (TRACK countryside or city), send a run file, or what is sent and waiting"},
+    {"--help | --version", ""},
+};
 
 const char* const kWhereSavesLive = "Saved progress lives in $XDG_DATA_HOME/lumora (default ~/.local/share/lumora).\n";
 
@@ -102,7 +110,8 @@ std::filesystem::path nonEmptyPath(const std::string& s, const std::string& flag
 constexpr std::pair<const char*, Options::Mode> kCommands[] = {{"store", Options::Mode::Store},
                                                                {"replay", Options::Mode::Replay},
                                                                {"verify", Options::Mode::Verify},
-                                                               {"runs", Options::Mode::Runs}};
+                                                               {"runs", Options::Mode::Runs},
+                                                               {"board", Options::Mode::Board}};
 
 const Options::Mode* commandNamed(const std::string& word) {
   for (const auto& [name, mode] : kCommands) {
@@ -120,7 +129,7 @@ std::string commandWord(Options::Mode mode) {
 
 bool isCommand(Options::Mode mode) {
   return mode == Options::Mode::Store || mode == Options::Mode::Replay || mode == Options::Mode::Verify ||
-         mode == Options::Mode::Runs;
+         mode == Options::Mode::Runs || mode == Options::Mode::Board;
 }
 
 const Flag kFlags[] = {
@@ -173,6 +182,13 @@ const Flag kFlags[] = {
     {"--window", "WxH",
      [](Parse& p, const std::string& flag, const std::string& v) { p.o.window = parseSize(v, flag); },
      "open the window at W x H pixels, for screenshots and benchmarks"},
+    {"--board", "URL",
+     [](Parse& p, const std::string& flag, const std::string& v) {
+       if (std::string why = boardAddressProblem(v); !why.empty())
+         throw UsageError(flag + ": " + why + ", got '" + v + "'");
+       p.o.board = v;
+     },
+     "the online board's address (http://HOST:PORT), kept in the settings"},
     {"--help", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Help; },
      "print this text", Needs::AnyRun, "-h"},
     {"--version", "", [](Parse& p, const std::string&, const std::string&) { p.o.mode = Options::Mode::Version; },
@@ -192,7 +208,38 @@ std::string spelling(const Flag& f) {
   return *f.argument ? s + " " + f.argument : s;
 }
 
-/// The store command's verb and operands, once every argument is read.
+/// `text` after `first`, broken at spaces into lines of at most `width` columns, each further line
+/// after `rest`. An argument list breaks only between its arguments, never inside "[--seed N]".
+std::string wrapped(const std::string& first, const std::string& text, const std::string& rest, std::size_t width,
+                    bool arguments) {
+  std::vector<std::string> words;
+  int depth = 0;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' && (!arguments || depth == 0)) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      continue;
+    }
+    if (c == '[') ++depth;
+    if (c == ']') --depth;
+    word += c;
+  }
+  if (!word.empty()) words.push_back(word);
+  std::string out, line = first;
+  bool empty = true;  // nothing but the indent on `line` yet
+  for (const std::string& w : words) {
+    if (!empty && line.size() + 1 + w.size() > width) {
+      out += line + "\n";
+      line = rest;
+      empty = true;
+    }
+    line += (empty ? "" : " ") + w;
+    empty = false;
+  }
+  return out + line + "\n";
+}
+
 /// A command's verb and its operands, once every argument is read: each verb with how many
 /// words it takes, itself included, and `forms`, how --help writes them.
 void checkVerb(const std::string& command, const std::vector<std::pair<std::string, std::size_t>>& verbs,
@@ -201,7 +248,7 @@ void checkVerb(const std::string& command, const std::vector<std::pair<std::stri
   for (auto& [verb, count] : verbs) {
     if (args[0] != verb) continue;
     if (args.size() != count)
-      throw UsageError(command + " " + verb + " expects " + std::to_string(count - 1) + " operand(s)");
+      throw UsageError(command + " " + (verb + " expects ") + std::to_string(count - 1) + " operand(s)");
     return;
   }
   throw UsageError("unknown " + command + " command '" + args[0] + "'");
@@ -232,12 +279,22 @@ void checkModes(const Parse& p) {
 
 const std::string& usage() {
   static const std::string text = [] {
+    constexpr std::size_t kWidth = 80, kFormIndent = 2, kDoesIndent = 6;
+    const std::string program = "lumora";
+    std::string s = "Usage:\n";
+    for (const Form& f : kForms) {
+      // A form's further lines stand under its first argument, what it does under the form.
+      s += wrapped(std::string(kFormIndent, ' ') + program + " ", f.arguments,
+                   std::string(kFormIndent + program.size() + 1, ' '), kWidth, true);
+      if (*f.does) s += wrapped(std::string(kDoesIndent, ' '), f.does, std::string(kDoesIndent, ' '), kWidth, false);
+    }
     std::size_t column = 0;
     for (const Flag& f : kFlags) column = std::max(column, spelling(f).size());
-    std::string s = std::string(kForms) + "\nOptions:\n";
+    s += "\nOptions:\n";
     for (const Flag& f : kFlags) {
-      std::string left = spelling(f);
-      s += "  " + left + std::string(column - left.size() + 2, ' ') + f.help + "\n";
+      std::string left = "  " + spelling(f);
+      s += wrapped(left + std::string(column + 4 - left.size(), ' '), f.help, std::string(column + 4, ' '), kWidth,
+                   false);
     }
     return s + "\n" + kWhereSavesLive;
   }();
@@ -261,9 +318,8 @@ Options parseOptions(const std::vector<std::string>& args) {
       if (o.mode == Options::Mode::Help || o.mode == Options::Mode::Version) return o;
     } else if (const Options::Mode* command = commandNamed(a); command && o.mode == Options::Mode::Window) {
       o.mode = *command;
-    } else if (o.mode == Options::Mode::Store && (a.empty() || a[0] != '-' || o.storeArgs.size() == 2)) {
-      o.storeArgs.push_back(a);  // "set KEY -1": a value may start with '-'
-    } else if (isCommand(o.mode) && (a.empty() || a[0] != '-')) {
+    } else if ((o.mode == Options::Mode::Store && (a.empty() || a[0] != '-' || o.storeArgs.size() == 2)) ||
+               (isCommand(o.mode) && (a.empty() || a[0] != '-'))) {
       o.storeArgs.push_back(a);  // "set KEY -1": a value may start with '-'
     } else if (!a.empty() && a[0] == '-') {
       throw UsageError("unknown option '" + a + "'");
@@ -278,6 +334,10 @@ Options parseOptions(const std::vector<std::string>& args) {
   }
   if (o.mode == Options::Mode::Runs) {
     checkVerb("runs", {{"list", 1}, {"export", 3}, {"import", 2}}, "list, export ID FILE or import FILE", o.storeArgs);
+  }
+  if (o.mode == Options::Mode::Board) {
+    checkVerb("board", {{"top", 3}, {"submit", 2}, {"status", 1}}, "top TRACK LEVEL, submit FILE or status",
+              o.storeArgs);
   }
   if ((o.mode == Options::Mode::Replay || o.mode == Options::Mode::Verify) && o.storeArgs.size() != 1) {
     throw UsageError(std::string(o.mode == Options::Mode::Replay ? "replay" : "verify") + " expects one run file");

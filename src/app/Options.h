@@ -16,7 +16,7 @@ struct UsageError : std::runtime_error {
 };
 
 struct Options {
-  enum class Mode { Window, Headless, Store, Replay, Verify, Runs, Help, Version } mode = Mode::Window;
+  enum class Mode { Window, Headless, Store, Replay, Verify, Runs, Board, Help, Version } mode = Mode::Window;
 
   std::optional<std::filesystem::path> dataDir;     ///< --data-dir; default: the user's data folder
   std::optional<std::filesystem::path> assets;      ///< --assets; default: installed or source assets
@@ -37,6 +37,8 @@ struct Options {
     bool operator==(const Size&) const = default;
   };
   std::optional<Size> window;  ///< --window: windowed, the window's size from its first frame
+
+  std::optional<std::string> board;  ///< --board: the online board's address, kept as the settings' address
 
   std::vector<std::string> storeArgs;  ///< store and runs modes: the verb and its operands; replay, verify: the file
 };

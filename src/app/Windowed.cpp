@@ -12,6 +12,8 @@
 #include "app/Autopilot.h"
 #include "app/EndSignals.h"
 #include "app/ScriptPlayer.h"
+#include "platform/input/Bindings.h"
+#include "platform/input/Input.h"
 #include "platform/scene/ScriptedFrames.h"
 #include "platform/scene/World.h"
 #include "platform/sdl/Renderer.h"
@@ -19,6 +21,10 @@
 #include "platform/sdl/Ui.h"
 #include "platform/sdl/Window.h"
 #include "platform/sdl/audio/SdlAudio.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/BoundKeys.h"
+#include "platform/ui/MenuFocus.h"
+#include "replay/RaceWatch.h"
 #include "replay/RunPlayer.h"
 
 namespace lumora {
@@ -51,8 +57,17 @@ bool writable(const std::filesystem::path& file) {
   return ok;
 }
 
-void playLoop(const WindowedRun& run, Window& window, const std::function<void(bool paused)>& drawPaused,
-              FrameTimes* times) {
+/// Whether a frame is put on screen. One that would show just what the window shows already is
+/// not drawn onto the back buffer nor presented, so a menu at rest costs next to nothing; the
+/// loop asks for every frame (`force`) after anything happened to the window, which may have
+/// lost its picture.
+struct Showing {
+  bool force = true;   // draw and present the next frame, whatever it shows
+  bool drawn = false;  // the last frame was drawn onto the back buffer
+};
+
+void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
+              const std::function<void(bool paused)>& drawPaused, Showing& showing, FrameTimes* times) {
   World& world = run.world;
   Display& display = world.display();
   bool paused = false, pausedByFocus = false;
@@ -64,13 +79,28 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
   double due = last;     // when this frame was due, on Window::seconds()
   double gameTime = 0;   // start of the next frame, seconds of game time
   double replayDue = 0;  // a replay: when its next frame is due, on Window::seconds()
+  RaceWatch race;        // whether a run is on, which alone holds the screensaver off
   for (;;) {
     double workStart = FrameTimes::now();
+    window.setBindings(boundNow(world));  // as the settings have them now
     WindowEvents ev = window.poll(run.replay ? nullptr : &world.input(), display);
     if (ev.quit || EndSignals::received()) break;
+    showing.force = ev.any;
+    showing.drawn = false;
+    bool wasPaused = paused;
     if (ev.pauseKey) {
       paused = !paused;
       pausedByFocus = false;
+    }
+    for (const MenuKey& key : ev.menu) {
+      if (!run.replay) focus.press(world, key, paused);
+    }
+    if (wasPaused && ev.clicked && !run.replay) {
+      // A click plays on, for a player without keys; it presses nothing under the pointer.
+      paused = pausedByFocus = false;
+      Input::Pending p = world.input().pending();
+      p.down = p.up = {};
+      world.input().setPending(p);
     }
     if (ev.lostFocus && !paused) paused = pausedByFocus = true;
     if (ev.gainedFocus && pausedByFocus) paused = pausedByFocus = false;
@@ -90,6 +120,7 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
       if (!run.replay->next(recorded)) break;
       world.frame(recorded);
       replayDue = std::max(replayDue, now) + recorded;
+      present = showing.drawn;
     } else {
       quietPaused = 0;
       if (!run.player.applyDue(world, gameTime)) break;
@@ -98,7 +129,11 @@ void playLoop(const WindowedRun& run, Window& window, const std::function<void(b
       world.frame(static_cast<float>(dt));
       gameTime += std::min(static_cast<double>(static_cast<float>(dt)), Time::kMaxOwedPerFrame);
       if (world.application().quitRequested()) break;
+      if (world.application().takePauseRequest()) paused = true;
+      present = showing.drawn;
     }
+    if (!paused) race.afterFixedStep(world);
+    window.holdScreensaver(!paused && race.running());
     if (present) {
       window.apply(display);
       window.swap();
@@ -183,14 +218,27 @@ void runWindowed(const WindowedRun& run) {
       [&renderer](const std::string& model, int pixels) { return renderer.modelPicture(model, pixels); });
 
   bool captureNext = false;
+  Showing showing;
   Image image;
-  // The scene, then the UI over it; a screenshot is the window's picture with both.
+  // The scene, then the UI over it; a screenshot is the window's picture with both. A frame
+  // that would show just what the last one did leaves the back buffer alone.
+  MenuFocus focus;
   auto drawAll = [&](bool paused) {
-    window.apply(world.display());        // a size asked for in this frame is this frame's size
+    window.apply(world.display());  // a size asked for in this frame is this frame's size
+    ui.setFocused(paused || run.replay || run.screenshot ? nullptr : focus.focused(world));
+    if (paused) {
+      std::string key = inputName(boundNow(world).code(Action::Pause, Slot::Key1));
+      ui.setPausedHint((key.empty() ? "Escape" : key + " or Escape") + (run.replay ? "" : ", or a click,") +
+                       " to play on");
+    }
     if (audio) audio->setPaused(paused);  // every frame is drawn through here, paused or not
     int w = window.drawableWidth(), h = window.drawableHeight();
-    renderer.draw(world, w, h);
-    ui.draw(world, w, h, paused, window.pixelRatio());
+    bool sceneChanged = renderer.render(world, w, h);
+    bool uiChanged = ui.build(world, w, h, paused, window.pixelRatio());
+    showing.drawn = sceneChanged || uiChanged || paused || showing.force || run.screenshot;
+    if (!showing.drawn) return;
+    renderer.show(w, h);
+    ui.paint(w, h);
     if (captureNext) image = Ui::capture(w, h);
   };
   world.setDrawHook([&] {
@@ -206,7 +254,7 @@ void runWindowed(const WindowedRun& run) {
     if (times && !times->finish()) throw WindowError(cannotWrite("--frame-times", *run.frameTimes));
   };
   if (!run.screenshot) {
-    playLoop(run, window, drawAll, timesOrNone);
+    playLoop(run, window, focus, drawAll, showing, timesOrNone);
     return finishTimes();
   }
 

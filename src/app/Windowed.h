@@ -7,6 +7,7 @@
 // resumes the game clock, and losing focus or being minimised pauses it until focus returns.
 // While paused no World::frame runs; the paused picture is drawn once and shown until something
 // happens to the window (an event: a key, the pointer, a resize, an uncovered window).
+// The screensaver is held off only while a run is on and not paused, never in the menus.
 // Frames come at the display's refresh rate (60 Hz when it does not say): the swap waits for the
 // display where it can, and the loop sleeps (never spins) until each frame is due.
 // Screenshot: every frame is exactly 1/60 s of game time, as headless, input comes only from the

@@ -1,4 +1,5 @@
 #include "core/BasicCar.h"
+#include "core/EngineSound.h"
 #include "core/PlayerController.h"
 #include "core/SpeedSettings.h"
 #include "core/touchControls.h"
@@ -9,6 +10,7 @@ namespace lumora {
 
 void registerCoreComponents(Registry& registry) {
   registerTwins<BasicCarT>(registry, "BasicCar");
+  registerTwins<EngineSoundT>(registry, "EngineSound");
   registerTwins<SpeedSettingsT>(registry, "SpeedSettings");
   registerTwins<touchControlsT>(registry, "touchControls");
   registerTwins<PlayerControllerT>(registry, "PlayerController");

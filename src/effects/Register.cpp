@@ -1,5 +1,7 @@
+#include "effects/calmBurst.h"
 #include "effects/disappearAfteraWhile.h"
 #include "effects/fadeInOut.h"
+#include "effects/motionSwitch.h"
 #include "effects/shake.h"
 #include "effects/shakeStatic.h"
 #include "effects/supraScript.h"
@@ -14,6 +16,8 @@ void registerEffectsComponents(Registry& registry) {
   registry.add<supraScript>("supraScript");
   registry.add<disappearAfteraWhile>("disappearAfteraWhile");
   registry.add<fadeInOut>("fadeInOut");
+  registry.add<motionSwitch>("motionSwitch");
+  registry.add<calmBurst>("calmBurst");
 }
 
 }  // namespace lumora

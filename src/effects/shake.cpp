@@ -1,5 +1,6 @@
 #include "effects/shake.h"
 
+#include "effects/Motion.h"
 #include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -34,9 +35,10 @@ template <class Track>
 Routine shakeT<Track>::Delay() {
   while (shakeOn == 1) {
     // The offset uses the multiplier before this step's increase: a run's first step is 0.
+    // With reduced motion the steps go on as ever, drawing and growing alike, with no amount.
     const Vec3 r = world().random().insideUnitSphere();
-    if (GameObject* cam = camTransform.get())
-      cam->transform().localPosition = originalPos + r * shakeAmount * Extrashake;
+    const float amount = reducedMotion(world()) ? 0.0f : shakeAmount;
+    if (GameObject* cam = camTransform.get()) cam->transform().localPosition = originalPos + r * amount * Extrashake;
     if (Extrashake < 5) Extrashake += 0.01f;
     co_await wait(shakeDelay);
   }

@@ -1,4 +1,6 @@
 #include "game/Components.h"
+#include "hud/boardScreen.h"
+#include "hud/howToPlay.h"
 #include "hud/resultCard.h"
 #include "hud/risingLabel.h"
 #include "hud/runHud.h"
@@ -12,6 +14,8 @@ void registerHudComponents(Registry& registry) {
   registerTwins<resultCardT>(registry, "resultCard");
   registerTwins<shopMarkerT>(registry, "shopMarker");
   registry.add<risingLabel>("risingLabel");
+  registerTwins<boardScreenT>(registry, "boardScreen");
+  registry.add<howToPlay>("howToPlay");
 }
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 #include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/BoundKeys.h"
 #include "platform/ui/NumberText.h"
 #include "progress/Score.h"
 #include "progress/UnlockRules.h"
@@ -26,6 +27,9 @@ template <>
 struct CardTraits<Track2> {
   static constexpr bool presentsAndElves = true;
 };
+
+// Seconds from the card to its unlock line: past the unlock check, 0.5 s after the run's end.
+constexpr double kAfterUnlockCheck = 0.55;
 
 /// "1 snowman", "3 snowmen".
 std::string counted(float n, const char* one, const char* many) {
@@ -58,14 +62,46 @@ void resultCardT<Track>::update() {
     level_ = speed->vaikeustaso;
     bestBefore_ = score->record(level_);
     before_ = savedCounts();
+    handedBefore_ = world().board().runsHanded();
+    boardWatch_ = false;
     setShown(card, false);
     return;
   }
+  if (boardWatch_) showBoard();
   // The run is over once its car is gone: by then its points are all counted.
   if (running_ && !speed->playing && !find("auto(Clone)")) {
     running_ = false;
     fill(score->pisteet);
+    boardWatch_ = true;
+    showBoard();
     setShown(card, true);
+    return;
+  }
+  // The unlock line waits for the unlock check, which comes half a second after the run's end,
+  // and then follows the saves: the card never asks for what the check has just opened.
+  const GameObject* shown = card.get();
+  if (shown && shown->shown() && world().time().now >= unlockFrom_) setText(unlockText, nextUnlock(total_));
+}
+
+template <class Track>
+void resultCardT<Track>::showBoard() {
+  std::optional<OnlineBoard::RunState> run =
+      world().board().runAfter(handedBefore_, world().sceneName(), static_cast<int>(level_));
+  if (!run) return setText(boardText, "");
+  using Kind = OnlineBoard::RunState::Kind;
+  switch (run->kind) {
+    case Kind::Offline:
+      return setText(boardText, "Board offline: will send later");
+    case Kind::Sent:
+      return setText(boardText, "Sent to the board");
+    case Kind::Ranked:
+      boardWatch_ = false;
+      return setText(boardText, ordinalText(run->weekRank) + " of " +
+                                    groupedNumberText(static_cast<float>(run->weekPlayers)) + " this week on " +
+                                    trackName + ", speed " + numberText(level_));
+    case Kind::Refused:
+      boardWatch_ = false;
+      return setText(boardText, "The board refused the run" + (run->reason.empty() ? "" : ": " + run->reason));
   }
 }
 
@@ -78,8 +114,10 @@ void resultCardT<Track>::fill(float points) {
   setText(recordText, newRecord ? "New Highscore!" : "");
   setText(collectedText, collected(savedCounts()));
   // The total as the score adds this run to it, whichever of the two looks first.
-  setText(unlockText, nextUnlock(before_.total + points));
-  setText(againText, world().input().controllerPlugged() ? againController : againKeys);
+  total_ = before_.total + points;
+  setText(unlockText, "");
+  unlockFrom_ = world().time().now + kAfterUnlockCheck;
+  setText(againText, boundWords(world(), world().input().controllerPlugged() ? againController : againKeys));
 }
 
 template <class Track>
@@ -115,6 +153,7 @@ void resultCardT<Track>::describe(TypeBuilder<resultCardT>& t) {
       .field("unlockText", &resultCardT::unlockText)
       .field("recordText", &resultCardT::recordText)
       .field("againText", &resultCardT::againText)
+      .field("boardText", &resultCardT::boardText)
       .field("trackName", &resultCardT::trackName)
       .field("carNames", &resultCardT::carNames)
       .field("nextTrackHint", &resultCardT::nextTrackHint)

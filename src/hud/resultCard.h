@@ -4,8 +4,13 @@
 // total points unlock the Travel van", or how the next track opens) and how to go again; "New
 // Highscore!" too when the run set one. It comes once the crashed car is gone and leaves when the
 // next run starts. It reads the run and the saves only: what the run collected is how far the
-// saved counters moved. Track 1: resultCard; track 2: resultCard2.
+// saved counters moved. While it stands, its unlock line follows the saves, so the unlock check
+// that comes after it never leaves the card asking for what the check has just opened. A run
+// kept as a new best goes to the online board when the player has opted in: the card then says
+// so, and gives the run's place this week once the board has it, never waiting for it. Track 1:
+// resultCard; track 2: resultCard2.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,7 @@ class resultCardT : public Component {
   Ref<Text> unlockText;                                 ///< what the next unlock still needs
   Ref<Text> recordText;                                 ///< "New Highscore!", or empty
   Ref<Text> againText;                                  ///< how to go again
+  Ref<Text> boardText;                                  ///< how the run does on the online board, or empty
   std::string trackName;                                ///< the track as the card names it ("the Countryside")
   std::vector<std::string> carNames;                    ///< the track's cars in the shop's order
   std::string nextTrackHint;                            ///< what opens the next track, while it is locked; "" none
@@ -45,13 +51,19 @@ class resultCardT : public Component {
   void fill(float points);
   std::string collected(const Counts& now) const;
   std::string nextUnlock(float total) const;
+  /// The board's word on the run, once it has handed one: "12th of 340 this week on ...".
+  void showBoard();
 
   ObjectRef speedNumber_;
   ObjectRef score_;
-  bool running_ = false;  ///< a run started and its card is not yet shown
-  float level_ = 0;       ///< the run's speed level
-  float bestBefore_ = 0;  ///< the level's record when the run started
+  bool running_ = false;   ///< a run started and its card is not yet shown
+  float level_ = 0;        ///< the run's speed level
+  float bestBefore_ = 0;   ///< the level's record when the run started
+  float total_ = 0;        ///< the total of all points with the run the card shows
+  double unlockFrom_ = 0;  ///< game time from which the card shows its unlock line, seconds
   Counts before_;
+  std::uint64_t handedBefore_ = 0;  ///< runs handed to the board when the run started
+  bool boardWatch_ = false;         ///< the card is up and the board may yet have its word
 };
 
 using resultCard = resultCardT<Track1>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/Motion.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UiRect.h"
@@ -16,14 +17,19 @@ void risingLabel::update() {
   auto* rect = gameObject().get<UiRect>();
   if (!rect) return;
   age_ += world().time().deltaTime;
-  rect->offset.y = startY_ + riseSpeed * age_;
+  rect->offset.y = startY_ + riseSpeed * (reducedMotion(world()) ? calmRise : 1.0f) * age_;
   // Fully there for the first half, so it reads; then gone by the end of its life.
   const float half = std::max(lifetime, 1e-3f) / 2;
   rect->opacity = std::clamp(1 - (age_ - half) / half, 0.0f, 1.0f);
 }
 
 void risingLabel::describe(TypeBuilder<risingLabel>& t) {
-  t.field("riseSpeed", &risingLabel::riseSpeed).range(0).field("lifetime", &risingLabel::lifetime).range(1e-3);
+  t.field("riseSpeed", &risingLabel::riseSpeed)
+      .range(0)
+      .field("lifetime", &risingLabel::lifetime)
+      .range(1e-3)
+      .field("calmRise", &risingLabel::calmRise)
+      .range(0, 1);
 }
 
 }  // namespace lumora

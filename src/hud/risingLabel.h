@@ -10,8 +10,9 @@ namespace lumora {
 
 class risingLabel : public Component {
  public:
-  float riseSpeed = 120;  ///< reference pixels a second the words climb, >= 0
-  float lifetime = 1.2f;  ///< seconds until the words have faded out, > 0
+  float riseSpeed = 120;   ///< reference pixels a second the words climb, >= 0
+  float lifetime = 1.2f;   ///< seconds until the words have faded out, > 0
+  float calmRise = 0.25f;  ///< 0..1, the share of the climb left with reduced motion; the fade stays
 
   void start() override;
   void update() override;

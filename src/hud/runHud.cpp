@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "core/SpeedSettings.h"
+#include "effects/Motion.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
+#include "platform/ui/BoundKeys.h"
 #include "platform/ui/UiRect.h"
 #include "progress/Score.h"
 
@@ -29,7 +31,7 @@ void runHudT<Track>::update() {
   pulseScore(dt);
   if (Text* prompt = startPrompt.get()) {
     const bool wanted = promptWanted(playing);
-    if (wanted) prompt->text = world().input().controllerPlugged() ? promptController : promptKeys;
+    if (wanted) prompt->text = boundWords(world(), world().input().controllerPlugged() ? promptController : promptKeys);
     if (prompt->gameObject().shown() != wanted) prompt->gameObject().setActive(wanted);
   }
 }
@@ -69,7 +71,8 @@ void runHudT<Track>::pulseScore(float dt) {
   lastPoints_ = score->pisteet;
   pulseLeft_ = std::max(0.0f, pulseLeft_ - dt);
   const float share = pulseSeconds > 0 ? pulseLeft_ / pulseSeconds : 0;
-  label->fontSize = labelSize_ * (1 + pulseGrowth * share);
+  const float growth = reducedMotion(world()) ? pulseGrowth * calmPulse : pulseGrowth;
+  label->fontSize = labelSize_ * (1 + growth * share);
 }
 
 template <class Track>
@@ -87,7 +90,9 @@ void runHudT<Track>::describe(TypeBuilder<runHudT>& t) {
       .field("pulseSeconds", &runHudT::pulseSeconds)
       .range(1e-3)
       .field("pulseGrowth", &runHudT::pulseGrowth)
-      .range(0, 4);
+      .range(0, 4)
+      .field("calmPulse", &runHudT::calmPulse)
+      .range(0, 1);
 }
 
 template class runHudT<Track1>;

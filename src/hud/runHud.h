@@ -29,6 +29,7 @@ class runHudT : public Component {
   float fadeSeconds = 0.35f;    ///< seconds to dim or come back, > 0
   float pulseSeconds = 0.4f;    ///< seconds a pulse of the score label lasts, > 0
   float pulseGrowth = 0.4f;     ///< how much larger the label is at a pulse's start, share of its size
+  float calmPulse = 0.25f;      ///< 0..1, the share of the growth left with reduced motion
 
   void start() override;
   void update() override;

@@ -18,7 +18,9 @@ void registerEngineComponents(Registry& registry) {
   registry.add<Text>("Text");
   registry.add<Button>("Button");
   registry.add<Slider>("Slider");
+  registry.add<TextField>("TextField");
   registry.add<Picture>("Picture");
+  registry.add<PauseRequest>("PauseRequest");
   registry.add<UiRect>("UiRect");
   registry.add<AudioSource>("AudioSource");
   registry.add<ParticleSystem>("ParticleSystem");

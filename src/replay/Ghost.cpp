@@ -30,6 +30,9 @@ void Ghost::start(World& world, std::vector<RunPlacement> path, const std::vecto
     m.model = part.model;
     m.color = part.color;
     m.opacity = kOpacity;
+    m.whiten = kWhiten;
+    m.glow = kGlow;
+    m.outline = kOutline;
   }
   root_ = &root;
   path_ = std::move(path);

@@ -1,5 +1,5 @@
 #pragma once
-// The ghost car: a translucent copy of the car of the run kept for this track and speed level,
+// The ghost car: a see-through white copy of the car of the run kept for this track and speed level,
 // driving that run's path one recorded placement per fixed step from the moment a run starts.
 // It is made of unlisted objects carrying only Models, so it collides with nothing, counts
 // nothing and no name lookup finds it; it goes when its path ends, the run ends or its scene goes.
@@ -15,7 +15,13 @@ class World;
 
 class Ghost {
  public:
-  static constexpr float kOpacity = 0.35f;
+  // A look no car has: see-through white with a dark edge, lighter than every car on the dark
+  // road and edged on the white snow, so that it is told from the car by its lightness, not only
+  // by its hue.
+  static constexpr float kOpacity = 0.7f;
+  static constexpr float kWhiten = 1;
+  static constexpr float kGlow = 0.6f;  // mostly its own white: the bluish moonlight does not tint it
+  static constexpr float kOutline = 0.8f;
 
   /// Starts a ghost in `world` on `path`, placements `every` fixed steps apart (drawn between
   /// them), looking as `car`, `fromStep` fixed steps into its run; nothing for an empty path.

@@ -177,7 +177,9 @@ void KeptRuns::keepInBackground(Pending run) {
   inBackground([this, run]() mutable {
     std::string failure;
     try {
-      keepNow(run);
+      if (keepNow(run) && keptHook_) {
+        keptHook_(fileOf(idOf(run.scene, run.level)), {idOf(run.scene, run.level), run.scene, run.level, run.score});
+      }
     } catch (const std::runtime_error& e) {
       failure = e.what();
     }
@@ -194,9 +196,10 @@ void KeptRuns::readGhostInBackground(const std::string& id) {
     ghost_.reset();
     ask = ++ghostAsks_;
   }
-  inBackground([this, ask, file = fileOf(id)] {
+  inBackground([this, ask, raced = racedFileOf(id), kept = fileOf(id)] {
     std::optional<GhostRun> run;
     std::error_code ec;
+    const fs::path file = fs::is_regular_file(fs::symlink_status(raced, ec)) ? raced : kept;
     try {
       if (fs::exists(fs::symlink_status(file, ec))) {
         RunFileIn in(file);
@@ -249,9 +252,9 @@ void KeptRuns::keepAll() {
 }
 
 // The journal's first bytes, then the tail, then the checksum of both.
-void KeptRuns::keepNow(Pending& run) {
+bool KeptRuns::keepNow(Pending& run) {
   const std::uintmax_t size = run.journalBytes + run.tail.size() + sizeof(std::uint64_t);
-  keep(run.scene, run.level, run.score, size, [&run](std::FILE* out) {
+  return keep(run.scene, run.level, run.score, size, [&run](std::FILE* out) {
     RunChecksum sum;
     char chunk[1 << 16];
     for (off_t at = 0; at < static_cast<off_t>(run.journalBytes);) {

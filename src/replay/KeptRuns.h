@@ -29,7 +29,7 @@ namespace lumora {
 class KeptRuns {
  public:
   const std::filesystem::path& folder() const { return folder_; }
-  explicit KeptRuns(std::filesystem::path dataDir) : folder_(std::move(dataDir) / "runs") {}
+  explicit KeptRuns(const std::filesystem::path& dataDir) : folder_(dataDir / "runs") {}
   /// Waits for the runs still being kept in the background.
   ~KeptRuns();
   KeptRuns(const KeptRuns&) = delete;
@@ -72,8 +72,8 @@ class KeptRuns {
   /// order given: nothing of it runs on the caller's thread. From the first call on, the kept
   /// scores are the keeper's: bestScore() and keep() are for instances that never call this.
   void keepInBackground(Pending run);
-  /// Reads the run kept as `id` for its ghost on the keeper's thread, after every run given to
-  /// keep before it; takeGhost() has it once read.
+  /// Reads the run kept as `id` (or the one raced in its place) for its ghost on the keeper's thread, after every run
+  /// given to keep before it; takeGhost() has it once read.
   void readGhostInBackground(const std::string& id);
   /// The ghost last asked for, once read (nullopt before): its run, or none when no run is kept
   /// under its id or the kept one cannot be read.
@@ -85,6 +85,13 @@ class KeptRuns {
   /// for the caller to say on its own thread.
   std::vector<std::string> takeFailures();
 
+  /// Hears each run keepInBackground has kept, on the keeper's thread, with the file it is in.
+  void setKeptHook(std::function<void(const std::filesystem::path& file, const Run& run)> hook) {
+    keptHook_ = std::move(hook);
+  }
+  /// Where a run chosen to race (a board's run) stands in for the kept run as the ghost of its id.
+  std::filesystem::path racedFileOf(const std::string& id) const { return folder_ / "raced" / (id + ".run"); }
+
   /// Every run kept that can be read, by id. `damaged` hears each file that cannot, and why.
   std::vector<Run> list(const std::function<void(const std::filesystem::path&, const std::string&)>& damaged = {});
   /// Removes every kept run ("Erase data"), once the runs being kept in the background are.
@@ -93,7 +100,7 @@ class KeptRuns {
  private:
   void inBackground(std::function<void()> task);
   void keepAll();
-  void keepNow(Pending& run);
+  bool keepNow(Pending& run);
 
   std::filesystem::path folder_;
   std::map<std::string, std::optional<float>> scores_;  ///< read or written so far, by id
@@ -106,6 +113,7 @@ class KeptRuns {
   std::optional<std::optional<GhostRun>> ghost_;  // the ghost of the last ask, once read
   std::uint64_t ghostAsks_ = 0;
   bool stopping_ = false;
+  std::function<void(const std::filesystem::path&, const Run&)> keptHook_;
   std::thread keeper_;  // started by the first keepInBackground
 };
 

@@ -3,6 +3,8 @@
 #include "settings/MusicMasterMaster.h"
 #include "settings/MusicScript.h"
 #include "settings/SettingsMenu.h"
+#include "settings/boardSwitch.h"
+#include "settings/keyBindings.h"
 
 namespace lumora {
 
@@ -10,6 +12,8 @@ void registerSettingsComponents(Registry& registry) {
   registerTwins<SettingsMenuT>(registry, "SettingsMenu");
   registry.add<MusicScript>("MusicScript");
   registry.add<MusicMasterMaster>("MusicMasterMaster");
+  registry.add<boardSwitch>("boardSwitch");
+  registry.add<keyBindings>("keyBindings");
 }
 
 }  // namespace lumora

@@ -2,6 +2,7 @@
 // the store and scene printed at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -196,6 +197,20 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhatWasWrong) {
     for (const std::string& a : c.args) args += " " + a;
     EXPECT_EQ(runCommandLine(c.args, out, err), 2) << args;
     EXPECT_EQ(err.str().substr(0, err.str().find('\n')), "lumora: " + c.message) << args;
+  }
+}
+
+// --help fits a terminal of 80 columns however long a form or a flag's line grows, and a form
+// breaks only between its arguments.
+TEST(CommandLine, HelpFitsEightyColumnsAndBreaksFormsBetweenArguments) {
+  std::istringstream help(usage());
+  bool inForms = false;
+  for (std::string line; std::getline(help, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line == "Usage:" || line == "Options:") inForms = line == "Usage:";
+    if (inForms) {
+      EXPECT_EQ(std::count(line.begin(), line.end(), '['), std::count(line.begin(), line.end(), ']')) << line;
+    }
   }
 }
 

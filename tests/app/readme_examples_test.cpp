@@ -1,7 +1,8 @@
 // README.md's examples, run as a reader runs them: each ```sh block in a fresh working folder in
 // which build/src/lumora is this build's program, and the input script of "Input scripts" played
 // whole in the first track. An example must end with status 0 and say nothing on stderr, since a
-// note there ("no shown slider named ...") is an example that does not do what it shows.
+// note there ("no shown slider named ...") is an example that does not do what it shows, and
+// must leave the reader's own saves untouched (a throwaway --data-dir).
 //
 // The set-up scripts are not run here: they install packages and build, and CI runs
 // ./test.sh itself (.ci/run), which runs this test. They are checked to be there and to parse.
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Markdown.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -28,37 +30,6 @@ const fs::path kSourceDir = fs::path(LUMORA_REAL_ASSETS).parent_path();
 
 /// Scripts a shell example may name that set the machine up rather than play the game.
 const std::vector<std::string> kSetUpScripts = {"./play.sh", "./test.sh", "packaging/deb.sh"};
-
-/// One fenced block of the README.
-struct CodeBlock {
-  std::string language;  ///< the word after the opening fence, "" for none
-  std::string heading;   ///< the nearest heading above it, without its '#'s
-  int line = 0;          ///< 1-based line of the opening fence
-  std::string text;      ///< the lines between the fences
-};
-
-std::vector<CodeBlock> codeBlocks(const fs::path& markdown) {
-  std::ifstream in(markdown);
-  std::vector<CodeBlock> blocks;
-  std::string heading;
-  std::optional<CodeBlock> open;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (line.starts_with("```")) {
-      if (open) {
-        blocks.push_back(std::move(*open));
-        open.reset();
-      } else {
-        open = CodeBlock{line.substr(3), heading, number, ""};
-      }
-    } else if (open) {
-      open->text += line + "\n";
-    } else if (line.starts_with("#")) {
-      heading = line.substr(line.find_first_not_of("# "));
-    }
-  }
-  return blocks;
-}
 
 bool startsSetUpScript(const std::string& line) {
   std::string command = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
@@ -119,6 +90,9 @@ TEST(Readme, EveryShellExampleRunsAsWritten) {
     ProcessResult r = runProgram("/bin/sh", {"-e", "-c", script}, reader.options());
     EXPECT_EQ(r.status, 0) << described(block, r);
     EXPECT_EQ(r.err, "") << described(block, r);
+    // Run as written, an example keeps what it plays in a folder of its own, never in the
+    // reader's saves.
+    EXPECT_FALSE(fs::exists(reader.options().dataHome)) << "it wrote into the player's saves: " << described(block, r);
     ++run;
   }
   EXPECT_GT(run, 0) << "README.md shows no shell example to run";

@@ -3,7 +3,10 @@
 pressing keys with xdotool and looking at the screen, which Xvfb keeps in a file (-fbdir).
 
 The game opens in a window smaller than the screen, under a window manager (evilwm, which
-honours a window's wish to be full screen): F11 takes it full screen, and the picture then
+honours a window's wish to be full screen), in a session that also names a Wayland server that
+is not there, so that the game falls back to X11. The window's class (WM_CLASS, read with
+xprop) is the launcher entry's StartupWMClass and the entry's own name, which docks match them
+by, and the window carries an icon. F11 takes it full screen, and the picture then
 reaches the screen's corners. There it checks that clicking + raises the speed level, that a
 run starts (Space), that the arrow keys steer the car each its own way, and that P pauses the
 run and Escape resumes it, at the fastest speed level (the car starts slowly); then F11 brings
@@ -11,9 +14,10 @@ the window back at its size, and a game asked for a window larger than the scree
 it. The car is found on screen as the red near the start, less the
 kerbs' red seen there while it stood ready.
 
-  real_client_test.py LUMORA       exit 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or evilwm missing)
+  real_client_test.py LUMORA       exit 0 passed, 1 failed, 77 skipped (Xvfb, xdotool, evilwm or xprop missing)
 """
 
+import glob
 import math
 import os
 import shutil
@@ -36,6 +40,7 @@ PLUS_EDGE = (566, 664)  # a point of that button's dark face
 LEVEL_BOX = (505, 655, 545, 705)  # where the speed level is written, in yellow, left of the button
 PROMPT_BOX = (430, 590, 850, 630)  # where "Space or Play to drive" is written, in yellow, while a car stands ready
 CLICKS_TO_FASTEST = 2  # a fresh save stands at speed level 2 of 4
+PACKAGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging")
 
 
 class Failed(Exception):
@@ -158,7 +163,11 @@ class Game:
 
     def __init__(self, lumora, screen, home, window=WINDOW):
         self.screen = screen
-        env = dict(screen.env, XDG_DATA_HOME=home, SDL_AUDIODRIVER="dummy")
+        # A Wayland session whose server is gone: the game tries it first and falls back to X11.
+        runtime = os.path.join(home, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env = dict(screen.env, XDG_DATA_HOME=home, SDL_AUDIODRIVER="dummy", XDG_RUNTIME_DIR=runtime,
+                   WAYLAND_DISPLAY="lumora-test-no-such-wayland")
         # Unrecorded: no kept run, so no ghost car (red too) drives beside the one the test follows.
         self.process = subprocess.Popen([lumora, "--window", "{}x{}".format(*window), "--no-record"], env=env,
                                         stderr=subprocess.PIPE, text=True)
@@ -239,6 +248,30 @@ class Game:
         if self.process.poll() is None:
             self.process.terminate()
         return self.process.communicate(timeout=20)[1]
+
+
+def desktop_identity(game):
+    """Docks match a window to its launcher entry by the window's class: it must be the entry's
+    StartupWMClass and the entry's own name (its desktop id). The window also carries an icon."""
+    entries = glob.glob(os.path.join(PACKAGING, "*.desktop"))
+    if len(entries) != 1:
+        raise Failed(f"not one launcher entry in {PACKAGING}: {entries}")
+    desktop_id = os.path.basename(entries[0])[:-len(".desktop")]
+    with open(entries[0], encoding="utf-8") as f:
+        wm_class = [line.strip().split("=", 1)[1] for line in f if line.startswith("StartupWMClass=")]
+    if wm_class != [desktop_id]:
+        raise Failed(f"the launcher entry {desktop_id}.desktop says StartupWMClass {wm_class}, not its own id")
+
+    def xprop(name):
+        return subprocess.run(["xprop", "-id", game.window, "-notype", name], env=game.screen.env,
+                              capture_output=True, text=True, timeout=10).stdout
+    shown = xprop("WM_CLASS").strip()
+    if shown != f'WM_CLASS = "{desktop_id}", "{desktop_id}"':
+        raise Failed(f"the window's class is {shown!r}, not the launcher entry's {desktop_id}")
+    icon = xprop("_NET_WM_ICON")
+    if "Icon (128 x 128)" not in icon:
+        raise Failed(f"the window carries no 128 px icon: {icon[:80]!r}")
+    print(f"the window's class is {desktop_id}, the launcher entry's, and it carries an icon")
 
 
 def full_screen(game):
@@ -370,10 +403,10 @@ def far(a, b, by=FAR):
 
 
 def main():
-    missing = [tool for tool in ("Xvfb", "xdotool", "evilwm") if shutil.which(tool) is None]
+    missing = [tool for tool in ("Xvfb", "xdotool", "evilwm", "xprop") if shutil.which(tool) is None]
     if missing:
-        print(f"skipped: {' and '.join(missing)} not found (packages xvfb, xdotool, evilwm; tools/setup.sh"
-              " installs them)")
+        print(f"skipped: {' and '.join(missing)} not found (packages xvfb, xdotool, evilwm, x11-utils;"
+              " tools/setup.sh --test installs them)")
         return SKIPPED
     with tempfile.TemporaryDirectory(prefix="lumora-real-client-") as folder:
         fb = os.path.join(folder, "fb")
@@ -382,6 +415,7 @@ def main():
         try:
             screen = Screen(fb)
             game = Game(sys.argv[1], screen, os.path.join(folder, "home"))
+            desktop_identity(game)
             full_screen(game)
             play(game)
             back_in_a_window(game)
@@ -396,7 +430,8 @@ def main():
                 sys.stderr.write(game.close())
             if screen:
                 screen.close()
-    print("full screen and back; a run started, paused, resumed and steered both ways; a window too large capped")
+    print("the entry's class and an icon; full screen and back; a run started, paused, resumed and steered both"
+          " ways; a window too large capped")
     return 0
 
 

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "core/SpeedSettings.h"
+#include "effects/shake.h"
 #include "game/Components.h"
 #include "platform/input/Input.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Colliders.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -115,6 +117,85 @@ TEST(RunScreen, EveryPickupRaisesItsWordsAndSwellsTheScore) {
     EXPECT_GT(points.get<UiRect>()->offset.y, low + 30) << "the words climb";
     EXPECT_EQ(t.w.object("ScoreLabel").get<Text>()->fontSize, size) << "and the score is itself again";
   }
+}
+
+TEST(RunScreen, ReducedMotionStillsTheCameraAndCalmsThePopAndTheCrashFromTheNextFrame) {
+  for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
+    SCOPED_TRACE(scene);
+    Track t(scene);
+    // The settings' switch: saved at once, its label says so.
+    for (const char* button : {"OpenSettings", "MotionSwitch", "SettingsBackButton"}) {
+      EXPECT_EQ(t.text("MotionSwitch"),
+                button == std::string("SettingsBackButton") ? "Reduced motion on" : "Reduced motion off");
+      t.w.object(button).get<Button>()->click();
+      t.w.frames(1);
+    }
+    EXPECT_EQ(t.w.store->readFloat("reducedMotion"), 1);
+    EXPECT_EQ(t.text("MotionSwitch"), "Reduced motion on");
+    const Vec3 rest = t.w.object("LUMORA").transform().localPosition;
+    t.start();
+    Component* pickup = nullptr;
+    for (int i = 0; i < 60 * 30 && !pickup; ++i) {
+      t.w.frames(1);
+      EXPECT_EQ(t.w.object("LUMORA").transform().localPosition, rest) << "the camera shook";
+      pickup = t.w.world->firstComponent(t.w.registry.get(t.city ? "snowman2" : "snowman"));
+    }
+    ASSERT_TRUE(pickup) << "none on the roadside";
+    const float size = t.w.object("ScoreLabel").get<Text>()->fontSize;
+    pickup->onTriggerEnter(*t.w.object("auto(Clone)").get<BoxCollider>());
+    t.w.frames(2);
+    ASSERT_TRUE(t.w.find("Points"));
+    GameObject& points = t.w.object("Points");
+    EXPECT_LT(t.w.object("ScoreLabel").get<Text>()->fontSize, size * 1.12f) << "the score swells as much as ever";
+    const float low = points.get<UiRect>()->offset.y;
+    t.w.frames(30);
+    const float climb = points.get<UiRect>()->offset.y - low;
+    EXPECT_GT(climb, 0) << "the words stand still";
+    EXPECT_LT(climb, 20) << "the words climb as fast as ever";
+    t.w.frames(20);  // past the middle of their life
+    EXPECT_LT(points.get<UiRect>()->opacity, 1) << "the words no longer fade";
+    // The shake runs on, only with nothing in it; off again, it moves the camera at its next step.
+    EXPECT_GT(t.w.component<shake>("LUMORA").Extrashake, 0.5f);
+    t.w.store->writeFloat("reducedMotion", 0);
+    t.w.frames(6);
+    EXPECT_NE(t.w.object("LUMORA").transform().localPosition, rest) << "the shake had stopped";
+    // The crash's fire and smoke, calmed.
+    t.w.store->writeFloat("reducedMotion", 1);
+    t.crash();
+    for (const char* name : {"explosion(Clone)", "Smoke"}) {
+      const ParticleSystem& burst = t.w.component<ParticleSystem>(name);
+      SCOPED_TRACE(name);
+      EXPECT_EQ(burst.timesPlayed(), 1);
+      EXPECT_LT(burst.count, name == std::string("Smoke") ? 20 : 45);
+      EXPECT_LT(burst.speed, name == std::string("Smoke") ? 2.0f : 4.5f);
+    }
+  }
+}
+
+TEST(RunScreen, TheCardNeverAsksForAnUnlockTheRunHasJustMade) {
+  // Everything that opens the City is reached but the check after this run has not yet come.
+  Track t("LumoraScene", {{"totalDrived", 50000},
+                          {"snowmenSmashed", 10},
+                          {"ennatys4", 800},
+                          {"giftOpened", 1},
+                          {"Notif1", 1},
+                          {"Notif2", 1},
+                          {"Notif3", 1},
+                          {"Notif4", 1}});
+  t.start();
+  t.w.frames(30);
+  for (int i = 0; i < 60 * 60 && t.playing(); ++i) t.w.frames(1);
+  for (int i = 0; i < 120 && !t.shown("ResultCard"); ++i) t.w.frames(1);
+  ASSERT_TRUE(t.shown("ResultCard"));
+  for (int i = 0; i < 90; ++i) {
+    t.w.frames(1);
+    if (t.shown("MapNotice")) {
+      EXPECT_EQ(t.text("CardUnlock"), "") << "the card asks for the City under its notice";
+    }
+  }
+  EXPECT_EQ(t.w.store->readFloat("SecondMapUnlocked"), 1);
+  EXPECT_TRUE(t.shown("MapNotice"));
+  EXPECT_EQ(t.text("CardUnlock"), "");
 }
 
 TEST(RunScreen, TheCardAddsUpTheRunAndNamesTheNextUnlock) {

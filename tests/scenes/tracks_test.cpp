@@ -1,9 +1,12 @@
 // The two real tracks hold what the game looks up in them: every name the components find, on
 // the track's own twin; the road with the ground beside it; every car template named "auto" with
 // its crash volume and pickup sensor; the spawn points on the road; the whole road in the camera.
+// And what the generated data must get right that no fixture sees: the car each number places,
+// the effects that remove themselves, the City's elf that a hit removes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -15,6 +18,7 @@
 #include "garage/CarSpawner.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Colliders.h"
+#include "platform/render/Model.h"
 #include "platform/road/Road.h"
 #include "platform/scene/Camera.h"
 #include "progress/Score.h"
@@ -22,6 +26,8 @@
 #include "settings/SettingsMenu.h"
 #include "support/TestWorld.h"
 #include "track/posahtaa.h"
+#include "track/tonttu.h"
+#include "track/tonttuSpawner.h"
 
 namespace lumora::test {
 namespace {
@@ -107,6 +113,70 @@ void checkContract(const std::string& scene, bool secondTrack) {
 
 TEST(Tracks, TheCountrysideHoldsWhatTheGameLooksUp) { checkContract<Track1>("LumoraScene", false); }
 TEST(Tracks, TheCityHoldsWhatTheGameLooksUp) { checkContract<Track2>("LumoraScene2", true); }
+
+// The shop sells, pictures, names and unlocks its cars by number: the template placed for a
+// number must be that number's car.
+template <class Track>
+void checkCarNumbers(const std::string& scene, const std::array<std::string, 6>& models) {
+  SCOPED_TRACE(scene);
+  TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+  w.world->loadSceneNow(scene);
+  auto& spawner = w.component<CarSpawnerT<Track>>("CarSpawner");
+  const TemplateRef* prefabs[] = {&spawner.carPrefab1, &spawner.carPrefab2, &spawner.carPrefab3,
+                                  &spawner.carPrefab4, &spawner.carPrefab5, &spawner.carPrefab6};
+  for (std::size_t n = 0; n < models.size(); ++n) {
+    ASSERT_TRUE(*prefabs[n]);
+    GameObject& copy = w.world->instantiate(*prefabs[n]);
+    ASSERT_TRUE(copy.get<Model>());
+    EXPECT_EQ(copy.get<Model>()->model, models[n]) << "car " << n + 1 << " (" << prefabs[n]->name() << ")";
+    w.world->destroy(copy);
+  }
+}
+
+TEST(Tracks, EachCarNumberPlacesThatNumbersCar) {
+  checkCarNumbers<Track1>("LumoraScene",
+                          {"car_red", "car_snowy", "car_travel", "car_rock", "car_firework", "car_triangle"});
+  checkCarNumbers<Track2>("LumoraScene2",
+                          {"car_city", "car_sledge", "car_snowplow", "car_hippie", "car_rapsu", "car_initialp"});
+}
+
+// Every effect the tracks leave behind (a crash, a pickup taken, an elf hit or passed close)
+// removes itself: one that stayed would pile up for the whole session.
+TEST(Tracks, TheEffectTemplatesRemoveThemselves) {
+  TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+  w.load(R"({"objects": []})");
+  for (const char* name : {"fx_explosion", "fx_splat", "fx_present", "fx_elfburst", "fx_nearmiss"}) {
+    ObjectId id = w.world->instantiate(TemplateRef(w.world->loader().objectTemplate(name))).id();
+    w.frames(1);
+    EXPECT_TRUE(w.world->get(id)) << name << " shows";
+    w.frames(static_cast<int>(6 / kFrame));
+    EXPECT_FALSE(w.world->get(id)) << name << " is still there 6 seconds on";
+  }
+}
+
+// The City's elf as the game places it: a hit counts once, and the elf is removed with it. The
+// body finds whether it was passed close through its near-miss part; without that part it would
+// stay and count again on every contact.
+TEST(Tracks, AHitOnTheCitysElfCountsOnceAndRemovesIt) {
+  TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+  w.world->loadSceneNow("LumoraScene2");
+  w.frames(90);
+  ObjectRef car = w.find("auto(Clone)");
+  ASSERT_TRUE(car);
+  GameObject& elf = w.world->instantiate(w.component<tonttuSpawner>("Elves").tonttuPrefab);
+  const ObjectId id = elf.id();
+  tonttu* body = nullptr;
+  for (ObjectId part : elf.children()) {
+    if (GameObject* o = w.world->get(part); o && o->get<tonttu>()) body = o->get<tonttu>();
+  }
+  ASSERT_TRUE(body);
+  const float before = w.store->readFloat("hittedElves");
+  body->onTriggerEnter(*car->get<BoxCollider>());
+  body->onTriggerEnter(*car->get<BoxCollider>());
+  EXPECT_EQ(w.store->readFloat("hittedElves"), before + 1) << "the second contact is not counted";
+  w.frames(1);
+  EXPECT_FALSE(w.world->get(id)) << "the hit elf is removed";
+}
 
 }  // namespace
 }  // namespace lumora::test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Application.h"
 #include "settings/SettingsScene.h"
 
 namespace lumora::test {
@@ -157,6 +158,31 @@ TEST(SettingsLinks, OpenOnlyWebAddressesFromTheScene) {
     r.press("linkToKelvio");
     EXPECT_EQ(r.w.world->application().openedUrls(), c.opened) << c.what;
     EXPECT_EQ(r.w.log.str().find("refused") != std::string::npos, c.refusalNoted) << c.what;
+  }
+}
+
+TEST(SettingsLinks, WithoutABrowserTheScreenSaysSoAndWhereThePageIs) {
+  struct Case {
+    const char* what;
+    std::string opener;  // what the opener answers: "" opened
+    std::string note;    // what the screen says after the press
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a browser opens it", "", ""},
+           {"no browser", "xdg-open is not installed", "No web browser opened it. The page is at https://b.example"},
+       }) {
+    SettingsRig<Track2> r(
+        {}, SettingsParts::withFields(
+                R"~(, "kelvioUrl": "https://b.example", "orvantoUrl": "ftp://x", "linkNote": "Canvas/ResetText")~"));
+    Application& app = r.w.world->application();
+    app.setLinks(Application::Links::Open);
+    app.setOpener([&](const std::string&) { return c.opener; });
+    r.press("linkToKelvio");
+    EXPECT_EQ(r.label("ResetText"), c.note) << c.what;
+    r.press("linkToOrvanto");
+    EXPECT_EQ(r.label("ResetText"), "This link cannot be opened.") << "a refused address, " << c.what;
+    r.press("hideCredits");
+    EXPECT_EQ(r.label("ResetText"), "") << "the note goes with the credits";
   }
 }
 

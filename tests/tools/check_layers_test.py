@@ -43,7 +43,7 @@ FAULTS = [
     ({"core/README.md": "May use: platform/store.\n"}, "platform/scene/World.h is not in its folder's README"),
     ({"platform/store/README.md": "May use: nothing.\n"}, "sqlite3.h (SQLite) is not in its folder's README"),
     ({"track/crash.cpp": '#include "core/Other.h"\n'}, "core/Other.h is neither under src/"),
-    ({"core/Track.h": "#include <fluidsynth.h>\n"}, "fluidsynth.h is neither under src/ nor in a library"),
+    ({"core/Track.h": "#include <png.h>\n"}, "png.h is neither under src/ nor in a library"),
     ({"track/README.md": "Components only, on src/platform.\n"}, 'no "May use:" paragraph'),
     ({"track/README.md": "May use: platform, core/Trak.h.\n"}, "'core/Trak.h' is neither a path"),
 ]

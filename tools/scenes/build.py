@@ -60,9 +60,11 @@ def label(name, words, anchor, offset, size, font=24, color=None, shown=True, no
 
 
 def button(name, words, anchor, offset, size, click=None, press=None, release=None, font=26, extra=(), children=(),
-           shown=True):
-    """A button; `words` None leaves the label to a picture or the object's name."""
-    parts = [comp("Button", onClick=click, onPress=press, onRelease=release), rect(anchor, offset, size)]
+           shown=True, back=False):
+    """A button; `words` None leaves the label to a picture or the object's name. A `back` button
+    is the one Escape and a controller's B press: it closes its screen."""
+    parts = [comp("Button", onClick=click, onPress=press, onRelease=release, back=True if back else None),
+             rect(anchor, offset, size)]
     if words is not None:
         parts.insert(0, text(words, font))
     return obj(name, *parts, *extra, children=children, shown=shown)

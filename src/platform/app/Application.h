@@ -28,10 +28,14 @@ class Application {
 
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  /// The on-screen pause button: the windowed loop pauses after the frame (headless, nothing does).
+  void requestPause() { pauseRequested_ = true; }
+  /// Whether a pause was asked for since the last call.
+  bool takePauseRequest() { return std::exchange(pauseRequested_, false); }
 
-  /// Opens `url` if it is an http or https address or the name of one of the game's pages;
-  /// otherwise refuses it with a note. Returns whether it was opened (or recorded).
-  bool openUrl(const std::string& url);
+  /// Opens `requested` if it is an http or https address or the name of one of the game's
+  /// pages; otherwise refuses it with a note. Returns whether it was opened (or recorded).
+  bool openUrl(const std::string& requested);
   const std::vector<std::string>& openedUrls() const { return opened_; }
   void setLinks(Links links) { links_ = links; }
   /// What opens addresses when links are Open; an empty one means xdg-open.
@@ -57,6 +61,7 @@ class Application {
   Opener opener_;
   std::filesystem::path pagesDir_;  ///< absolute; empty until set
   bool quitRequested_ = false;
+  bool pauseRequested_ = false;
   std::vector<std::string> opened_;
 };
 

@@ -89,7 +89,10 @@ bool Input::keyDown(Key key) const {
   return inFixedStep_ ? k.fixedDown : k.frameDown;
 }
 
-void Input::pressKey(Key key) { keys_[static_cast<std::size_t>(keyIndex(key))].pending = true; }
+void Input::pressKey(Key key) {
+  keys_[static_cast<std::size_t>(keyIndex(key))].pending = true;
+  pendingAny_ = true;
+}
 
 bool Input::button(int index) const { return buttons_[static_cast<std::size_t>(buttonIndex(index))].held; }
 bool Input::buttonDown(int index) const { return buttons_[static_cast<std::size_t>(buttonIndex(index))].down; }
@@ -97,7 +100,7 @@ bool Input::buttonUp(int index) const { return buttons_[static_cast<std::size_t>
 
 void Input::setButton(int index, bool down) {
   ButtonState& b = buttons_[static_cast<std::size_t>(buttonIndex(index))];
-  if (down && !b.pendingHeld) b.pendingDown = true;
+  if (down && !b.pendingHeld) b.pendingDown = pendingAny_ = true;
   if (!down && b.pendingHeld) b.pendingUp = true;
   b.pendingHeld = down;
 }
@@ -116,6 +119,8 @@ Input::Pending Input::pending() const {
 }
 
 void Input::setPending(const Pending& p) {
+  // A run played back puts away what a press put away when it was played (the first launch's how-to).
+  pendingAny_ = std::ranges::any_of(p.keys, [](bool k) { return k; }) || p.down[0] || p.down[1];
   for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i].pending = p.keys[i];
   setAxisTarget(axisNames_[0], p.horizontalTarget);
   pointer_ = p.pointer;
@@ -144,12 +149,17 @@ void Input::beginFrame(float dt) {
     throw std::invalid_argument("Input::beginFrame: dt must be finite and >= 0, got " + std::to_string(dt));
   inFrame_ = true;
   fixedStepsThisFrame_ = 0;
+  frameTyped_ = std::exchange(pendingTyped_, {});
+  textWanted_ = false;
 
   for (KeyState& k : keys_) {
     k.frameDown = k.pending;
     k.fixedDown = k.fixedDown || k.pending;
     k.pending = false;
   }
+  heard_ = std::move(pendingHeard_);
+  pendingHeard_.clear();
+  anyPressed_ = std::exchange(pendingAny_, false);
   for (ButtonState& b : buttons_) {
     b.held = b.pendingHeld;
     b.down = b.pendingDown;
@@ -186,7 +196,10 @@ void Input::endFrame() {
     if (fixedStepsThisFrame_ > 0) k.fixedDown = false;
     k.frameDown = false;
   }
+  frameTyped_.clear();
   for (ButtonState& b : buttons_) b.down = b.up = false;
+  heard_.clear();
+  anyPressed_ = false;
   inFrame_ = false;
 }
 

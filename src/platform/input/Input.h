@@ -3,7 +3,9 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/math/Vec3.h"
 
@@ -62,8 +64,29 @@ class Input {
   bool buttonDown(int index) const;
   /// Whether pointer button 0 or 1 went up this frame.
   bool buttonUp(int index) const;
+  /// Whether anything at all went down this frame: a key (any key of the keyboard, not only
+  /// those above), a controller's button, a pointer button (per-frame rule).
+  bool anyPressed() const { return anyPressed_; }
+  /// Asks the window for every key and controller button pressed, as they are (Bindings codes),
+  /// in place of what they do: the settings listening for a new binding.
+  void setListening(bool listening) { listening_ = listening; }
+  bool listening() const { return listening_; }
+  /// The keys and buttons heard this frame while listening, in order (per-frame rule).
+  const std::vector<int>& heard() const { return heard_; }
+
+  /// The text typed for this frame (UTF-8; each Backspace a '\b'), seen by the frame's update.
+  /// Typed text only ever fills a text field (a name, an address): it is not part of Pending, so
+  /// a recorded run holds none of it.
+  const std::string& typed() const { return frameTyped_; }
+  /// A text field has the keyboard this frame: the window hands it typed text, and letters,
+  /// Space and P no longer steer, start or pause. Cleared at each beginFrame.
+  void wantText() { textWanted_ = true; }
+  bool textWanted() const { return textWanted_; }
 
   // ---- engine side ----
+
+  /// Text typed for the frame about to run (a Backspace as '\b').
+  void typeText(std::string_view utf8) { pendingTyped_ += utf8; }
 
   /// Whether `name` is an axis this facility knows ("Horizontal").
   static bool isAxis(std::string_view name);
@@ -76,6 +99,10 @@ class Input {
   /// A key press for the frame about to run. Several presses before one frame count as one.
   void pressKey(Key key);
   void setPointer(Vec2 position) { pointer_ = position; }
+  /// A key or button heard while listening, for the frame about to run.
+  void hear(int code) { pendingHeard_.push_back(code); }
+  /// Some key or button went down for the frame about to run (pressKey and setButton say so too).
+  void noteAnyPress() { pendingAny_ = true; }
   /// Whether a game controller is plugged in (the window says so; headless, none is).
   bool controllerPlugged() const { return controllerPlugged_; }
   void setControllerPlugged(bool plugged) { controllerPlugged_ = plugged; }
@@ -150,6 +177,12 @@ class Input {
   std::array<ButtonState, buttonCount> buttons_;   ///< indexed by button number, 0..1
   Vec2 pointer_;                                   ///< screen pixels, origin bottom-left
   bool controllerPlugged_ = false;                 ///< a game controller is plugged in
+  bool listening_ = false;                         ///< the window hands on keys as they are
+  std::vector<int> pendingHeard_, heard_;          ///< heard since the last beginFrame; in this frame
+  bool pendingAny_ = false, anyPressed_ = false;   ///< anything went down since the last beginFrame; in this frame
+  std::string pendingTyped_;                       ///< typed since the last beginFrame
+  std::string frameTyped_;                         ///< typed for this frame
+  bool textWanted_ = false;                        ///< a text field has the keyboard
   bool inFrame_ = false;                           ///< between beginFrame and endFrame
   bool inFixedStep_ = false;                       ///< between beginFixedStep and endFixedStep
   int fixedStepsThisFrame_ = 0;                    ///< fixed steps begun since beginFrame, >= 0

@@ -46,7 +46,7 @@ std::optional<std::string> unreadableText(std::string_view s) {
     }
     if ((c->code < 0x20 && c->code != '\t') || (c->code >= 0x7F && c->code <= 0x9F)) {
       std::string code = std::string(c->code > 0x7F ? "U+00" : "0x") + hex[c->code >> 4] + hex[c->code & 0xF];
-      return "unexpected control character " + code + column;
+      return "unexpected control character " + (code + column);
     }
     i += c->length;
   }

@@ -6,7 +6,10 @@ void Model::describe(TypeBuilder<Model>& t) {
   t.field("model", &Model::model)
       .field("color", &Model::color)
       .field("glow", &Model::glow)
-      .field("opacity", &Model::opacity);
+      .field("opacity", &Model::opacity)
+      .field("whiten", &Model::whiten)
+      .field("outline", &Model::outline)
+      .range(0, 1);
 }
 
 void Light::describe(TypeBuilder<Light>& t) {

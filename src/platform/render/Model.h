@@ -22,6 +22,11 @@ class Model : public Component {
   float glow = 0;
   /// 1: solid; below 1 the window draws it see-through, after every solid model (a ghost car). 0..1
   float opacity = 1;
+  /// See-through models only: how far their colours go toward white before the light falls on
+  /// them, so that a ghost car looks like no car. 0..1
+  float whiten = 0;
+  /// See-through models only: the opacity of a dark edge drawn round them; 0 none. 0..1
+  float outline = 0;
 
   static void describe(TypeBuilder<Model>& t);
 };

@@ -113,6 +113,43 @@ float RoadPath::minRadius() const {
   return r;
 }
 
+std::vector<RoadPath::Bend> RoadPath::bends() const {
+  std::vector<Bend> out;
+  bool inArc = false;  // the sample before was on the same arc
+  for (std::size_t i = 0; i < samples_.size(); ++i) {
+    const RoadSample& s = samples_[i];
+    float end = i + 1 < samples_.size() ? samples_[i + 1].distance : length_;
+    if (s.curvature == 0) {
+      inArc = false;
+    } else if (inArc) {
+      out.back().end = end;
+    } else {
+      out.push_back({s.distance, end, 1 / std::fabs(s.curvature), s.curvature > 0 ? 1.0f : -1.0f});
+      inArc = true;
+    }
+  }
+  return out;
+}
+
+int RoadPath::nearestBend(float distance) const {
+  std::vector<Bend> all = bends();
+  if (all.empty()) return -1;
+  float d = std::fmod(distance, length_);
+  if (d < 0) d += length_;
+  int best = -1;
+  float bestGap = std::numeric_limits<float>::infinity();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    // Along the loop both ways to the arc, zero inside it.
+    float before = std::fmod(all[i].start - d + length_, length_), after = std::fmod(d - all[i].end + length_, length_);
+    float gap = d >= all[i].start && d <= all[i].end ? 0 : std::min(before, after);
+    if (gap < bestGap) {
+      bestGap = gap;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
 RoadPath::Nearest RoadPath::nearest(const Vec3& place) const {
   Nearest best{};
   if (empty()) return best;

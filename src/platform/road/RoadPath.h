@@ -35,6 +35,17 @@ class RoadPath {
   float length() const { return length_; }
   /// The smallest arc radius (infinity when there is no arc).
   float minRadius() const;
+
+  /// One rounded corner as built: where its arc starts and ends along the centre line, its
+  /// radius (after any reduction to fit its sides) and its side (+1 right, -1 left).
+  struct Bend {
+    float start, end, radius, side;
+  };
+  /// Every arc of the loop, in driving order.
+  std::vector<Bend> bends() const;
+  /// The index in bends() of the bend nearest along the road to `distance` (the stretch of road
+  /// each bend answers for runs to the middles of the straights on either side); -1 without bends.
+  int nearestBend(float distance) const;
   /// +1 when the loop turns right overall (clockwise seen from above), -1 when left.
   float turning() const { return turning_; }
 

@@ -313,7 +313,8 @@ struct SceneLoader::Parse {
       BlueprintNode n = i == 0 ? placed : tmpl->nodes[i];
       if (i > 0) n.parent += offset;
       std::string rest = tmpl->nodes[i].path.substr(tmpl->nodes.front().path.size());
-      n.path = where + placed.name + rest;
+      n.path = where + placed.name;
+      n.path += rest;
       for (ComponentSpec& c : n.components) {
         for (auto& [field, value] : c.fields) shift(value, offset);
       }
@@ -359,10 +360,10 @@ struct SceneLoader::Parse {
     int compIndex = static_cast<int>(bp.nodes[nodeIndex].components.size());
     for (auto& [key, value] : j.items()) {
       if (key == "type") continue;
-      std::string where = at + typeName + "." + key + ": ";
+      std::string where = at + typeName + "." + (key + ": ");
       const FieldInfo* info = type->field(key);
       if (!info) {
-        problems.push_back(file + ": " + at + typeName + ": unknown field \"" + key + "\"");
+        problems.push_back(file + ": " + (at + typeName) + ": unknown field \"" + (key + "\""));
         continue;
       }
       int fieldIndex = static_cast<int>(described.fields.size());
@@ -609,13 +610,13 @@ SceneLoader::SceneLoader(const Registry& registry, std::filesystem::path assetsD
 
 std::shared_ptr<const Blueprint> SceneLoader::scene(const std::string& name) {
   if (!isPlainAssetName(name)) throw LoadError({"\"" + name + "\" is not a scene name"});
-  return parseFile(assets_ / "scenes" / (name + ".json"), name, false);
+  return parseFile(assetFile(assets_, "scenes", name), name, false);
 }
 
 std::shared_ptr<const Blueprint> SceneLoader::objectTemplate(const std::string& name) {
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
   if (!isPlainAssetName(name)) throw LoadError({"\"" + name + "\" is not a template name"});
-  auto file = assets_ / "templates" / (name + ".json");
+  auto file = assetFile(assets_, "templates", name);
   if (auto it = failed_.find(name); it != failed_.end()) throw it->second;
   if (loading_.count(name))
     throw LoadError({file.string() + ": the template refers back to itself through its own contents"});

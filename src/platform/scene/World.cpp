@@ -453,7 +453,7 @@ void World::endOfFrame() {
 namespace {
 std::string pathOf(const GameObject& object) {
   std::string path = object.name();
-  for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  for (const GameObject* p = object.parent(); p; p = p->parent()) path.insert(0, p->name() + "/");
   return path;
 }
 }  // namespace

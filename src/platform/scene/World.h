@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/app/Application.h"
+#include "platform/app/OnlineBoard.h"
 #include "platform/display/Display.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
@@ -154,6 +155,9 @@ class World {
   Scheduler& scheduler() { return scheduler_; }
   void setPhysics(PhysicsSystem* physics) { physics_ = physics; }
   PhysicsSystem* physics() const { return physics_; }
+  /// The online board the game reaches; until one is set, the board that is always off.
+  void setBoard(OnlineBoard* board) { board_ = board ? board : &noBoard_; }
+  OnlineBoard& board() const { return *board_; }
   void setDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
   /// The one observer of the frames, or none (nullptr).
   void setObserver(FrameObserver* observer) { observer_ = observer; }
@@ -282,7 +286,7 @@ class World {
   void recordStepEnd();    // and after it
   void updateStep(double dt);
   void endOfFrame();
-  void destroyNow(GameObject& o);
+  void destroyNow(GameObject& root);
   void destroySceneObjects();
   void purgeGone();  // drops destroyed components from the walk lists
 
@@ -308,6 +312,8 @@ class World {
   bool keepDrawnPlacements_ = false;  // note placements around each fixed step, for drawing
   Scheduler scheduler_;
   PhysicsSystem* physics_ = nullptr;
+  OnlineBoard noBoard_;
+  OnlineBoard* board_ = &noBoard_;
   std::function<void()> draw_;
   FrameObserver* observer_ = nullptr;
 

@@ -47,6 +47,7 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform float uWhiten;  // 0..1: how far the colours go toward white (a ghost); 0 for solid models
 #ifdef SHADOWS
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;  // world to the map: x, y and depth 0..1
@@ -68,9 +69,10 @@ void main() {
 #ifdef SHADOWS
   direct *= sunShare(n, facing, distance);
 #endif
-  vec3 lit = vColor * (uAmbient + uLightColor * direct);
+  vec3 base = mix(vColor, vec3(1.0), uWhiten);
+  vec3 lit = base * (uAmbient + uLightColor * direct);
   float fog = clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
-  fragColor = vec4(mix(mix(lit, uFogColor, fog), vColor, vGlow), 1.0);
+  fragColor = vec4(mix(mix(lit, uFogColor, fog), base, vGlow), 1.0);
 }
 )";
 

@@ -7,6 +7,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
+
 #include "platform/math/Vec3.h"
 #include "platform/sdl/RenderMath.h"
 
@@ -35,6 +37,10 @@ constexpr int kShadowUnit = 1;
 
 inline void setVec3(GLuint program, const char* name, const Vec3& v) {
   glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z);
+}
+/// A byte offset into the bound buffer, in the pointer OpenGL's vertex attributes take it as.
+inline const void* bufferOffset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): OpenGL's own form
 }
 inline void setMat4(GLuint program, const char* name, const Mat4& m) {
   glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, m.data());

@@ -49,20 +49,17 @@
 
 namespace lumora {
 
-struct Vec3;
 class Camera;
-class Road;
 class World;
-struct MeshVertex;
 namespace rendering {
 struct Programs;
-/// Pixels of a frame: left, bottom, width and height.
-struct ScreenRect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-struct Seen;
-class ShadowMap;
-class Snow;
+struct Target;
+struct Frame;
+class MeshCache;
+class ShadowPasses;
+class Effects;
+class KeptImage;
+class WarmUp;
 }  // namespace rendering
 
 /// An RGB image, rows from the top, 3 bytes a pixel.
@@ -87,6 +84,11 @@ class Renderer {
   void preload(const World& world);
   /// Draws the world into a `width` × `height` pixel frame and onto the window's back buffer.
   void draw(const World& world, int width, int height);
+  /// draw in two halves, for a loop that shows only frames that differ: `render` draws the
+  /// world into the renderer's own frame and says whether it shows anything other than the last
+  /// frame rendered did; `show` copies that frame onto the window's back buffer.
+  bool render(const World& world, int width, int height);
+  void show(int width, int height);
   /// The last drawn frame.
   Image capture();
 
@@ -108,88 +110,34 @@ class Renderer {
   void setKeepStill(bool keep);
 
  private:
-  struct Mesh;
-  struct Target;
-  struct Frame;
-  struct Still;
-  const Mesh& mesh(const std::string& name);
-  /// The key under which a road's triangles are kept in meshes_ (made on first use).
-  std::string roadMesh(const Road& road);
-  /// Uploads triangles as a mesh (its parts, for halos, are the caller's to add).
-  std::unique_ptr<Mesh> makeMesh(std::vector<MeshVertex> vertices);
-  void loadTemplateModels(const World& world);
-  std::unique_ptr<Target> makeTarget(int width, int height, int samples);
-  void prepareTarget(int width, int height, int samples);
   /// Multisamples for a quality level here: none on a software renderer, which smooths edges
-  /// by a pass over the drawn models instead (smooth).
+  /// by a pass over the drawn models instead (Effects).
   int samplesAt(int quality) const;
+  void prepareTarget(int width, int height, int samples);
   /// Every pass of `quality` once on a small frame, so that no later frame waits for a shader.
   void warm(const World& world, int quality);
-  void warmAfterFirstFrame(const World& world, int quality);
   /// One frame of the world into `target` at `quality`: the kept image of the still world, then
   /// what moves over it. `warm`: every pass runs (with stand-ins where the world has nothing for
   /// it), on an image of its own.
-  void drawScene(const World& world, Target& target, int quality, bool warm);
+  /// Returns false where the frame shows just what the target holds already.
+  bool drawScene(const World& world, rendering::Target& target, int quality, bool warm);
   /// The view, the models, light, fog, bursts and halos of the world, into `frame`.
-  void gather(const World& world, const Camera* camera, Frame& frame);
-  /// A warm-up's frame cut down to one instance of the smallest model (and a see-through copy of
-  /// it): the passes need to run once each, and on a software renderer every vertex drawn costs
-  /// the drawing thread, however small the frame.
-  static void keepOneToWarmWith(Frame& frame);
-  /// Whether `frame` may show anything the last frame drawn into the target did not.
-  bool changedSinceLastFrame(const Frame& frame, const World& world, std::array<int, 2> shift, int samples);
-  /// The frame seen from `eye` with its own axes and lens, moved on the screen by `shift` pixels.
-  static void lookFrom(Frame& frame, const Vec3& eye, std::array<int, 2> shift);
-  /// The sun's frustum for the frame, where its quality has shadows.
-  void fitSun(Frame& frame);
-  /// Draws the kept image (and the still models' shadow map) with the instances `kept`, as
-  /// `still.view` says: `whole`, or only where what it holds changed since it was last drawn.
-  void drawStill(const Frame& frame, Still& still, const std::vector<bool>& kept, bool whole);
-  /// Those of the instances `pick` whose bounds may cover pixels of `rect`, as `seen` sees them.
-  static std::vector<bool> standingIn(const Frame& frame, const std::vector<bool>& pick,
-                                      const rendering::ScreenRect& rect, const rendering::Seen& seen);
-  /// The models' program, set up for `viewProjection`, with shadows from `sunMap` (0: none).
-  void useModelProgram(const Frame& frame, const std::array<float, 16>& viewProjection, unsigned sunMap);
-  /// The instances `pick` says, batch by batch.
-  void drawModels(const Frame& frame, const std::vector<bool>& pick) const;
-  void beginShadowPass(const Frame& frame);
-  void endShadowPass();
-  /// The map with every shadow, the moving models' drawn over the still ones'; the texture to
-  /// shade what moves with.
-  unsigned drawMovingShadows(const Frame& frame, const std::vector<bool>& moving, bool stillRedrawn);
-  /// The still models where a moving one's shadow may fall, drawn again over themselves.
-  void drawShadowReceivers(const Frame& frame, const std::vector<bool>& kept, const std::vector<bool>& moving);
-  void drawBillboards(const Frame& frame, const World& world, bool warm);
-  /// Smooths the edges of `frame`'s colour within `rect`; `frame` is left bound to draw on.
-  void smooth(Target& frame, const rendering::ScreenRect& rect);
+  void gather(const World& world, const Camera* camera, rendering::Frame& frame);
   /// Models whose opacity is below 1, blended over the solid ones.
-  void drawSeeThrough(const Frame& frame);
-  unsigned paintPicture(const Mesh& mesh, int pixels);
+  static void drawSeeThrough(const rendering::Frame& frame);
 
-  std::filesystem::path assets_;
   std::ostream& log_;
-  std::unique_ptr<rendering::Programs> programs_;
-  std::unique_ptr<rendering::ShadowMap> shadowMap_;
-  std::unique_ptr<rendering::ShadowMap> warmShadowMap_;  // tiny, for warming the passes up
-  rendering::ShadowMap* sun_ = nullptr;                  // the one this frame draws with
-  std::unique_ptr<rendering::Snow> snow_;
-  unsigned billboardVao_ = 0, billboardBuffer_ = 0;
-  std::map<std::string, std::unique_ptr<Mesh>> meshes_;
-  std::unique_ptr<Target> target_;
-  int maxSamples_ = 0;
+  std::unique_ptr<rendering::Programs> programs_;  // first made, last gone: the rooms below use it
+  std::unique_ptr<rendering::MeshCache> meshes_;
+  std::unique_ptr<rendering::ShadowPasses> shadows_;
+  std::unique_ptr<rendering::Effects> effects_;
+  std::unique_ptr<rendering::KeptImage> kept_;
+  std::unique_ptr<rendering::WarmUp> warmUp_;
+  std::unique_ptr<rendering::Target> target_;
+  const rendering::Target* shown_ = nullptr;  // the target the last frame was finished in
   std::map<std::pair<std::string, int>, unsigned> pictures_;
-  const Target* shown_ = nullptr;  // the target the last frame was finished in
-  std::unique_ptr<Still> still_;
-  bool keepStill_ = true;
-  bool stillStale_ = false;  // the kept image was drawn over while not kept: draw it again whole
+  int maxSamples_ = 0;
   bool software_ = false;
-  bool warmedFirst_ = false;
-  std::vector<float> lastFrame_;         // what the last frame drawn into target_ was drawn from
-  std::vector<const void*> lastMeshes_;  // and with
-  std::vector<int> toWarm_;              // qualities still to warm, one a frame
-  int framesSinceWarm_ = 0;
-  std::vector<float> movingShadows_;                      // the moving instances the full shadow map was drawn with
-  std::optional<rendering::ScreenRect> movingShadowsAt_;  // and where in it, once drawn
 };
 
 }  // namespace lumora

@@ -25,7 +25,7 @@ double wrap(double x, double m) {
 
 Snow::Snow() {
   std::vector<float> seeds;
-  seeds.reserve(kFlakes * 4);
+  seeds.reserve(std::size_t{kFlakes} * 4);
   for (std::uint32_t i = 0; i < kFlakes; ++i) {
     for (std::uint32_t c = 0; c < 4; ++c) seeds.push_back(hash01(0x5E0F1A7Eu, i * 4 + c));
   }

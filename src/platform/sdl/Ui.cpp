@@ -1,6 +1,7 @@
 #include "platform/sdl/Ui.h"
 
 #include <epoxy/gl.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "platform/sdl/RenderMath.h"
 #include "platform/sdl/UiIcons.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/MenuFocus.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/Widgets.h"
 
@@ -103,6 +105,36 @@ void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixe
 
 }  // namespace
 
+std::filesystem::path Ui::systemFont() {
+  // A configuration of its own, read afresh, so that FONTCONFIG_FILE set since is followed.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Book"));
+  FcConfigSubstitute(config, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* nearest = FcFontSort(config, wanted, FcTrue, nullptr, &result);
+  std::filesystem::path found;
+  // The nearest that ImGui reads: TrueType (stb_truetype), a file of its own.
+  for (int i = 0; nearest && i < nearest->nfont && found.empty(); ++i) {
+    FcChar8* format = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(nearest->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        FcPatternGetString(nearest->fonts[i], FC_FILE, 0, &file) != FcResultMatch) {
+      continue;
+    }
+    int index = 0;
+    FcPatternGetInteger(nearest->fonts[i], FC_INDEX, 0, &index);
+    if (std::string(reinterpret_cast<const char*>(format)) == "TrueType" && index == 0) {
+      found = reinterpret_cast<const char*>(file);
+    }
+  }
+  if (nearest) FcFontSetDestroy(nearest);
+  FcPatternDestroy(wanted);
+  FcConfigDestroy(config);
+  return found;
+}
+
 Ui::Ui(std::ostream& log, std::filesystem::path fontFile) : log_(log), fontFile_(std::move(fontFile)) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -119,11 +151,17 @@ void Ui::bakeFont(float pixels) {
   io.Fonts->Clear();
   font_ = nullptr;
   std::error_code ec;
-  if (std::filesystem::exists(fontFile_, ec)) font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels);
+  // Latin-1, and the arrows that name the arrow keys.
+  static const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2190, 0x2193, 0};
+  if (!fontFile_.empty() && std::filesystem::exists(fontFile_, ec)) {
+    font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels, nullptr, kGlyphs);
+  }
   if (!font_) {
     if (!fontMissingSaid_) {
-      log_ << "lumora: font " << fontFile_.string()
-           << " not found (package fonts-dejavu-core); using the built-in one\n";
+      log_ << "lumora: "
+           << (fontFile_.empty() ? std::string("fontconfig knows no TrueType font")
+                                 : "font " + fontFile_.string() + " not found")
+           << " (package fonts-dejavu-core); using the built-in one\n";
       fontMissingSaid_ = true;
     }
     ImFontConfig cfg;
@@ -143,6 +181,11 @@ Ui::~Ui() {
 // ---- one frame ----
 
 void Ui::draw(World& world, int width, int height, bool paused, float pointerScale) {
+  build(world, width, height, paused, pointerScale);
+  paint(width, height);
+}
+
+bool Ui::build(World& world, int width, int height, bool paused, float pointerScale) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DeltaTime = 1.0f / 60;
@@ -179,21 +222,64 @@ void Ui::draw(World& world, int width, int height, bool paused, float pointerSca
   if (world.store().failing()) paintUnsavedNotice(width, height);
   if (paused) {
     ImGui::EndDisabled();
-    ImDrawList& dl = *ImGui::GetForegroundDrawList();
-    dl.AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 140));
-    UiBox whole{0, 0, io.DisplaySize.x, io.DisplaySize.y, UiRect::scaleFor(width, height)};
-    paintText(dl, font_, "Paused", 120 * whole.scale, IM_COL32(255, 255, 255, 255), whole);
-    UiBox below = whole;
-    below.top += 130 * whole.scale;
-    paintText(dl, font_, "P or Escape to play on", 40 * whole.scale, IM_COL32(220, 226, 240, 255), below);
+    paintPaused(width, height);
   }
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::Render();
+  std::uint64_t digest = drawDigest() ^ (static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height));
+  bool changed = digest != lastDigest_;
+  lastDigest_ = digest;
+  return changed;
+}
 
+void Ui::paint(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+// FNV-1a over the bytes ImGui would send to OpenGL: two frames with the same digest paint the
+// same pixels (the font atlas is rebaked only with a new height, which the digest also holds).
+std::uint64_t Ui::drawDigest() {
+  std::uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  };
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data) return h;
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+    mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+      mix(&cmd.TextureId, sizeof cmd.TextureId);
+      mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+      mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+      mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+    }
+  }
+  return h;
+}
+
+// The whole picture dims, and the words stand on a plate of their own: over a menu or the card
+// after a run they would otherwise cross words that then neither could be read.
+void Ui::paintPaused(int width, int height) {
+  ImDrawList& dl = *ImGui::GetForegroundDrawList();
+  const float scale = UiRect::scaleFor(width, height);
+  dl.AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), IM_COL32(0, 0, 0, 140));
+  const float w = 900 * scale, h = 300 * scale;
+  UiBox plate{(static_cast<float>(width) - w) / 2, (static_cast<float>(height) - h) / 2, w, h, scale};
+  fillBox(dl, plate, IM_COL32(14, 20, 34, 255), 18 * scale);
+  UiBox title = plate;
+  title.height = 190 * scale;
+  paintText(dl, font_, "Paused", 120 * scale, IM_COL32(255, 255, 255, 255), title);
+  UiBox hint = plate;
+  hint.top += 180 * scale;
+  hint.height = 90 * scale;
+  paintText(dl, font_, pausedHint_, 36 * scale, IM_COL32(220, 226, 240, 255), hint);
 }
 
 // A player who starts the game from the desktop never sees stderr, where the reason is: the
@@ -230,34 +316,13 @@ int picturePixels(float side) {
   return pixels;
 }
 
-bool isPartOf(const GameObject* o, const GameObject* panel) {
-  for (; o; o = o->parent()) {
-    if (o == panel) return true;
-  }
-  return false;
-}
-
-/// Calls the object's `type` operation in the next step, as an outside call (which a recorded run
-/// keeps). The step before it may have hidden or destroyed the object: a click on a widget that
-/// is gone by then does nothing.
-void postCall(World& world, ObjectRef ref, const char* type, const char* operation,
-              std::optional<float> argument = std::nullopt) {
-  world.post([&world, ref, type, operation, argument] {
-    GameObject* target = ref.get();
-    if (!target || !target->shown()) return;
-    OutsideCall call{.path = {}, .ordinal = 0, .type = type, .operation = operation, .argument = argument};
-    world.describeTarget(*target, call);
-    world.deliver(call);
-  });
-}
-
 // What ImGui saw happen to the button just made, posted for the next step: a press when the
 // pointer came down on it, a release when it came up, and a click when it came up still on it.
 void postButtonEvents(World& world, ObjectRef ref) {
-  if (ImGui::IsItemActivated()) postCall(world, ref, "Button", "press");
+  if (ImGui::IsItemActivated()) postOutsideCall(world, ref, "Button", "press");
   if (ImGui::IsItemDeactivated()) {
-    postCall(world, ref, "Button", "release");
-    if (ImGui::IsItemHovered()) postCall(world, ref, "Button", "click");
+    postOutsideCall(world, ref, "Button", "release");
+    if (ImGui::IsItemHovered()) postOutsideCall(world, ref, "Button", "click");
   }
 }
 
@@ -279,12 +344,9 @@ void Ui::paintObjects(World& world, int width, int height) {
   }
   // The newest shown panel is on top: it gets a backdrop, and only its own parts and the notices
   // take the pointer, so the controls under an open menu cannot be pressed through it.
-  const GameObject* topPanel = nullptr;
-  for (GameObject* o : objects) {
-    if (isPanel(*o) && !isNotice(*o)) topPanel = o;
-  }
+  const GameObject* topPanel = MenuFocus::topPanel(world);
   auto layerOf = [&](const GameObject* o) {
-    return isNotice(*o) ? kNoticeLayer : topPanel && isPartOf(o, topPanel) ? kTopPanelLayer : kScreenLayer;
+    return isNotice(*o) ? kNoticeLayer : topPanel && MenuFocus::isPartOf(o, topPanel) ? kTopPanelLayer : kScreenLayer;
   };
   // The first item under the pointer takes it, so the layers are handed to ImGui top first, each
   // painted into its own channel: a notice that is a button is pressed where it stands over a
@@ -380,6 +442,18 @@ void Ui::paintButton(World& world, GameObject& o, const Button& button, const Pl
   paintButtonFace(world, o, at, enabled ? at.opacity : 0.45f * at.fade());
   if (enabled) postButtonEvents(world, o.ref());
   if (!enabled) ImGui::EndDisabled();
+  paintFocusRing(o, at);
+}
+
+// Gold and white, thick enough to find at a glance on any of the buttons' fills.
+void Ui::paintFocusRing(GameObject& o, const Placed& at) {
+  if (focused_.get() != &o || at.underPanel) return;
+  const UiBox& b = at.box;
+  const float pad = 5 * b.scale, rounding = 10 * b.scale;
+  ImVec2 min(b.left - pad, b.top - pad), max(b.left + b.width + pad, b.top + b.height + pad);
+  at.dl.AddRect(min, max, at.faded(IM_COL32(255, 214, 77, 255)), rounding, 0, std::max(2.0f, 5 * b.scale));
+  at.dl.AddRect(ImVec2(min.x + 3 * b.scale, min.y + 3 * b.scale), ImVec2(max.x - 3 * b.scale, max.y - 3 * b.scale),
+                at.faded(IM_COL32(255, 255, 255, 200)), rounding, 0, std::max(1.0f, 1.5f * b.scale));
 }
 
 // A button's picture stands inset from its edges, its words over it; a button with neither a
@@ -421,11 +495,12 @@ void Ui::paintSlider(World& world, GameObject& o, const Slider& slider, const Pl
                                std::max(slider.minValue, slider.maxValue),
                                std::fabs(slider.maxValue - slider.minValue) >= 10 ? "%.0f" : "%.2f");
   }
-  if (moved) postCall(world, o.ref(), "Slider", "setValue", v);
+  if (moved) postOutsideCall(world, o.ref(), "Slider", "setValue", v);
   ImGui::PopStyleVar(2);
   ImGui::PopItemWidth();
   ImGui::SetWindowFontScale(1);
   if (at.underPanel) ImGui::EndDisabled();
+  paintFocusRing(o, at);
 }
 
 // Words, over the object's picture when it has one; a notice's words get a backdrop of their own.
@@ -458,6 +533,7 @@ void Ui::paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& b, fl
     unsigned texture = pictures_(picture.model, picturePixels(side));
     ImVec2 min(b.left + (b.width - side) / 2, b.top + (b.height - side) / 2);
     // OpenGL's rows run bottom up: flip the picture's v.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): ImGui carries OpenGL texture names as pointers
     dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), min,
                 ImVec2(min.x + side, min.y + side), ImVec2(0, 1), ImVec2(1, 0), colour(picture.color, alpha));
     return;

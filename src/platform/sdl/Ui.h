@@ -10,15 +10,18 @@
 // The windowed loop (src/app/Windowed.cpp) owns one, after the Renderer, and calls draw after
 // each Renderer::draw. Needs a current OpenGL 3.3 core context for its whole life.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/Handle.h"
+#include "platform/scene/Ref.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/ui/UiRect.h"
 
@@ -36,11 +39,12 @@ class World;
 
 class Ui {
  public:
-  /// The font the UI is painted with (fonts-dejavu-core).
-  static constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  /// The font the UI is painted with, as fontconfig finds it: DejaVu Sans (fonts-dejavu-core),
+  /// or the TrueType font fontconfig puts nearest to it; empty when it knows none.
+  static std::filesystem::path systemFont();
 
   /// Sets up Dear ImGui. Without the font file it paints with ImGui's own, and says so on `log`.
-  Ui(std::ostream& log, std::filesystem::path fontFile = kFontFile);
+  explicit Ui(std::ostream& log, std::filesystem::path fontFile = systemFont());
   Ui(const Ui&) = delete;
   Ui& operator=(const Ui&) = delete;
   ~Ui();
@@ -50,13 +54,25 @@ class Ui {
   /// Where model pictures come from (the renderer); without it a model picture is left empty.
   void setModelPictures(ModelPictures pictures) { pictures_ = std::move(pictures); }
 
+  /// The button or slider that the keyboard or a controller is on (MenuFocus), ringed; none: no ring.
+  void setFocused(ObjectRef focused) { focused_ = focused; }
+  /// The line under "Paused" that says how to play on.
+  void setPausedHint(std::string hint) { pausedHint_ = std::move(hint); }
+
   /// Paints the world's UI onto the window's back buffer, `width` × `height` drawable pixels.
   /// `pointerScale` turns Input's pointer (window pixels) into drawable pixels (HiDPI).
   void draw(World& world, int width, int height, bool paused, float pointerScale = 1);
+  /// draw in two halves, for a loop that shows only frames that differ: `build` lays out the
+  /// UI and says whether it would paint anything other than the last frame built did; `paint`
+  /// then paints it onto the back buffer.
+  bool build(World& world, int width, int height, bool paused, float pointerScale = 1);
+  void paint(int width, int height);
   /// The window's back buffer as drawn so far (scene and UI), rows from the top.
   static Image capture(int width, int height);
 
  private:
+  /// A digest of what ImGui was given to paint this frame: its vertices, indices and commands.
+  static std::uint64_t drawDigest();
   /// (Re)bakes the font's glyphs at `pixels` and uploads them.
   void bakeFont(float pixels);
   void paintObjects(World& world, int width, int height);
@@ -76,6 +92,9 @@ class Ui {
   void paintPicture(ImDrawList& dl, const Picture& picture, const UiBox& box, float alpha);
   void paintCrossfades(World& world, int width, int height);
   void paintUnsavedNotice(int width, int height);
+  void paintPaused(int width, int height);
+  /// A ring round the focused widget's box.
+  void paintFocusRing(GameObject& o, const Placed& at);
 
   std::ostream& log_;
   std::filesystem::path fontFile_;
@@ -90,7 +109,10 @@ class Ui {
   };
   std::vector<FadeStart> fadeStarts_;
   ImFont* font_ = nullptr;
-  bool releasePending_ = false;  // a click came down and up within one frame: up goes next frame
+  bool releasePending_ = false;   // a click came down and up within one frame: up goes next frame
+  std::uint64_t lastDigest_ = 0;  // drawDigest of the last frame built
+  ObjectRef focused_;
+  std::string pausedHint_ = "P or Escape to play on";
 };
 
 }  // namespace lumora

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,33 +14,17 @@
 #include "platform/app/Application.h"
 #include "platform/display/Display.h"
 #include "platform/input/Input.h"
+#include "platform/sdl/WindowIcon.h"
 
 namespace lumora {
 
 namespace {
 
+constexpr int kBackspace = SDL_SCANCODE_BACKSPACE;  // takes back a typed character
+
 std::string sdlError(const std::string& what) {
   const char* e = SDL_GetError();
   return what + (e && *e ? std::string(": ") + e : std::string());
-}
-
-// The steering keys, one bit each in heldKeys_.
-constexpr unsigned kLeftArrow = 1, kRightArrow = 2, kKeyA = 4, kKeyD = 8;
-constexpr unsigned kSteerLeft = kLeftArrow | kKeyA, kSteerRight = kRightArrow | kKeyD;
-
-unsigned steeringKey(SDL_Keycode k) {
-  switch (k) {
-    case SDLK_LEFT:
-      return kLeftArrow;
-    case SDLK_RIGHT:
-      return kRightArrow;
-    case SDLK_a:
-      return kKeyA;
-    case SDLK_d:
-      return kKeyD;
-    default:
-      return 0;
-  }
 }
 
 constexpr float kDeadZone = 0.2f;  // of the stick's travel, ignored around the centre
@@ -87,6 +72,47 @@ void leaveOutUnreachableWayland() {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, others.c_str(), SDL_HINT_OVERRIDE);
 }
 
+// In a Wayland session the game takes SDL's Wayland driver, which SDL 2 would otherwise try only
+// after X11 (getting the session's X11 stand-in), and X11 when Wayland does not start. A driver
+// the player named stands. Returns whether Wayland was put first.
+bool preferWaylandInItsSession() {
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const char* named = SDL_getenv("SDL_VIDEODRIVER");
+  if (!wayland || !*wayland || (named && *named)) return false;
+  // Left out as unreachable (leaveOutUnreachableWayland), it stays out.
+  if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER); chosen && SDL_strstr(chosen, "wayland") != chosen) {
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+  return true;
+}
+
+// What the desktop knows the game by, set before SDL's video starts: the window's class and
+// Wayland app id (from these variables only, in SDL 2), a player's own left as they are; the
+// name a held screensaver is held under, "My SDL application" unless told; and the screensaver
+// let be until a run holds it off.
+void introduceToTheDesktop() {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", Window::kAppId, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", Window::kAppId, 0);
+  SDL_SetHint(SDL_HINT_APP_NAME, "Lumora");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
+// The icon of the launcher entry, on the window itself for task bars and window switchers that
+// go by the window. A picture that does not decode leaves the window without one.
+void setIcon(SDL_Window* window) {
+  int width = 0, height = 0, channels = 0;
+  unsigned char* rgba =
+      stbi_load_from_memory(kWindowIconPng, static_cast<int>(kWindowIconPngSize), &width, &height, &channels, 4);
+  if (!rgba) return;
+  if (SDL_Surface* icon =
+          SDL_CreateRGBSurfaceWithFormatFrom(rgba, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(rgba);
+}
+
 // SDL's drivers that draw where no one sees it, with no display and no refresh to wait for.
 bool drawsOffScreen(const char* driver) {
   return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
@@ -98,7 +124,16 @@ Window::Window(Display& display, const std::string& title) : Window(display, tit
 
 void Window::startVideo() {
   leaveOutUnreachableWayland();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  bool waylandFirst = preferWaylandInItsSession();
+  introduceToTheDesktop();
+  bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (!started && waylandFirst) {
+    // SDL tries X11 itself when no Wayland server answers; this is one that answered and then
+    // would not start.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  if (!started) {
     // SDL_VIDEODRIVER names a driver that is not built in or finds no display: "x11 not available".
     throw WindowError("cannot open a window: no display (" + std::string(SDL_GetError()) +
                       "); run the game with --headless");
@@ -148,6 +183,7 @@ Window::Window(Display& display, const std::string& title, std::ostream& log) {
     throw WindowError(msg);
   }
   SDL_GL_MakeCurrent(window_, context_);
+  setIcon(window_);
   // The off-screen and dummy drivers take a swap interval, but have no display to wait for.
   vsync_ = SDL_GL_SetSwapInterval(1) == 0 && !drawsOffScreen(SDL_GetCurrentVideoDriver());
   appliedFullScreen_ = display.fullScreen();
@@ -176,6 +212,7 @@ void Window::closeController(int instanceId) {
   SDL_GameControllerClose(it->second);
   controllers_.erase(it);
   stickSides_.erase(instanceId);
+  stickRows_.erase(instanceId);
 }
 
 Window::~Window() {
@@ -219,24 +256,48 @@ WindowEvents Window::poll(Input* input, Display& display) {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        bool down = e.type == SDL_KEYDOWN;
-        SDL_Keycode k = e.key.keysym.sym;
-        if (down && !e.key.repeat && (k == SDLK_p || k == SDLK_ESCAPE)) ev.pauseKey = true;
-        if (!input) break;
-        bool enter = k == SDLK_RETURN || k == SDLK_KP_ENTER;
-        if (k == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
-          if (down && !e.key.repeat) toggleFullScreen(display);
+        bool down = e.type == SDL_KEYDOWN, fresh = down && !e.key.repeat;
+        // Where the key sits; an event made up by a tool may name only what it types.
+        int code = e.key.keysym.scancode != SDL_SCANCODE_UNKNOWN ? e.key.keysym.scancode
+                                                                 : SDL_GetScancodeFromKey(e.key.keysym.sym);
+        if (code == keys::kKeypadEnter) code = keys::kReturn;  // either Return does what Return does
+        if (!input) {
+          // A replay still pauses.
+          if (fresh && (bindings_.has(Action::Pause, code) || code == keys::kEscape)) ev.pauseKey = true;
+          break;
+        }
+        if (input->listening()) {
+          if (fresh) input->hear(code);
+          if (!down) heldSteering_.erase(code);
+          steeringChanged = true;
+          break;
+        }
+        // While a text field has the keyboard, keys type (SDL_TEXTINPUT brings the text): only
+        // Backspace, Escape, Return, Tab, the arrows and F11 do anything more.
+        if (input->textWanted()) {
+          if (down && code == kBackspace) input->typeText("\b");
+          constexpr int kStillKeys[] = {keys::kEscape, keys::kReturn, keys::kTab,   keys::kUp,
+                                        keys::kDown,   keys::kLeft,   keys::kRight, keys::kF11};
+          if (std::find(std::begin(kStillKeys), std::end(kStillKeys), code) == std::end(kStillKeys)) break;
+        }
+        if (code == keys::kReturn && (e.key.keysym.mod & KMOD_ALT)) {
+          if (fresh) toggleFullScreen(display);
           break;  // Alt+Enter is not also a Return
         }
-        if (unsigned bit = steeringKey(k)) {
-          heldKeys_ = down ? heldKeys_ | bit : heldKeys_ & ~bit;
+        // A key let go leaves the held ones even when it was rebound while held.
+        if (!down && heldSteering_.erase(code)) steeringChanged = true;
+        if (down && (bindings_.has(Action::SteerLeft, code) || bindings_.has(Action::SteerRight, code))) {
+          heldSteering_.insert(code);
           steeringChanged = true;
-          if (down && !e.key.repeat) input->pressKey(bit & kSteerLeft ? Key::Left : Key::Right);
         }
-        if (down && !e.key.repeat && k == SDLK_SPACE) input->pressKey(Key::Space);
-        if (down && !e.key.repeat && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) input->pressKey(Key::Return);
+        if (!fresh) break;
+        input->noteAnyPress();
+        pressed(code, e.key.keysym.mod & KMOD_SHIFT, *input, display, ev);
         break;
       }
+      case SDL_TEXTINPUT:
+        if (input && input->textWanted()) input->typeText(e.text.text);
+        break;
       case SDL_MOUSEMOTION:
         mouseSeen_ = true;
         mouseX_ = e.motion.x;
@@ -245,6 +306,7 @@ WindowEvents Window::poll(Input* input, Display& display) {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        if (e.type == SDL_MOUSEBUTTONDOWN) ev.clicked = true;
         mouseSeen_ = true;
         mouseX_ = e.button.x;
         mouseY_ = e.button.y;
@@ -262,27 +324,43 @@ WindowEvents Window::poll(Input* input, Display& display) {
         steeringChanged = true;
         break;
       case SDL_CONTROLLERAXISMOTION: {
-        if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX || !controllers_.count(e.caxis.which)) break;
-        steeringChanged = true;
-        // The stick leaving the dead zone, or crossing to the other side, is a steering press.
+        if (!controllers_.count(e.caxis.which)) break;
+        bool across = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+        if (!across && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
+        // The stick leaving the dead zone, or crossing to the other side, is a press: across, a
+        // steering one (and a move in the menus); up or down, a move in the menus.
         float push = stickPush(e.caxis.value);
         int side = push < 0 ? -1 : (push > 0 ? 1 : 0);
-        int& was = stickSides_[e.caxis.which];
-        if (side != 0 && side != was && input) input->pressKey(side < 0 ? Key::Left : Key::Right);
+        int& was = (across ? stickSides_ : stickRows_)[e.caxis.which];
+        bool fresh = side != 0 && side != was;
         was = side;
+        if (across) steeringChanged = true;
+        if (!fresh || !input || input->listening()) break;
+        if (across) {
+          input->pressKey(side < 0 ? Key::Left : Key::Right);
+          ev.menu.push_back(MenuKey::moving(side < 0 ? MenuMove::Left : MenuMove::Right));
+        } else {
+          ev.menu.push_back(MenuKey::moving(side < 0 ? MenuMove::Up : MenuMove::Down));
+        }
         break;
       }
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP: {
         if (!controllers_.count(e.cbutton.which)) break;
         bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
-        if (down && b == SDL_CONTROLLER_BUTTON_START) ev.pauseKey = true;
-        if (down && b == SDL_CONTROLLER_BUTTON_A && input) input->pressKey(Key::Space);
-        if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
-          steeringChanged = true;
-          if (down && input) input->pressKey(b == SDL_CONTROLLER_BUTTON_DPAD_LEFT ? Key::Left : Key::Right);
+        int code = kPadBase + e.cbutton.button;
+        if (bindings_.has(Action::SteerLeft, code) || bindings_.has(Action::SteerRight, code)) steeringChanged = true;
+        if (!down) break;
+        if (!input) {
+          if (bindings_.has(Action::Pause, code)) ev.pauseKey = true;
+          break;
         }
+        if (input->listening()) {
+          input->hear(code);
+          break;
+        }
+        input->noteAnyPress();
+        pressed(code, false, *input, display, ev);
         break;
       }
       default:
@@ -302,16 +380,79 @@ WindowEvents Window::poll(Input* input, Display& display) {
   return ev;
 }
 
+void Window::pressed(int code, bool shift, Input& input, Display& display, WindowEvents& ev) {
+  if (bindings_.has(Action::FullScreen, code)) toggleFullScreen(display);
+  if (bindings_.has(Action::Pause, code)) ev.pauseKey = true;
+  if (bindings_.has(Action::SteerLeft, code)) input.pressKey(Key::Left);
+  if (bindings_.has(Action::SteerRight, code)) input.pressKey(Key::Right);
+  std::optional<Key> start;
+  if (bindings_.code(Action::Start, Slot::Key2) == code) start = Key::Return;
+  if (bindings_.code(Action::Start, Slot::Key1) == code || bindings_.code(Action::Start, Slot::Pad) == code)
+    start = Key::Space;
+  auto move = [&](MenuMove m) { ev.menu.push_back(MenuKey::moving(m)); };
+  switch (code) {
+    case keys::kReturn:
+    case keys::kSpace:
+    case keys::kPadA:
+      // A menu that has the focus takes it; else it is the start key it is bound as, if any.
+      ev.menu.push_back(MenuKey::accepting(start));
+      return;
+    case keys::kEscape:
+      ev.menu.push_back(MenuKey::backing(true));
+      break;
+    case keys::kPadB:
+      ev.menu.push_back(MenuKey::backing(false));
+      break;
+    case keys::kTab:
+      move(shift ? MenuMove::Previous : MenuMove::Next);
+      break;
+    case keys::kUp:
+    case keys::kPadUp:
+      move(MenuMove::Up);
+      break;
+    case keys::kDown:
+    case keys::kPadDown:
+      move(MenuMove::Down);
+      break;
+    case keys::kLeft:
+    case keys::kPadLeft:
+      move(MenuMove::Left);
+      break;
+    case keys::kRight:
+    case keys::kPadRight:
+      move(MenuMove::Right);
+      break;
+    default:
+      break;
+  }
+  if (start) input.pressKey(*start);
+}
+
 void Window::updateAxis(Input& input) {
   Pushes pushes;
-  if (heldKeys_ & kSteerLeft) pushes.add(-1);
-  if (heldKeys_ & kSteerRight) pushes.add(1);
+  for (int code : heldSteering_) {
+    if (bindings_.has(Action::SteerLeft, code)) pushes.add(-1);
+    if (bindings_.has(Action::SteerRight, code)) pushes.add(1);
+  }
+  auto held = [](SDL_GameController* c, int code) {
+    return isPadCode(code) && code - kPadBase < SDL_CONTROLLER_BUTTON_MAX &&
+           SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(code - kPadBase));
+  };
   for (auto& [id, c] : controllers_) {
     pushes.add(stickPush(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX)));
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) pushes.add(-1);
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) pushes.add(1);
+    if (held(c, bindings_.code(Action::SteerLeft, Slot::Pad))) pushes.add(-1);
+    if (held(c, bindings_.code(Action::SteerRight, Slot::Pad))) pushes.add(1);
   }
   input.setAxisTarget("Horizontal", pushes.result());
+}
+
+void Window::holdScreensaver(bool hold) {
+  if (hold == !SDL_IsScreenSaverEnabled()) return;
+  if (hold) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
 }
 
 std::string Window::openUrl(const std::string& url) {

@@ -16,7 +16,7 @@ std::string numberText(float value) {
 }
 
 std::string groupedNumberText(float value) {
-  const std::string digits = numberText(value);
+  std::string digits = numberText(value);
   if (digits.find_first_not_of("-0123456789") != std::string::npos) return digits;
   const std::size_t first = digits[0] == '-' ? 1 : 0;
   std::string out = digits.substr(0, first);
@@ -25,6 +25,16 @@ std::string groupedNumberText(float value) {
     out += digits[i];
   }
   return out;
+}
+
+std::string ordinalText(int place) {
+  int tens = place % 100, ones = place % 10;
+  const char* suffix = (tens >= 11 && tens <= 13) ? "th"
+                       : ones == 1                ? "st"
+                       : ones == 2                ? "nd"
+                       : ones == 3                ? "rd"
+                                                  : "th";
+  return groupedNumberText(static_cast<float>(place)) + suffix;
 }
 
 }  // namespace lumora

@@ -13,4 +13,7 @@ std::string numberText(float value);
 /// sentences; anything else as numberText writes it.
 std::string groupedNumberText(float value);
 
+/// A place in a list: "1st", "2nd", "3rd", "4th", "11th", "12th", "21st", "1,012th".
+std::string ordinalText(int place);
+
 }  // namespace lumora

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/audio/AudioSource.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/text/Utf8.h"
+
 namespace lumora {
 
 void Text::describe(TypeBuilder<Text>& t) {
@@ -16,7 +22,9 @@ void fireAll(const std::vector<Binding>& bindings) {
 }  // namespace
 
 void Button::click() {
-  if (interactable) fireAll(onClick);
+  if (!interactable) return;
+  if (AudioSource* sound = clickSound.get()) sound->play();
+  fireAll(onClick);
 }
 void Button::press() {
   if (interactable) fireAll(onPress);
@@ -26,13 +34,69 @@ void Button::release() {
 }
 
 void Button::describe(TypeBuilder<Button>& t) {
-  t.field("onClick", &Button::onClick)
+  t.field("clickSound", &Button::clickSound)
+      .field("onClick", &Button::onClick)
       .field("onPress", &Button::onPress)
       .field("onRelease", &Button::onRelease)
       .field("interactable", &Button::interactable)
+      .field("back", &Button::back)
       .operation("click", &Button::click)
       .operation("press", &Button::press)
       .operation("release", &Button::release);
+}
+
+void PauseRequest::pause() { world().application().requestPause(); }
+void PauseRequest::describe(TypeBuilder<PauseRequest>& t) { t.operation("pause", &PauseRequest::pause); }
+
+void TextField::focus() {
+  for (TextField* other : world().components<TextField>()) other->focused = false;
+  focused = true;
+}
+
+namespace {
+
+std::size_t characters(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+/// `s` without its last character (all of its bytes).
+void dropLast(std::string& s) {
+  while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+  if (!s.empty()) s.pop_back();
+}
+
+}  // namespace
+
+void TextField::update() {
+  if (focused) {
+    Input& input = world().input();
+    input.wantText();
+    const std::string& typed = input.typed();
+    for (std::size_t i = 0; i < typed.size();) {
+      std::optional<Utf8Char> c = decodeUtf8(typed, i);
+      if (!c) {
+        ++i;  // not text: left out
+        continue;
+      }
+      if (c->code == '\b') {
+        dropLast(value);
+      } else if (c->code >= 0x20 && c->code != 0x7F && static_cast<int>(characters(value)) < maxCharacters) {
+        value.append(typed, i, c->length);
+      }
+      i += c->length;
+    }
+  }
+  if (Text* label = gameObject().get<Text>()) label->text = focused ? value + "|" : value;
+}
+
+void TextField::describe(TypeBuilder<TextField>& t) {
+  t.field("value", &TextField::value)
+      .field("maxCharacters", &TextField::maxCharacters)
+      .range(1, 1000)
+      .field("focused", &TextField::focused)
+      .operation("focus", &TextField::focus);
 }
 
 void Slider::setValue(float v) {

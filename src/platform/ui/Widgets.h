@@ -28,19 +28,46 @@ inline void setText(const Ref<Text>& label, std::string_view text) {
   if (Text* t = label.get()) t->text = text;
 }
 
-/// A push button: a click calls its onClick bindings; pressing and releasing it (touch and
-/// hold) call onPress and onRelease.
+class AudioSource;
+
+/// A push button: a click calls its onClick bindings, after playing its clickSound if it has one;
+/// pressing and releasing it (touch and hold) call onPress and onRelease.
 class Button : public Component {
  public:
+  Ref<AudioSource> clickSound;     ///< played at each click; none for a button whose action sounds itself
   std::vector<Binding> onClick;    ///< called when the button is clicked
   std::vector<Binding> onPress;    ///< called when the pointer goes down on it
   std::vector<Binding> onRelease;  ///< called when the pointer comes up after a press
   bool interactable = true;        ///< false: the button ignores the pointer
+  bool back = false;               ///< true: Escape and a controller's B press it, to close its screen
 
   void click();
   void press();
   void release();
   static void describe(TypeBuilder<Button>& t);
+};
+
+/// Asks the window's loop to pause after this frame: the on-screen pause button, for a player
+/// with a pointer alone. Headless, nothing pauses.
+class PauseRequest : public Component {
+ public:
+  void pause();
+  static void describe(TypeBuilder<PauseRequest>& t);
+};
+
+/// A field the player types into, on an object with a Button and a Text: a click on the button
+/// (bound to `focus`) gives it the keyboard, and its Text shows what it holds, with a caret while
+/// it has the keyboard. Typed text (Input::typed) goes into the one shown field that has it.
+class TextField : public Component {
+ public:
+  std::string value;       ///< what the field holds, UTF-8
+  int maxCharacters = 20;  ///< characters it takes, >= 1
+  bool focused = false;    ///< it has the keyboard
+
+  /// Gives this field the keyboard, taking it from every other field.
+  void focus();
+  void update() override;
+  static void describe(TypeBuilder<TextField>& t);
 };
 
 /// A slider from minValue to maxValue; a new value calls onValueChanged with it. It shows its

@@ -89,18 +89,41 @@ class GameWindow {
     frames(2);
   }
 
+  /// Polls the window as the windowed loop does: keys and pads go to the game.
+  WindowEvents poll() { return window.poll(&w.input, w.world->display()); }
+  int controllers() const { return window.controllers(); }
+  /// The keyboard's and the controllers' focus, ringed as the windowed loop rings it.
+  void setFocused(ObjectRef focused) { ui.setFocused(focused); }
+
   /// Where `o` stands on the screen, top-left origin.
   UiBox box(const GameObject& o) const { return o.get<UiRect>()->place(width(), height()); }
 
-  /// Draws the moment that stands now once more, without running a frame, and returns the picture.
-  Image redraw() {
-    draw();
+  /// Draws the moment that stands now once more, without running a frame, and returns the picture;
+  /// `paused`: as the paused game shows it.
+  Image redraw(bool paused = false) {
+    draw(paused);
     return lumora::Ui::capture(width(), height());
   }
   /// The world alone as it stands now, drawn once more without the UI over it.
   Image scene() {
     renderer_.draw(*w.world, width(), height());
     return renderer_.capture();
+  }
+
+  /// Runs one frame as the windowed loop does, drawing only what it must, and says whether the
+  /// scene and the UI showed anything other than they did the frame before.
+  struct Changes {
+    bool scene = false, ui = false;
+  };
+  Changes frameChanges() {
+    Changes c;
+    w.world->setDrawHook([&] {
+      c.scene = renderer_.render(*w.world, width(), height());
+      c.ui = ui.build(*w.world, width(), height(), false);
+    });
+    frames(1);
+    hook();
+    return c;
   }
 
   TestWorld w;
@@ -117,15 +140,18 @@ class GameWindow {
     renderer_.preload(*w.world);
     // The shop's cars and the track menu's tracks, painted by the renderer as the game has them.
     ui.setModelPictures([this](const std::string& model, int pixels) { return renderer_.modelPicture(model, pixels); });
+    hook();
+    frames(1);
+  }
+  void hook() {
     w.world->setDrawHook([this] {
       draw();
       if (onFrame) onFrame(lumora::Ui::capture(width(), height()));
     });
-    frames(1);
   }
-  void draw() {
+  void draw(bool paused = false) {
     renderer_.draw(*w.world, width(), height());
-    ui.draw(*w.world, width(), height(), false);
+    ui.draw(*w.world, width(), height(), paused);
   }
 
   bool offscreen_ = setenv("SDL_VIDEODRIVER", "offscreen", 1) == 0;

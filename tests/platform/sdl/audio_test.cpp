@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "game/Components.h"
@@ -115,7 +116,10 @@ TEST(AudioDevice, WithoutADeviceOrASoundfontWhatCanSoundStillDoes) {
     EXPECT_EQ(audio.soundingChunks(), static_cast<int>(c.started.size()));
   }
   unsetenv("SDL_SOUNDFONTS");
-  EXPECT_EQ(SdlAudio::defaultSoundFonts().back(), "/usr/share/sounds/sf2/TimGM6mb.sf2") << "Debian's, unless named";
+  std::vector<std::string> fonts = SdlAudio::defaultSoundFonts();
+  EXPECT_EQ(fonts.back(), "/usr/share/sounds/sf2/TimGM6mb.sf2") << "Debian's, unless named";
+  EXPECT_EQ(std::set<std::string>(fonts.begin(), fonts.end()).size(), fonts.size())
+      << "FluidSynth's own default, where it is one of Debian's places, is tried once";
 }
 
 // The settings' volume slider on both tracks, moved a percent at a time: the music, the quietest
@@ -148,6 +152,48 @@ TEST(AudioDevice, EveryPlaceOfTheVolumeSliderIsHeardAndItsLeftEndIsSilence) {
         EXPECT_EQ(audio.musicVolume(), 0);
       } else {
         EXPECT_GT(audio.musicVolume(), 0) << "the music is heard at " << percent << "%";
+      }
+    }
+  }
+}
+
+TEST(AudioDevice, TheMusicAndEffectsSlidersAreEachHeardOverTheirWholeTravelAndMoveOnlyTheirOwn) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
+    SCOPED_TRACE(scene);
+    test::TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+    w.world->loadSceneNow(scene);
+    std::ostringstream log;
+    SdlAudio audio(LUMORA_REAL_ASSETS, log);
+    ASSERT_TRUE(audio.hasMusic()) << "no General MIDI soundfont: install timgm6mb-soundfont";
+    auto frame = [&] {
+      w.frames(1);
+      audio.sync(*w.world);
+    };
+    AudioSource& click = w.component<AudioSource>("Click");
+    click.loop = true;  // an effect sounding for as long as the test looks
+    click.play();
+    frame();
+    ASSERT_TRUE(audio.musicSounding());
+    ASSERT_GT(audio.loudestEffectVolume(), 0);
+    struct Case {
+      const char* slider;
+      bool music;  // which of the two it moves
+    };
+    for (const Case& c : {Case{"MusicSlider", true}, Case{"EffectsSlider", false}}) {
+      SCOPED_TRACE(c.slider);
+      Slider& slider = w.component<Slider>(c.slider);
+      const int otherAtFull = c.music ? audio.loudestEffectVolume() : audio.musicVolume();
+      for (int percent = 0; percent <= 100; ++percent) {
+        slider.setValue(slider.minValue + (slider.maxValue - slider.minValue) * static_cast<float>(percent) / 100);
+        frame();
+        const int own = c.music ? audio.musicVolume() : audio.loudestEffectVolume();
+        if (percent == 0) {
+          EXPECT_EQ(own, 0) << "the left end is silence";
+        } else {
+          EXPECT_GT(own, 0) << "heard at " << percent << "%";
+        }
+        EXPECT_EQ(c.music ? audio.loudestEffectVolume() : audio.musicVolume(), otherAtFull) << "the other moved";
       }
     }
   }

@@ -5,6 +5,8 @@
 // drawn again at the same moment with the ghost or the car hidden, or with the ghost made solid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -32,6 +34,38 @@ std::vector<bool> differing(const Image& a, const Image& b) {
     d[p] = sum > 60;
   }
   return d;
+}
+
+/// Relative luminance (0..1) of a pixel's sRGB colour.
+double luminanceAt(const Image& img, std::size_t p) {
+  auto lin = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(img.rgb[p * 3] / 255.0) + 0.7152 * lin(img.rgb[p * 3 + 1] / 255.0) +
+         0.0722 * lin(img.rgb[p * 3 + 2] / 255.0);
+}
+
+/// The mean luminance of the pixels of `img` that `where` marks.
+double meanLuminance(const Image& img, const std::vector<bool>& where) {
+  double sum = 0;
+  int n = 0;
+  for (std::size_t p = 0; p < where.size(); ++p) {
+    if (!where[p]) continue;
+    sum += luminanceAt(img, p);
+    ++n;
+  }
+  return n ? sum / n : 0;
+}
+
+/// The mean of how far apart a pixel's channels lie (0 grey .. 1 a pure colour), over `where`.
+double meanChroma(const Image& img, const std::vector<bool>& where) {
+  double sum = 0;
+  int n = 0;
+  for (std::size_t p = 0; p < where.size(); ++p) {
+    if (!where[p]) continue;
+    const std::uint8_t* c = &img.rgb[p * 3];
+    sum += (std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]})) / 255.0;
+    ++n;
+  }
+  return n ? sum / n : 0;
 }
 
 GameObject* ghostIn(World& world) {
@@ -110,6 +144,11 @@ TEST(GhostWindow, OnEachTrackTheGhostIsDrawnSeeThroughWhereTheCarIsNot) {
     EXPECT_LT(overCar, drawn / 5) << "mostly where the car is not";
     EXPECT_GT(seeThrough, drawn / 2) << "it does not look as a solid car does";
     EXPECT_GT(inTheFullPicture, drawn * 3 / 5) << "and it is there beside the car in the game's picture";
+    // Told apart by lightness, not by hue alone: the ghost is pale and much lighter than the car,
+    // whatever colour the car has.
+    const double ghostLight = meanLuminance(ghostAlone, ghostPixels), carLight = meanLuminance(carAlone, carPixels);
+    EXPECT_GT(ghostLight, carLight + 0.15) << "the ghost is not lighter than the car";
+    EXPECT_LT(meanChroma(ghostAlone, ghostPixels), 0.15) << "the ghost is tinted, not pale";
   }
 }
 

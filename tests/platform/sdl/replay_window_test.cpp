@@ -5,7 +5,8 @@
 // claims; 1 and why, for a run that goes another way).
 //
 // The scene holds an object of the test's own (the assets are a copy with it added), whose update
-// in each frame of the replay looks at the last picture drawn and presses the keys.
+// in each frame of the replay looks at the last picture drawn and presses the keys, and at
+// whether the screensaver is held off.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,8 @@ struct Seen {
   bool resumedBeforeTheNextFrame = false;
   std::uint64_t lastFrame = 0;
   std::thread resumer;
+  bool heldWhileRunning = false;  ///< the screensaver, held off in the run's frames
+  bool letBeWhilePaused = false;  ///< and let be again while the run stood paused
 };
 Seen seen;
 
@@ -72,12 +75,16 @@ class ReplayWatch : public Component {
       seen.unseenBeforeTheRun = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT) == 1;
     }
     auto picture = [this] { return Ui::capture(world().display().width(), world().display().height()); };
-    if (frame == Seen::kLook) seen.atLook = picture();
+    if (frame == Seen::kLook) {
+      seen.atLook = picture();
+      seen.heldWhileRunning = !SDL_IsScreenSaverEnabled();
+    }
     if (frame == Seen::kPause) {
       seen.atPause = picture();
       pressPause();
       seen.resumer = std::thread([] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        seen.letBeWhilePaused = SDL_IsScreenSaverEnabled();
         seen.resumePressed = true;
         pressPause();
       });
@@ -172,6 +179,8 @@ TEST(ReplayWindow, PlaysTheRunFromItsStartPausesAndEndsWithIt) {
   EXPECT_GT(moved, seen.atLook.width * seen.atLook.height / 100) << "the picture moves as the car drives";
   EXPECT_TRUE(seen.unseenBeforeTheRun) << "the replay shows the run from its start";
   EXPECT_TRUE(seen.resumedBeforeTheNextFrame) << "paused, no frame ran until the key was pressed again";
+  EXPECT_TRUE(seen.heldWhileRunning) << "the screensaver waits while the run plays";
+  EXPECT_TRUE(seen.letBeWhilePaused) << "and is let be while it stands paused";
   EXPECT_EQ(seen.lastFrame, runStart - 1 + end.frames) << "the replay ends in the run's last frame";
 
   // A run that goes another way than the game plays it ends there, as verify says.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GameWindow.h"
 #include "core/SpeedSettings.h"
@@ -110,29 +111,71 @@ double luminance(double r, double g, double b) {
   return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
 }
 
-TEST(RunScreenInAWindow, TheScoreReadsAtFourAndAHalfToOneOverEveryTrack) {
+TEST(RunScreenInAWindow, TheScoreAndTheSpeedLevelReadAtFourAndAHalfToOneOverEveryTrack) {
+  // Each plate and the words on it. The speed buttons stand on their plate too: the words are
+  // measured against what lies under their own boxes only.
+  struct Plate {
+    const char* plate;
+    std::vector<const char*> words;
+  };
+  const Plate plates[] = {{"ScorePlate", {"ScoreLabel", "RecordLabel"}},
+                          {"SpeedPlate", {"SpeedLabel", "SpeedCaption"}}};
+  for (const char* track : {"LumoraScene", "LumoraScene2"}) {
+    for (auto size : kSizes) {
+      GameWindow g(track, {}, size);
+      for (const Plate& p : plates) {
+        SCOPED_TRACE(std::string(track) + " " + sizeName(size) + " " + p.plate);
+        double darkestWords = 1;
+        for (const char* name : p.words) {
+          Text& label = g.w.component<Text>(name);
+          darkestWords = std::min(darkestWords, luminance(label.color.x, label.color.y, label.color.z));
+          label.text = " ";
+        }
+        // The plate alone: its brightest pixel under the words is the worst they meet.
+        const Image plate = g.redraw();
+        const UiBox b = g.box(g.w.object(p.plate));
+        const int inset = static_cast<int>(10 * b.scale) + 1;  // clear of the rounded corners
+        double brightest = 0;
+        for (const char* name : p.words) {
+          const UiBox w = g.box(g.w.object(name));
+          const int x0 = static_cast<int>(std::max(b.left, w.left)) + inset;
+          const int x1 = static_cast<int>(std::min(b.left + b.width, w.left + w.width)) - inset;
+          const int y0 = static_cast<int>(std::max(b.top, w.top)) + inset;
+          const int y1 = static_cast<int>(std::min(b.top + b.height, w.top + w.height)) - inset;
+          ASSERT_TRUE(x0 < x1 && y0 < y1) << name << " stands off its plate";
+          for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+              const std::uint8_t* px = &plate.rgb[(static_cast<std::size_t>(y) * plate.width + x) * 3];
+              brightest = std::max(brightest, luminance(px[0] / 255.0, px[1] / 255.0, px[2] / 255.0));
+            }
+          }
+        }
+        EXPECT_GE((darkestWords + 0.05) / (brightest + 0.05), 4.5);
+      }
+    }
+  }
+}
+
+TEST(RunScreenInAWindow, TheUnlockNoticesLeaveTheCardAndTheNewHighscoreClear) {
   for (const char* track : {"LumoraScene", "LumoraScene2"}) {
     for (auto size : kSizes) {
       SCOPED_TRACE(std::string(track) + " " + sizeName(size));
-      GameWindow g(track, {}, size);
-      // The plate alone: its brightest pixel is the worst the words meet.
-      double darkestWords = 1;
-      for (const char* name : {"ScoreLabel", "RecordLabel"}) {
-        Text& label = g.w.component<Text>(name);
-        darkestWords = std::min(darkestWords, luminance(label.color.x, label.color.y, label.color.z));
-        label.text = " ";
+      GameWindow g(track, {{"howToSeen", 1}}, size);  // the first launch's how-to is put away
+      // The fullest card after a run, and "New Highscore!" over it, as a record-setting run leaves them.
+      g.w.object("ResultCard").setActive(true);
+      for (const char* line : {"CardScore", "CardRecord", "CardBest", "CardCollected", "CardUnlock", "CardAgain"})
+        g.w.component<Text>(line).text = "Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww";
+      g.w.component<Text>("Congrats").text = "New Highscore!\n12345";
+      const Image without = g.redraw();
+      for (const char* notice : {"CarNotice", "MapNotice"}) g.w.object(notice).setActive(true);
+      const Image with = g.redraw();
+      writePng(std::string("run-screen-card-notices-") + track + "-" + sizeName(size) + ".png", with);
+      for (const char* name : {"ResultCard", "Congrats"})
+        EXPECT_EQ(pixelsChangedIn(without, with, g.box(g.w.object(name))), 0) << "a notice covers " << name;
+      for (const char* notice : {"CarNotice", "MapNotice"}) {
+        const UiBox b = g.box(g.w.object(notice));
+        EXPECT_GT(pixelsChangedIn(without, with, b), b.width * b.height / 20) << notice << " does not show";
       }
-      const Image plate = g.redraw();
-      UiBox b = g.box(g.w.object("ScorePlate"));
-      const int inset = static_cast<int>(10 * b.scale) + 1;  // clear of the rounded corners
-      double brightest = 0;
-      for (int y = static_cast<int>(b.top) + inset; y < static_cast<int>(b.top + b.height) - inset; ++y) {
-        for (int x = static_cast<int>(b.left) + inset; x < static_cast<int>(b.left + b.width) - inset; ++x) {
-          const std::uint8_t* p = &plate.rgb[(static_cast<std::size_t>(y) * plate.width + x) * 3];
-          brightest = std::max(brightest, luminance(p[0] / 255.0, p[1] / 255.0, p[2] / 255.0));
-        }
-      }
-      EXPECT_GE((darkestWords + 0.05) / (brightest + 0.05), 4.5);
     }
   }
 }

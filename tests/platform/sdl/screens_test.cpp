@@ -138,5 +138,20 @@ TEST(Screens, ANewSceneFadesInFromBlack) {
   }
 }
 
+TEST(Screens, TheCreditsStandExactlyWhereTheSettingsScreenDoes) {
+  for (const char* track : {"LumoraScene", "LumoraScene2"}) {
+    SCOPED_TRACE(track);
+    GameWindow g(track, {}, {1024, 768});
+    g.click("OpenSettings");
+    const UiBox settings = g.box(g.w.object("SettingsScreen"));
+    g.click("CreditsButton");
+    const UiBox credits = g.box(g.w.object("Credits"));
+    EXPECT_EQ(credits.left, settings.left);
+    EXPECT_EQ(credits.top, settings.top);
+    EXPECT_EQ(credits.width, settings.width);
+    EXPECT_EQ(credits.height, settings.height);
+  }
+}
+
 }  // namespace
 }  // namespace lumora::test

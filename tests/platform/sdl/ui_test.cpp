@@ -188,6 +188,30 @@ TEST_F(Ui, PicturesAndTheCrossfadeOverEverything) {
   EXPECT_TRUE(s.red(640, 360)) << "faded out again";
 }
 
+// The UI's font is the one fontconfig finds, DejaVu Sans where it is installed (tools/setup.sh
+// installs it); a configuration that knows no fonts finds none, and the UI then paints with
+// ImGui's own.
+TEST(UiFont, IsTheFontFontconfigFindsAndNoneWhereItKnowsNone) {
+  std::filesystem::path font = lumora::Ui::systemFont();
+  EXPECT_EQ(font.filename(), "DejaVuSans.ttf") << font;
+  EXPECT_TRUE(std::filesystem::is_regular_file(font)) << font;
+
+  TempDir dir;
+  std::ofstream(dir.path() / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  setenv("FONTCONFIG_FILE", (dir.path() / "fonts.conf").c_str(), 1);
+  EXPECT_EQ(lumora::Ui::systemFont(), std::filesystem::path());
+  unsetenv("FONTCONFIG_FILE");
+  EXPECT_EQ(lumora::Ui::systemFont(), font) << "read afresh each time";
+
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  TestWorld w;
+  lumora::Window window(w.world->display(), "no font");
+  std::ostringstream log;
+  lumora::Ui ui(log, {});
+  EXPECT_EQ(log.str(),
+            "lumora: fontconfig knows no TrueType font (package fonts-dejavu-core); using the built-in one\n");
+}
+
 TEST(UiPaused, TheOverlayDimsTheGameAndSaysSo) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   TestWorld w;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -43,16 +44,24 @@ class WindowSize : public ::testing::Test {
   /// One frame as the windowed loop runs it: events, then what the game asked applied.
   void frame(bool withInput = true) {
     if (begun_) input.endFrame();
-    window->poll(withInput ? &input : nullptr, display);
+    events = window->poll(withInput ? &input : nullptr, display);
     input.beginFrame(1.0f / 60);
     begun_ = true;
     window->apply(display);
+  }
+
+  /// Whether the last frame's keys held a Return: one the game sees, or one a menu may take first.
+  bool returnPressed() const {
+    return input.keyDown(Key::Return) || std::any_of(events.menu.begin(), events.menu.end(), [](const MenuKey& k) {
+             return k.kind == MenuKey::Kind::Accept && k.start == Key::Return;
+           });
   }
 
   Display display;
   Input input;
   std::ostringstream log;
   std::optional<Window> window;
+  WindowEvents events;
 
  private:
   bool begun_ = false;
@@ -71,7 +80,7 @@ TEST_F(WindowSize, F11AndAltEnterSwitchFullScreenOnAndBackToTheWindowsSize) {
     key(c.key, c.mod, false);
     frame();
     EXPECT_TRUE(display.fullScreen());
-    EXPECT_FALSE(input.keyDown(Key::Return)) << "not also a Return, which would start a run";
+    EXPECT_FALSE(returnPressed()) << "not also a Return, which would start a run";
     EXPECT_NE(display.width(), 1000) << "the display holds the full screen's size";
 
     key(c.key, c.mod, true);
@@ -84,7 +93,7 @@ TEST_F(WindowSize, F11AndAltEnterSwitchFullScreenOnAndBackToTheWindowsSize) {
 
   key(SDLK_RETURN, KMOD_NONE, true);
   frame();
-  EXPECT_TRUE(input.keyDown(Key::Return)) << "Return alone is Return";
+  EXPECT_TRUE(returnPressed()) << "Return alone is Return";
   EXPECT_FALSE(display.fullScreen());
 
   key(SDLK_F11, KMOD_NONE, true);

@@ -1,6 +1,7 @@
 // The real window, drawn off screen (SDL's offscreen driver: EGL and Mesa's software renderer):
 // a screenshot of a tiny scene checked loosely, scripts played into a window, a 1 × 1 window,
 // a bad model file and a machine without a display.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -14,8 +15,10 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/World.h"
+#include "platform/sdl/Window.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 
 namespace lumora::test {
 namespace {
@@ -207,6 +210,34 @@ TEST_F(Window, WithoutADisplayExplainsInOneLineAndKeepsTheSave) {
   const auto fresh = dir.path() / "fresh";
   EXPECT_EQ(runLumora({"--data-dir", fresh.string()}, noDisplay).status, 1);
   EXPECT_FALSE(std::filesystem::exists(fresh)) << "no display is found out before the saves are touched";
+}
+
+// The desktop knows the window by the launcher entry's id, and a held screensaver by the game's
+// name; the window itself lets the screensaver be, until the loop holds it off for a run.
+TEST_F(Window, GoesByTheLauncherEntrysIdAndHoldsTheScreensaverOnlyWhenAsked) {
+  unsetenv("SDL_VIDEO_X11_WMCLASS");
+  unsetenv("SDL_VIDEO_WAYLAND_WMCLASS");
+  TestWorld w;
+  ::lumora::Window window(w.world->display(), "Lumora");
+  const std::string entry = std::string(::lumora::Window::kAppId) + ".desktop";
+  std::ifstream desktop(std::filesystem::path(LUMORA_REAL_ASSETS).parent_path() / "packaging" / entry);
+  ASSERT_TRUE(desktop) << entry;
+  std::string line, wmClass;
+  while (std::getline(desktop, line)) {
+    if (line.starts_with("StartupWMClass=")) wmClass = line.substr(line.find('=') + 1);
+  }
+  EXPECT_EQ(wmClass, ::lumora::Window::kAppId) << "the entry says which windows are its own";
+  EXPECT_STREQ(SDL_getenv("SDL_VIDEO_X11_WMCLASS"), ::lumora::Window::kAppId);
+  EXPECT_STREQ(SDL_getenv("SDL_VIDEO_WAYLAND_WMCLASS"), ::lumora::Window::kAppId);
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_APP_NAME), "Lumora");
+
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "an open window lets the screensaver be";
+  window.holdScreensaver(true);
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  window.holdScreensaver(true);
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "held twice is held";
+  window.holdScreensaver(false);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 }
 
 TEST_F(Window, ScreenshotOptionsAreChecked) {

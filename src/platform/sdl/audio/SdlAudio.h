@@ -3,11 +3,12 @@
 // loop owns one SdlAudio and calls sync(world) once a frame from the world's draw hook; nothing
 // else needs calling. Sound effects (.wav, from ASSETS/sounds) play as chunks on mixer channels;
 // music (.mid, from ASSETS/music) plays through FluidSynth with a General MIDI soundfont, one
-// stream at a time. The first shown AudioMixer's "volume" scales music and effects alike.
+// stream at a time. The first shown AudioMixer's "volume" scales music and effects alike, and its
+// "musicVolume" and "effectsVolume" each one of them.
 // The music steps aside for a loud moment: while a clip whose source has `duckMusic` sounds, the
 // music drops that many decibels, and comes back at kDuckReleaseDbPerSecond once it has ended.
 // While the game is paused (setPaused) the effects hold where they are and the music plays on
-// kPauseDuckDb lower.
+// kPauseDuckDb lower. A looping effect plays at its source's `pitch` (Pitch.h).
 //
 // Without an audio device, or without a soundfont for the music, the game goes on silent (or
 // without music) after one warning line; a clip file that is missing or damaged is one warning
@@ -26,9 +27,10 @@
 #include <vector>
 
 #include "platform/scene/Handle.h"
+#include "platform/sdl/audio/Pitch.h"
 
 struct Mix_Chunk;
-struct _Mix_Music;
+struct _Mix_Music;  // NOLINT(bugprone-reserved-identifier): SDL_mixer's own name for Mix_Music
 union SDL_Event;
 
 namespace lumora {
@@ -39,7 +41,8 @@ class World;
 class SdlAudio {
  public:
   /// The General MIDI soundfonts to try, in order: the paths SDL_SOUNDFONTS lists (separated
-  /// by ':' or ';', as SDL_mixer reads it) when it is set, else Debian's.
+  /// by ':' or ';', as SDL_mixer reads it) when it is set, else FluidSynth's configured default
+  /// sound font and then Debian's known places, each once.
   static std::vector<std::string> defaultSoundFonts();
 
   /// Opens the default output device. `assetsDir` holds music/ and sounds/; warnings go to `log`.
@@ -50,9 +53,10 @@ class SdlAudio {
   ~SdlAudio();
 
   /// Makes real playback follow every AudioSource of `world`: a source whose timesPlayed() grew
-  /// since the last sync starts its clip (from the top), one that no longer isPlaying() stops,
-  /// a one-shot whose clip has ended is told markFinished(). Sources on hidden or destroyed
-  /// objects fall silent. Applies the first shown AudioMixer's volumeGain() to everything.
+  /// since the last sync starts its clip (from the top), one stopped stops (one that ran out
+  /// plays out), a one-shot cut off with the device is told markFinished(). Sources on hidden or
+  /// destroyed objects fall silent. Applies the first shown AudioMixer's musicGain() to the music
+  /// and its effectsGain() to the rest.
   void sync(World& world);
   /// The game is paused (true) or runs again (false): effects pause and resume, the music ducks.
   /// sync is not called while paused; nothing else changes.
@@ -83,6 +87,8 @@ class SdlAudio {
   const std::vector<std::string>& startedClips() const { return started_; }
   /// The music volume set on the mixer, 0..128 (MIX_MAX_VOLUME); -1 while no device is open.
   int musicVolume() const;
+  /// The highest volume, 0..128, of the effects sounding now; -1 while none sounds.
+  int loudestEffectVolume() const;
   /// How many chunks and music streams are sounding now (paused ones included).
   int soundingChunks() const;
   /// Effects on hold while the game is paused.
@@ -106,7 +112,10 @@ class SdlAudio {
 
   bool openDevice(bool quiet);
   void closeDevice();
-  void start(const Key& key, Track& track, AudioSource& source, float gain);
+  struct Gains {
+    float music = 1, effects = 1;  // 0..1, from the mixer
+  };
+  void start(const Key& key, Track& track, AudioSource& source, const Gains& gains);
   void silence(const Key& key, Track& track);
   bool isMusicClip(const std::string& clip) const;
   std::string readClip(const char* folder, const std::string& clip) const;
@@ -135,6 +144,7 @@ class SdlAudio {
   float duckDb_ = 0;      // the music's drop for sounding clips, easing back after they end
   double lastSync_ = -1;  // game time of the last sync, for the duck's release
   bool paused_ = false;
+  ChannelPitch pitch_;  // looping effects at their sources' pitch
 };
 
 }  // namespace lumora

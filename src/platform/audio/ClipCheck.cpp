@@ -1,4 +1,4 @@
-#include "platform/sdl/audio/ClipCheck.h"
+#include "platform/audio/ClipCheck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -100,7 +100,7 @@ std::uint32_t midiTrack(const std::string& bytes, std::size_t at, std::size_t en
 
 }  // namespace
 
-void checkWav(const std::string& bytes, const std::string& file) {
+double checkWav(const std::string& bytes, const std::string& file) {
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
     throw LoadError({file + ": is not a WAV file"});
   }
@@ -128,10 +128,12 @@ void checkWav(const std::string& bytes, const std::string& file) {
                      std::to_string(f.rate) + " Hz, " + std::to_string(f.bits) + " bits, " +
                      std::to_string(f.blockAlign) + " bytes a frame)"});
   }
-  if (*dataLength / f.blockAlign > kMaxSoundSeconds * f.rate) {
+  const std::uint32_t frames = *dataLength / f.blockAlign;  // whole frames: a torn last one is not heard
+  if (frames > kMaxSoundSeconds * f.rate) {
     throw LoadError({file + ": is longer than the " + std::to_string(static_cast<int>(kMaxSoundSeconds)) +
                      " seconds a sound may last"});
   }
+  return static_cast<double>(frames) / f.rate;
 }
 
 void checkMidi(const std::string& bytes, const std::string& file) {

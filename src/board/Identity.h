@@ -1,0 +1,24 @@
+#pragma once
+// Who submits: no accounts, a player is a random 256-bit key that only its game knows, of which
+// the board keeps the SHA-256, and a name the player chooses and may change.
+
+#include <optional>
+#include <string>
+
+namespace lumora::board {
+
+/// SHA-256 of `bytes`, as 64 lowercase hex digits (a run's id, a key's stored form).
+std::string sha256Hex(const std::string& bytes);
+
+/// The key of an "Authorization: Bearer <64 lowercase hex>" header, or nullopt when the header is
+/// missing or not of that form.
+std::optional<std::string> bearerKey(const std::string& authorization);
+
+/// "%xx" escapes decoded (a name travels percent-encoded in a header); nullopt for a broken escape.
+std::optional<std::string> percentDecoded(const std::string& text);
+
+/// Why `name` is not a player's name, or "" when it is one: 1 to 20 characters of UTF-8, none of
+/// them a control character, a bidirectional override or isolate, or a zero-width character.
+std::string nameFault(const std::string& name);
+
+}  // namespace lumora::board

@@ -1,0 +1,129 @@
+#include "hud/boardScreen.h"
+
+#include "core/SpeedSettings.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
+#include "platform/scene/World.h"
+#include "platform/ui/NumberText.h"
+
+namespace lumora {
+
+template <class Track>
+void boardScreenT<Track>::start() {
+  speedNumber_ = find("SpeedNumber");
+  setShown(screen, false);
+}
+
+template <class Track>
+void boardScreenT<Track>::avaa() {
+  const auto* speed = speedNumber_.template get<SpeedSettingsT<Track>>();
+  if (!speed || speed->playing) return;
+  level_ = static_cast<int>(speed->vaikeustaso);
+  setText(titleText, trackName + ", speed " + std::to_string(level_));
+  setText(statusText, "Asking the board...");
+  pages_ = {};
+  fill(pages_);
+  world().board().askPages(world().sceneName(), level_);
+  waiting_ = true;
+  racing_ = false;
+  setShown(playButton, false);
+  setShown(screen, true);
+}
+
+template <class Track>
+void boardScreenT<Track>::sulje() {
+  setShown(screen, false);
+  setShown(playButton, true);
+  waiting_ = racing_ = false;
+}
+
+template <class Track>
+void boardScreenT<Track>::update() {
+  if (GameObject* s = screen.get(); !s || !s->shown()) return;
+  OnlineBoard& board = world().board();
+  if (waiting_) {
+    OnlineBoard::Pages pages = board.pages();
+    if (pages.state != OnlineBoard::Pages::State::Asking) {
+      waiting_ = false;
+      pages_ = pages;
+      fill(pages_);
+      setText(statusText, pages.state == OnlineBoard::Pages::State::Failed ? pages.error : "");
+    }
+  }
+  if (racing_) {
+    OnlineBoard::Race r = board.raceState();
+    setText(statusText, r.message);
+    racing_ = r.state == OnlineBoard::Race::State::Fetching;
+  }
+}
+
+template <class Track>
+void boardScreenT<Track>::fill(const OnlineBoard::Pages& pages) {
+  fillPage(pages.week, weekRows, weekMine);
+  fillPage(pages.all, allRows, allMine);
+}
+
+template <class Track>
+void boardScreenT<Track>::fillPage(const OnlineBoard::Page& page, const std::vector<ObjectRef>& rows,
+                                   const Ref<Text>& mine) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    GameObject* row = rows[i].get();
+    if (!row) continue;
+    if (i >= page.top.size()) {
+      row->setActive(false);
+      continue;
+    }
+    const OnlineBoard::Entry& e = page.top[i];
+    if (Text* t = row->get<Text>()) {
+      t->text = ordinalText(e.rank) + "   " + e.name + (e.mine ? " (you)" : "") + "   " + groupedNumberText(e.score);
+    }
+    row->setActive(true);
+  }
+  if (page.mine) {
+    setText(mine, "Your place: " + ordinalText(page.mine->rank) + " of " +
+                      groupedNumberText(static_cast<float>(page.players)) + ", " + groupedNumberText(page.mine->score));
+  } else {
+    setText(mine, page.players > 0 ? groupedNumberText(static_cast<float>(page.players)) + " players" : "");
+  }
+}
+
+template <class Track>
+void boardScreenT<Track>::race(const std::vector<OnlineBoard::Entry>& list, float row) {
+  if (!(row >= 1) || row > static_cast<float>(list.size())) return;
+  const OnlineBoard::Entry& e = list[static_cast<std::size_t>(row) - 1];
+  world().board().race(e.run, world().sceneName(), level_);
+  racing_ = true;
+  setText(statusText, "Fetching the run...");
+}
+
+template <class Track>
+void boardScreenT<Track>::raceWeek(float row) {
+  race(pages_.week.top, row);
+}
+
+template <class Track>
+void boardScreenT<Track>::raceAll(float row) {
+  race(pages_.all.top, row);
+}
+
+template <class Track>
+void boardScreenT<Track>::describe(TypeBuilder<boardScreenT>& t) {
+  t.field("screen", &boardScreenT::screen)
+      .field("playButton", &boardScreenT::playButton)
+      .field("titleText", &boardScreenT::titleText)
+      .field("statusText", &boardScreenT::statusText)
+      .field("weekMine", &boardScreenT::weekMine)
+      .field("allMine", &boardScreenT::allMine)
+      .field("weekRows", &boardScreenT::weekRows)
+      .field("allRows", &boardScreenT::allRows)
+      .field("trackName", &boardScreenT::trackName)
+      .operation("avaa", &boardScreenT::avaa)
+      .operation("sulje", &boardScreenT::sulje)
+      .operation("raceWeek", &boardScreenT::raceWeek)
+      .operation("raceAll", &boardScreenT::raceAll);
+}
+
+template class boardScreenT<Track1>;
+template class boardScreenT<Track2>;
+
+}  // namespace lumora

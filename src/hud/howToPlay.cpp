@@ -1,0 +1,69 @@
+#include "hud/howToPlay.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/input/Bindings.h"
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/BoundKeys.h"
+
+namespace lumora {
+
+namespace {
+
+// "Steer with ← / → or A / D, or the arrows on the screen", from the keys as bound.
+std::string steeringLine(const Bindings& b) {
+  std::string keys;
+  for (Slot slot : {Slot::Key1, Slot::Key2}) {
+    std::string left = inputName(b.code(Action::SteerLeft, slot)), right = inputName(b.code(Action::SteerRight, slot));
+    if (left.empty() || right.empty()) continue;
+    if (!keys.empty()) keys += " or ";
+    keys += left;
+    keys += " / ";
+    keys += right;
+  }
+  return "Steer with " + (keys.empty() ? std::string() : keys + ", or ") + "the arrows on the screen";
+}
+
+}  // namespace
+
+void howToPlay::start() {
+  const SaveStore& store = world().store();
+  // First launch: nothing played yet. A player with runs behind them knows how.
+  if (store.readFloat(kHowToSeenKey) != 1 && store.readFloat("totalDrived") == 0) show();
+}
+
+void howToPlay::show() {
+  setText(words, "How to play\n\n" + steeringLine(boundNow(world())) +
+                     "\nHit snowmen, collect presents, near-miss elves\nTouching the snow ends the run\n\n"
+                     "Press any key, or click, to begin");
+  setShown(panel, true);
+  shownThisFrame_ = true;
+}
+
+void howToPlay::close() {
+  GameObject* p = panel.get();
+  if (!p || !p->shown()) return;
+  setShown(panel, false);
+  if (world().store().readFloat(kHowToSeenKey) != 1) world().store().writeFloat(kHowToSeenKey, 1);
+}
+
+void howToPlay::update() {
+  const bool fresh = std::exchange(shownThisFrame_, false);
+  const GameObject* p = panel.get();
+  if (fresh || !p || !p->shown()) return;
+  if (world().input().anyPressed()) close();
+}
+
+void howToPlay::describe(TypeBuilder<howToPlay>& t) {
+  t.field("panel", &howToPlay::panel)
+      .field("words", &howToPlay::words)
+      .operation("show", &howToPlay::show)
+      .operation("close", &howToPlay::close);
+}
+
+}  // namespace lumora

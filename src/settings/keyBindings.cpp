@@ -1,0 +1,110 @@
+#include "settings/keyBindings.h"
+
+#include "platform/input/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Parts.h"
+#include "platform/scene/World.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/BoundKeys.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr const char* kHowTo = "Choose a binding, then press its new key or button";
+
+Action actionOf(int cell) { return static_cast<Action>(cell / slotCount); }
+Slot slotOf(int cell) { return static_cast<Slot>(cell % slotCount); }
+
+}  // namespace
+
+Bindings keyBindings::saved() const { return boundNow(world()); }
+
+void keyBindings::start() {
+  world().input().setListening(false);  // a scene loaded mid-listen hears no more
+  showAll();
+}
+
+void keyBindings::onDestroy() {
+  if (listening_ >= 0) world().input().setListening(false);
+}
+
+void keyBindings::open() {
+  setShown(panel, true);
+  setText(message, kHowTo);
+  showAll();
+}
+
+void keyBindings::close() {
+  stopListening(kHowTo);
+  setShown(panel, false);
+}
+
+void keyBindings::listen(float cell) {
+  int c = static_cast<int>(cell);
+  if (!(cell >= 0) || c >= actionCount * slotCount || static_cast<float>(c) != cell) return;
+  stopListening(actionName(actionOf(c)) + ": " +
+                (slotOf(c) == Slot::Pad ? "press a controller button" : "press a key") + " (Escape or B: keep it)");
+  listening_ = c;
+  world().input().setListening(true);
+  if (GameObject* o = c < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(c)].get() : nullptr) {
+    if (Text* t = o->get<Text>()) t->text = "...";
+  }
+}
+
+void keyBindings::resetDefaults() {
+  for (int a = 0; a < actionCount; ++a) {
+    for (int s = 0; s < slotCount; ++s)
+      world().store().writeFloat(Bindings::savedKey(static_cast<Action>(a), static_cast<Slot>(s)), 0);
+  }
+  stopListening("Every binding is back to its default");
+}
+
+void keyBindings::update() {
+  if (listening_ < 0) return;
+  const GameObject* p = panel.get();
+  if (!p || !p->shown()) return stopListening(kHowTo);
+  for (int code : world().input().heard()) {
+    if (code == keys::kEscape || code == keys::kPadB) return stopListening("Kept as it was");
+    Bindings b = saved();
+    Action action = actionOf(listening_);
+    Slot slot = slotOf(listening_);
+    if (std::string why = b.refusal(action, slot, code); !why.empty()) {
+      setText(message, why + ": choose another");
+      continue;
+    }
+    world().store().writeFloat(Bindings::savedKey(action, slot), static_cast<float>(code));
+    return stopListening(actionName(action) + ": " + inputName(code));
+  }
+}
+
+void keyBindings::stopListening(const std::string& said) {
+  if (listening_ >= 0) world().input().setListening(false);
+  listening_ = -1;
+  setText(message, said);
+  showAll();
+}
+
+void keyBindings::showAll() {
+  Bindings b = saved();
+  for (std::size_t i = 0;
+       i < cells.size() && i < static_cast<std::size_t>(actionCount) * static_cast<std::size_t>(slotCount); ++i) {
+    GameObject* o = cells[i].get();
+    Text* t = o ? o->get<Text>() : nullptr;
+    if (!t || static_cast<int>(i) == listening_) continue;
+    std::string name = inputName(b.code(actionOf(static_cast<int>(i)), slotOf(static_cast<int>(i))));
+    t->text = name.empty() ? "-" : name;
+  }
+}
+
+void keyBindings::describe(TypeBuilder<keyBindings>& t) {
+  t.field("panel", &keyBindings::panel)
+      .field("cells", &keyBindings::cells)
+      .field("message", &keyBindings::message)
+      .operation("open", &keyBindings::open)
+      .operation("close", &keyBindings::close)
+      .operation("listen", &keyBindings::listen)
+      .operation("resetDefaults", &keyBindings::resetDefaults);
+}
+
+}  // namespace lumora
