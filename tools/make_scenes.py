@@ -539,6 +539,9 @@ def menus(track):
             ("480", "854 x 480", "Res480"), ("720", "1280 x 720", "Res720"), ("1080", "1920 x 1080", "Res1080"),
             ("1440", "2560 x 1440", "Res1440"), ("4K", "3840 x 2160", "Res4k"), ("FullScreen", "Full screen", "fullscreenToggle"),
             ("Back", "Back", "hideResolutions")])])
+    # The size the game has now, marked in the list.
+    resolutions["components"].append(comp("resolutionMarks", buttons=[
+        f"Canvas/SettingsScreen/Resolutions/{n}" for n in ("480", "720", "1080", "1440", "4K", "FullScreen")]))
     settings_screen = panel("SettingsScreen", (1300, 960), [
         label("SettingLogo", "Settings", (0.5, 0.5), (0, 390), (600, 100), font=40),
         # The settings component hides and shows its eight controls when a panel takes the screen;

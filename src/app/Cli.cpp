@@ -351,9 +351,9 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
   if (!in) throw Failure{2, file.string() + ": cannot be read"};
   // Read through once first: the replay shows the run from its start, and a malformed file is
   // refused before a window opens.
-  std::uint32_t runStart = 0;
+  RunEnd end;
   try {
-    runStart = readRunEnd(in).firstFrame;
+    end = readRunEnd(in);
   } catch (const RunFileError& e) {
     throw Failure{2, file.string() + ": " + e.what()};
   }
@@ -369,8 +369,13 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
   ScriptPlayer noScript({}, err);
   try {
     RunPlayer player(r.world, r.reader, false);
-    WindowedRun run{r.world, noScript,     r.assets, r.header.startScene, std::nullopt, 0,
-                    err,     std::nullopt, nullptr,  std::nullopt,        &player,      runStart};
+    // The banner names the run: its track, speed level and points.
+    const std::string track = end.scene == "LumoraScene2"  ? "The City"
+                              : end.scene == "LumoraScene" ? "Countryside"
+                                                           : end.scene;
+    const std::string title = track + ", speed " + std::to_string(end.level) + ", score " + numberText(end.score);
+    WindowedRun run{r.world, noScript,     r.assets, r.header.startScene, std::nullopt, 0,    err, std::nullopt,
+                    nullptr, std::nullopt, &player,  end.firstFrame,      end.frames,   title};
     run.prepare = [&] { readyForFirstFrame(r, file.string()); };
     runWindowed(run);
     // Played to its end, the replay ends as verify does; a window closed before that is only closed.

@@ -49,6 +49,8 @@ struct WindowedRun {
   std::optional<Options::Size> window{};              ///< the window's size, in place of the display's request
   RunPlayer* replay = nullptr;      ///< plays a recorded run at its own pace in place of the player, when given
   std::uint32_t replayFrom = 0;     ///< a replay's first frame shown: those before it are played at once, unseen
+  std::uint32_t replayFrames = 0;   ///< how many frames the replay's file holds, for its progress bar
+  std::string replayTitle{};        ///< what run the replay is: track, speed level and score
   std::function<void()> prepare{};  ///< a replay: readies the world once its scene is loaded, unseen
 };
 

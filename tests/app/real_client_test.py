@@ -52,11 +52,11 @@ class Failed(Exception):
 class Screen:
     """An Xvfb server of its own, on the first free display, and what it shows."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, size=(WIDTH, HEIGHT), manager=True):
         self.fb = os.path.join(folder, "Xvfb_screen0")
         ready_r, ready_w = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(ready_w), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-fbdir", folder,
+            ["Xvfb", "-displayfd", str(ready_w), "-screen", "0", "{}x{}x24".format(*size), "-fbdir", folder,
              "-nolisten", "tcp"], pass_fds=(ready_w,), stderr=subprocess.DEVNULL)
         os.close(ready_w)
         number = b""
@@ -69,6 +69,9 @@ class Screen:
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("SDL_VIDEODRIVER", None)
+        self.manager = None
+        if not manager:
+            return
         # Xvfb has only its built-in fonts, and evilwm gives up without the one it asks for.
         self.manager = subprocess.Popen(["evilwm", "-fn", "fixed"], env=self.env, stderr=subprocess.DEVNULL)
         if not until(self.managed):
@@ -85,8 +88,9 @@ class Screen:
 
     def close(self):
         for process in (self.manager, self.server):
-            process.terminate()
-            process.wait()
+            if process:
+                process.terminate()
+                process.wait()
 
     def shot(self):
         """The screen now (the root window, X's own XWD format in the file)."""
@@ -296,6 +300,41 @@ def back_in_a_window(game):
     print(f"F11 again: the window is back at {WINDOW}")
 
 
+def full_screen_on_a_large_desktop(lumora, folder, home):
+    """On a desktop twice the window's size, F11 draws the picture at the window's real size,
+    whatever size the window is given: the + button stands where it does in a picture of that
+    size, and the picture reaches the window's four corners. Here no window manager answers the
+    wish to be full screen, as some do not, and the window keeps its size. (It once drew at the
+    desktop's size inside the unchanged window, its bottom-left quarter showing.)"""
+    fb = os.path.join(folder, "fb-large")
+    os.mkdir(fb)
+    screen = Screen(fb, (2 * WIDTH, 2 * HEIGHT), manager=False)
+    game = None
+    try:
+        game = Game(lumora, screen, home, window=(WIDTH, HEIGHT))
+        if not until(lambda: sum(screen.shot().rgb(WIDTH, HEIGHT)) > 30):
+            raise Failed("the game drew nothing in its window on the large desktop")
+        game.key("F11")
+        time.sleep(2)  # the window manager's answer, if any
+
+        def drawn_whole():
+            x, y, width, height = game.geometry()
+            shot = screen.shot()
+            plus = (x + PLUS_BUTTON[0] * width // WIDTH, y + PLUS_BUTTON[1] * height // HEIGHT)
+            edge = (x + PLUS_EDGE[0] * width // WIDTH, y + PLUS_EDGE[1] * height // HEIGHT)
+            corners = [(x + dx, y + dy) for dx in (2, width - 3) for dy in (2, height - 3)]
+            return (width > 0 and min(shot.rgb(*plus)) > 200 and max(shot.rgb(*edge)) < 90
+                    and all(sum(shot.rgb(*c)) > 30 for c in corners))
+        if not until(drawn_whole):
+            raise Failed(f"after F11 on a {2 * WIDTH}x{2 * HEIGHT} desktop the picture does not fill the window"
+                         f" {game.geometry()}")
+        print(f"F11 on a {2 * WIDTH}x{2 * HEIGHT} desktop: the picture fills the window {game.size()}")
+    finally:
+        if game:
+            sys.stderr.write(game.close())
+        screen.close()
+
+
 def capped_to_the_screen(lumora, screen, home):
     """A window asked larger than the screen opens inside it, so that no menu is out of reach."""
     asked = (3 * WIDTH, 3 * HEIGHT)
@@ -422,6 +461,7 @@ def main():
             sys.stderr.write(game.close())
             game = None
             capped_to_the_screen(sys.argv[1], screen, os.path.join(folder, "home"))
+            full_screen_on_a_large_desktop(sys.argv[1], folder, os.path.join(folder, "home"))
         except (Failed, subprocess.TimeoutExpired) as e:
             print(f"real client: {e}", file=sys.stderr)
             return 1
@@ -431,7 +471,7 @@ def main():
             if screen:
                 screen.close()
     print("the entry's class and an icon; full screen and back; a run started, paused, resumed and steered both"
-          " ways; a window too large capped")
+          " ways; a window too large capped; full screen drawn whole on a desktop larger than the window")
     return 0
 
 
