@@ -71,7 +71,7 @@ struct Game {
   BulletPhysics physics;  // outlives the world
   World world{{registry, loader, *store, input, random, log}};
   KeptRuns kept;
-  Recorder recorder{world, RunHeader{thisBuild(), 1, kScene, {}}, kept, log};
+  Recorder recorder{world, RunHeader{thisBuild(), 1, kScene, {}, std::nullopt}, kept, log};
 };
 
 struct Played {

@@ -8,14 +8,14 @@
 #
 # N: seconds each target runs (default 60). J: targets run at once, one core each, and the
 # build's parallelism (default: the cores there are, at most 4). TARGETs: scene model script
-# store sound music run (default all).
+# store sound music run ghost verify (default all).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-fuzz"
 seconds=60
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
-all=(scene model script store sound music run)
+all=(scene model script store sound music run ghost verify)
 targets=()
 while (($#)); do
   case "$1" in

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/Autopilot.h"
+#include "app/EndSignals.h"
 #include "app/Options.h"
 #include "app/Output.h"
 #include "app/ScriptPlayer.h"
@@ -247,8 +248,8 @@ struct Session {
       kept.eraseAll();
       board->eraseAll();
     });
-    recorder =
-        std::make_unique<Recorder>(world, RunHeader{thisBuild(), seed, o.scene, saves.store->entries()}, kept, err);
+    recorder = std::make_unique<Recorder>(
+        world, RunHeader{thisBuild(), seed, o.scene, saves.store->entries(), std::nullopt}, kept, err);
   }
 
   ~Session() {
@@ -339,6 +340,7 @@ int runVerify(const Options& o, std::ostream& out, std::ostream& err,
 }
 
 int runReplay(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
+  EndSignals signals;
   fs::path file = runFileArgument(o.storeArgs[0]);
   try {
     Window::checkDisplay();
@@ -372,16 +374,20 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
                               : end.scene == "LumoraScene" ? "Countryside"
                                                            : end.scene;
     const std::string title = track + ", speed " + std::to_string(end.level) + ", score " + numberText(end.score);
-    runWindowed({r.world, noScript, r.assets, r.header.startScene, std::nullopt, 0, err, std::nullopt, nullptr,
-                 std::nullopt, &player, end.firstFrame, end.frames, title});
+    WindowedRun run{r.world, noScript,     r.assets, r.header.startScene, std::nullopt, 0,    err, std::nullopt,
+                    nullptr, std::nullopt, &player,  end.firstFrame,      end.frames,   title};
+    run.prepare = [&] { readyForFirstFrame(r, file.string()); };
+    runWindowed(run);
     // Played to its end, the replay ends as verify does; a window closed before that is only closed.
-    if (!player.allPlayed()) return 0;
+    if (!player.allPlayed()) return EndSignals::status(0);
     if (std::string difference = player.finish(); !difference.empty()) {
       err << playsOtherwise(file, difference) << "\n";
       return 1;
     }
   } catch (const RunFileError& e) {
     throw Failure{2, file.string() + ": " + e.what()};
+  } catch (const VerifyError& e) {
+    throw Failure{e.status, e.what()};
   } catch (const LoadError& e) {
     throw Failure{1, e.what()};
   } catch (const WindowError& e) {
@@ -610,6 +616,7 @@ int runBoard(const Options& o, std::ostream& out, std::ostream& err) {
 
 int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
                 const std::function<void(Registry&)>& extraComponents) {
+  EndSignals signals;
   Session s(o, err, extraComponents, Session::Kind::Headless);
   World& world = s.world;
   std::optional<Autopilot> autopilot;
@@ -617,7 +624,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
   try {
     world.loadSceneNow(o.scene);
     playScriptedFrames(world, o.seconds, [&](double start, bool) {
-      if (!s.player.applyDue(world, start)) return false;
+      if (EndSignals::received() || !s.player.applyDue(world, start)) return false;
       if (autopilot) autopilot->steer(world, start);
       return true;
     });
@@ -626,10 +633,11 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
   }
   if (o.dumpStore) print(out, storeJson(s.saves.store->entries()).dump(2) + "\n");
   if (o.dumpScene) print(out, sceneJson(world).dump(2) + "\n");
-  return endStatus(*s.saves.store);
+  return EndSignals::status(endStatus(*s.saves.store));
 }
 
 int runWindow(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
+  EndSignals signals;
   Session s(o, err, extraComponents, Session::Kind::Windowed);
   if (!o.screenshot) s.world.application().setLinks(Application::Links::Open);
   std::optional<Autopilot> autopilot;
@@ -642,7 +650,7 @@ int runWindow(const Options& o, std::ostream& err, const std::function<void(Regi
   } catch (const WindowError& e) {
     throw Failure{1, e.what()};
   }
-  return endStatus(*s.saves.store);
+  return EndSignals::status(endStatus(*s.saves.store));
 }
 
 int runStore(const Options& o, std::ostream& out, std::ostream& err) {

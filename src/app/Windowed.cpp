@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Autopilot.h"
+#include "app/EndSignals.h"
 #include "app/ScriptPlayer.h"
 #include "platform/input/Bindings.h"
 #include "platform/input/Input.h"
@@ -161,7 +162,7 @@ void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
     double workStart = FrameTimes::now();
     window.setBindings(boundNow(world));  // as the settings have them now
     WindowEvents ev = window.poll(run.replay ? nullptr : &world.input(), display);
-    if (ev.quit) break;
+    if (ev.quit || EndSignals::received()) break;
     showing.force = ev.any;
     showing.drawn = false;
     bool wasPaused = paused;
@@ -203,8 +204,9 @@ void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
       quietPaused = 0;
       if (!run.player.applyDue(world, gameTime)) break;
       if (run.autopilot) run.autopilot->steer(world, gameTime);
-      world.frame(dt);
-      gameTime += std::min(dt, Time::kMaxOwedPerFrame);
+      // A frame's time in a 32-bit float: what a run file keeps of it in four bytes, exactly.
+      world.frame(static_cast<float>(dt));
+      gameTime += std::min(static_cast<double>(static_cast<float>(dt)), Time::kMaxOwedPerFrame);
       if (world.application().quitRequested()) break;
       if (world.application().takePauseRequest()) paused = true;
       present = showing.drawn;
@@ -271,9 +273,17 @@ void runWindowed(const WindowedRun& run) {
   Renderer renderer(run.assets, run.log);
   world.setKeepDrawnPlacements(true);  // the renderer draws motion between fixed steps
   world.loadSceneNow(run.scene);
+  if (run.prepare) run.prepare();
   if (run.replay) {
+    // The frames before the run play at once; the window is still asked now and then, so that
+    // closing it or SIGTERM ends even a long game's replay at any moment.
     double dt = 0;
-    while (run.replay->framesReadied() < run.replayFrom && run.replay->next(dt)) world.frame(dt);
+    while (run.replay->framesReadied() < run.replayFrom && run.replay->next(dt)) {
+      if (run.replay->framesReadied() % 1024 == 0 &&
+          (window.poll(nullptr, world.display()).quit || EndSignals::received()))
+        return;
+      world.frame(dt);
+    }
   }
   renderer.preload(world);
 

@@ -16,6 +16,17 @@ class supraScript : public Component {
 
   void awake() override;
   void update() override;
+
+  /// The frame counts, for a recorded run's start: taken by counters(), put back by restore().
+  struct Counters {
+    float laskuri = 0;
+    float laskuri2 = 0;
+  };
+  Counters counters() const { return {laskuri, laskuri2}; }
+  void restore(const Counters& c) {
+    laskuri = c.laskuri;
+    laskuri2 = c.laskuri2;
+  }
   static void describe(TypeBuilder<supraScript>& t);
 
  private:

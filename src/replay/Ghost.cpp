@@ -1,5 +1,6 @@
 #include "replay/Ghost.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <utility>
@@ -11,7 +12,8 @@
 
 namespace lumora {
 
-void Ghost::start(World& world, std::vector<RunPlacement> path, const std::vector<RunCarPart>& car) {
+void Ghost::start(World& world, std::vector<RunPlacement> path, const std::vector<RunCarPart>& car, std::uint32_t every,
+                  std::size_t fromStep) {
   stop(world);
   if (path.empty()) return;
   GameObject& root = world.createUnlistedObject("ghost");
@@ -34,16 +36,25 @@ void Ghost::start(World& world, std::vector<RunPlacement> path, const std::vecto
   }
   root_ = &root;
   path_ = std::move(path);
-  next_ = 0;
+  every_ = std::max<std::uint32_t>(every, 1);
+  next_ = fromStep;
   step(world);
 }
 
 void Ghost::step(World& world) {
   GameObject* root = root_.get();
   if (!root) return stop(world);
-  if (next_ >= path_.size()) return stop(world);
-  root->transform().setPosition(path_[next_].position);
-  root->transform().setRotation(path_[next_].rotation);
+  const std::size_t at = next_ / every_, past = next_ % every_;
+  if (at >= path_.size() || (past && at + 1 >= path_.size())) return stop(world);
+  RunPlacement p = path_[at];
+  if (past) {  // between two kept placements
+    const RunPlacement& to = path_[at + 1];
+    const float f = static_cast<float>(past) / static_cast<float>(every_);
+    p.position = p.position + (to.position - p.position) * f;
+    p.rotation = nlerp(p.rotation, to.rotation, f);
+  }
+  root->transform().setPosition(p.position);
+  root->transform().setRotation(p.rotation);
   ++next_;
 }
 
@@ -81,6 +92,7 @@ GhostRun readGhostRun(std::istream& in) {
     if (f >= end.firstFrame) run.path.push_back(p);
   }
   run.car = end.car;
+  run.every = reader.placementEvery();
   return run;
 }
 

@@ -23,8 +23,10 @@ class Ghost {
   static constexpr float kGlow = 0.6f;  // mostly its own white: the bluish moonlight does not tint it
   static constexpr float kOutline = 0.8f;
 
-  /// Starts a ghost in `world` on `path`, looking as `car`; nothing for an empty path.
-  void start(World& world, std::vector<RunPlacement> path, const std::vector<RunCarPart>& car);
+  /// Starts a ghost in `world` on `path`, placements `every` fixed steps apart (drawn between
+  /// them), looking as `car`, `fromStep` fixed steps into its run; nothing for an empty path.
+  void start(World& world, std::vector<RunPlacement> path, const std::vector<RunCarPart>& car, std::uint32_t every = 1,
+             std::size_t fromStep = 0);
   /// Moves it to its next placement (after each fixed step of the run), ending it past the last.
   void step(World& world);
   void stop(World& world);
@@ -33,13 +35,15 @@ class Ghost {
  private:
   ObjectRef root_;
   std::vector<RunPlacement> path_;
-  std::size_t next_ = 0;
+  std::uint32_t every_ = 1;
+  std::size_t next_ = 0;  ///< fixed steps into the run of the next placement
 };
 
 /// The path and look of the run kept in `file`, for its ghost (throws RunFileError).
 struct GhostRun {
   std::vector<RunPlacement> path;
   std::vector<RunCarPart> car;
+  std::uint32_t every = 1;  ///< fixed steps between two placements of the path
 };
 GhostRun readGhostRun(std::istream& in);
 

@@ -173,7 +173,7 @@ void KeptRuns::keepInBackground(Pending run) {
     } catch (const std::runtime_error& e) {
       failure = e.what();
     }
-    ::close(run.journal);
+    if (run.journal >= 0) ::close(run.journal);
     std::lock_guard lock(mutex_);
     if (!failure.empty()) failures_.push_back(failure);
   });

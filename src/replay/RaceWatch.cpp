@@ -61,6 +61,11 @@ std::vector<RunCarPart> lookOf(const GameObject& car) {
 
 }  // namespace
 
+bool RaceWatch::playing(World& world) {
+  std::optional<Race> race = raceOf(world);
+  return race && race->playing;
+}
+
 RaceWatch::Step RaceWatch::afterFixedStep(World& world) {
   Step step;
   std::optional<Race> race = raceOf(world);

@@ -25,6 +25,8 @@ class RaceWatch {
   Step afterFixedStep(World& world);
 
   bool running() const { return running_; }
+  /// Whether the speed level of the scene's track says a run is on now.
+  static bool playing(World& world);
   const std::string& scene() const { return scene_; }  ///< of the run on or last ended
   int level() const { return level_; }
   float score() const { return score_; }  ///< points of the run last ended

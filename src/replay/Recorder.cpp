@@ -19,7 +19,7 @@
 namespace lumora {
 
 Recorder::Recorder(World& world, const RunHeader& header, KeptRuns& kept, std::ostream& log)
-    : world_(world), kept_(kept), log_(log) {
+    : world_(world), kept_(kept), log_(log), build_(header.build) {
   // Its reader would refuse a header of more keys: such a game keeps no run rather than one
   // that cannot be read back.
   if (header.store.size() > RunLimits::kMostStoreKeys) {
@@ -27,16 +27,7 @@ Recorder::Recorder(World& world, const RunHeader& header, KeptRuns& kept, std::o
         " keys");
     return;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(kept_.folder(), ec);
-  journal_ = ::open(kept_.folder().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (journal_ < 0) {  // a folder or disk without unnamed files
-    say("no run of this game is kept: cannot record it in " + kept_.folder().string() + " (" + std::strerror(errno) +
-        ")");
-    return;
-  }
-  block_.reserve(kBlock * 2);
-  writer_.header(header);
+  recording_ = true;
   world_.setObserver(this);
 }
 
@@ -48,14 +39,8 @@ Recorder::~Recorder() {
 }
 
 void Recorder::stopRecording() {
-  world_.setObserver(nullptr);
-  if (journal_ >= 0) ::close(journal_);
-  journal_ = -1;
-}
-
-void Recorder::stopRecording(const std::string& why) {
-  stopRecording();
-  say("recording stopped: " + why + "; no later run of this game is kept");
+  if (recording_) world_.setObserver(nullptr);
+  recording_ = false;
 }
 
 void Recorder::say(const std::string& what) {
@@ -65,6 +50,20 @@ void Recorder::say(const std::string& what) {
 }
 
 void Recorder::frameBegins(double dt) {
+  // While no run is on, each frame may be the first of the next run: the state it starts from is
+  // noted, and the frames start afresh.
+  if (!watch_.running() && !RaceWatch::playing(world_)) {
+    try {
+      start_ = captureStart(world_);
+      startProblem_ = start_ ? "" : "no car stood ready";
+    } catch (const RunStartError& e) {
+      start_.reset();
+      startProblem_ = e.what();
+    }
+    frames_.clear();
+    writer_ = RunWriter(frames_);
+    framesWritten_ = 0;
+  }
   frame_.dt = std::clamp(dt, 0.0, RunLimits::kLongestFrame);  // all of it the world plays
   frame_.width = world_.display().width();
   frame_.height = world_.display().height();
@@ -76,24 +75,27 @@ void Recorder::frameBegins(double dt) {
 
 void Recorder::fixedStepDone() {
   RaceWatch::Step step = watch_.afterFixedStep(world_);
-  if (step.car) {
-    frame_.placements.push_back(*step.car);
-    lastPlacement_ = *step.car;
-  }
   if (step.event == RaceWatch::Event::Began) {
-    runFirstFrame_ = frames_;
+    runFirstFrame_ = framesWritten_;
+    startStore_ = world_.store().entries();
     askForGhost();
   } else if (ghost_.active()) {
     ghost_.step(world_);
   } else if (watch_.running()) {
     startGhost();
   }
+  if (step.car) {
+    // The run's first fixed step, and every kPlacementEvery-th after it.
+    if (stepsIntoRun_ % RunLimits::kPlacementEvery == 0) frame_.placements.push_back(*step.car);
+    lastPlacement_ = *step.car;
+  }
   ++stepsIntoRun_;
   if (step.event == RaceWatch::Event::Ended) ended_ = true;
   if (!watch_.running() && ghost_.active()) ghost_.stop(world_);
 }
 
-// A game is played again from its first frame, so what no player can do taints every run after it.
+// What no player can do taints every run after it: the world it leaves may be one no run
+// file's start can hold.
 void Recorder::outsideCallDelivered(const OutsideCall& call) {
   if (!isPlayerCall(call) || !pressableControl(world_, call)) {
     tainted_ = "it was played with a call of " + printable(call.type + "." + call.operation) +
@@ -107,35 +109,21 @@ void Recorder::frameEnded() {
     tainted_ = "a frame held more than " + std::to_string(RunLimits::kMostCalls) + " presses of controls";
   }
   if (!tainted_.empty()) {
-    // Nothing more is recorded; the race is still watched, so that the first run to end says why
-    // it is not kept.
-    if (journal_ >= 0) ::close(journal_);
-    journal_ = -1;
     if (ended_) say("no run of this game is kept: " + tainted_);
     return;
   }
-  if (journal_ < 0) return;
-  if (frames_ >= RunLimits::kMostFrames || written_ + block_.size() > RunLimits::kLargestFile - 2 * kBlock) {
-    return stopRecording("the game has gone on longer than a kept run may hold");
+  if (framesWritten_ < RunLimits::kMostFrames && frames_.size() < RunLimits::kLargestFile / 2) {
+    writer_.frame(frame_);
+    ++framesWritten_;
+  } else if (start_) {
+    start_.reset();
+    startProblem_ = "it is longer than a kept run may be";
   }
-  writer_.frame(frame_);
-  ++frames_;
-  if (block_.size() >= kBlock && !flushBlock())
-    return stopRecording("the disk of " + kept_.folder().string() + " is too full");
   if (ended_) runEnded();
 }
 
-// The disk keeps room for the saved progress: a journal that would eat into it stops.
-bool Recorder::flushBlock() {
-  if (!kept_.roomFor(block_.size())) return false;
-  if (writeAll(journal_, block_) != 0) return false;
-  written_ += block_.size();
-  block_.clear();
-  return true;
-}
-
-// The kept run is read on the keeper's thread; its ghost starts once it is read, where the kept
-// car was as many fixed steps into its run.
+// The kept run of this track and level is read on the keeper's thread; its ghost starts once it
+// is read, where the kept car was as many fixed steps into its run.
 void Recorder::askForGhost() {
   stepsIntoRun_ = 0;
   ghostAsked_ = world_.store().readFloat(kGhostsHiddenKey) != 1;
@@ -149,24 +137,24 @@ void Recorder::startGhost() {
   if (!read) return;
   ghostAsked_ = false;
   if (!*read) return;
-  std::vector<RunPlacement>& path = (*read)->path;
-  path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(std::min(stepsIntoRun_, path.size())));
-  ghost_.start(world_, std::move(path), (*read)->car);
+  ghost_.start(world_, std::move((*read)->path), (*read)->car, (*read)->every, stepsIntoRun_);
 }
 
-// The run is kept on the keeper's thread, from a descriptor of the journal of its own (the
-// journal only grows past the bytes it takes) and a copy of the frames still in memory.
+// The run is kept on the keeper's thread, which adds the checksum as it writes.
 void Recorder::runEnded() {
   sayFailures();
-  if (stepsIntoRun_ > RunLimits::kMostRunSteps) {
-    return sayFailure("a run of more than " + std::to_string(RunLimits::kMostRunSteps / 3000) + " minutes is not kept");
+  if (stepsIntoRun_ > RunLimits::kMostRunSteps || startStore_.size() > RunLimits::kMostStoreKeys) {
+    start_.reset();
+    startProblem_ = "it holds more than a kept run may";
   }
-  RunEnd end{watch_.scene(), watch_.level(), runFirstFrame_, frames_, watch_.score(), lastPlacement_, watch_.car()};
-  std::string tail = block_;
-  RunWriter::endRecord(tail, end);
-  int journal = ::fcntl(journal_, F_DUPFD_CLOEXEC, 0);
-  if (journal < 0) return sayFailure("cannot keep the run (" + std::string(std::strerror(errno)) + ")");
-  kept_.keepInBackground({end.scene, end.level, end.score, journal, written_, std::move(tail)});
+  if (!start_) return sayFailure("a run is not kept: " + startProblem_);
+  RunEnd end{watch_.scene(), watch_.level(), runFirstFrame_, framesWritten_,
+             watch_.score(), lastPlacement_, watch_.car()};
+  std::string whole;
+  RunWriter(whole).header({build_, 0, start_->scene, startStore_, start_});
+  whole += frames_;
+  RunWriter::endRecord(whole, end);
+  kept_.keepInBackground({end.scene, end.level, end.score, -1, 0, std::move(whole)});
 }
 
 void Recorder::sayFailures() {

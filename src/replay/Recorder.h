@@ -1,15 +1,16 @@
 #pragma once
 // Records the game as it is played, in a window or headless: the world's one FrameObserver.
-// Frames are encoded into a block in memory, and each full block goes to a journal, an unnamed
-// file in the runs folder that vanishes with the game, so memory stays the same however long
-// the game runs. When a run ends scoring more than the one kept for its track and speed level,
-// the journal so far and the run's end record become the new kept run (KeptRuns, on its keeper's
-// thread, so that the frame the run ends in does not wait for the disk). While a run
-// is on, the kept run of its track and level drives a ghost beside it, unless the player has
-// switched ghosts off. Where the disk has too little room left (KeptRuns::kSpareBytes, kept for
-// the saved progress), recording stops for the rest of the game.
+// Before every frame while no run is on it notes the state a run would start from (RunStart)
+// and starts its frames afresh; once a run begins, its frames gather in memory. When the run
+// ends scoring more than the one kept for its track and speed level, the start, the frames and
+// the end record become the new kept run (KeptRuns, on its keeper's thread, so that the frame the
+// run ends in does not wait for the disk). A file thus holds the run alone, whatever came before
+// it. While a run is on, the kept run of its track and level drives a ghost beside it, unless the
+// player has switched ghosts off.
 
 #include <iosfwd>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "replay/Ghost.h"
@@ -30,7 +31,8 @@ inline constexpr const char* kGhostsHiddenKey = "ghostsHidden";
 
 class Recorder : public FrameObserver {
  public:
-  /// Records `world` from its first frame; `header` says how it began.
+  /// Records `world` from its first frame; `header` says how the game began (its build and the
+  /// saved progress).
   Recorder(World& world, const RunHeader& header, KeptRuns& kept, std::ostream& log);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
@@ -42,34 +44,33 @@ class Recorder : public FrameObserver {
   void frameEnded() override;
 
  private:
-  static constexpr std::size_t kBlock = 1 << 16;  ///< bytes gathered before they go to the journal
-
   void runEnded();
   void askForGhost();
   void startGhost();
-  bool flushBlock();
   void sayFailures();
   void sayFailure(const std::string& failure);
   void stopRecording();
-  void stopRecording(const std::string& why);  ///< and says why, once
   void say(const std::string& what);
 
   World& world_;
   KeptRuns& kept_;
   std::ostream& log_;
-  int journal_ = -1;            ///< the journal's descriptor; -1 once recording has stopped
-  std::uintmax_t written_ = 0;  ///< bytes in the journal
-  std::string block_;           ///< encoded frames not yet in the journal
-  RunWriter writer_{block_};
+  std::string build_;
+  bool recording_ = false;
+  std::optional<RunStart> start_;            ///< where the frames in frames_ start from, if the game can keep it
+  std::string startProblem_;                 ///< why not, when it cannot
+  std::string frames_;                       ///< encoded frames since start_
+  std::map<std::string, float> startStore_;  ///< the saved progress as the run on began
+  RunWriter writer_{frames_};
+  std::uint32_t framesWritten_ = 0;  ///< frames in frames_
   RaceWatch watch_;
   Ghost ghost_;
   RunFrame frame_;
-  std::uint32_t frames_ = 0;  ///< frames recorded
   std::uint32_t runFirstFrame_ = 0;
   RunPlacement lastPlacement_;
   bool ended_ = false;            ///< a run ended in this frame
   bool failed_ = false;           ///< a kept run could not be written: said once
-  bool said_ = false;             ///< why recording stopped has been said
+  bool said_ = false;             ///< why runs are not kept has been said
   std::string tainted_;           ///< why no later run can be kept: something no player can do
   bool ghostAsked_ = false;       ///< the kept run is being read for the ghost of the run on
   std::size_t stepsIntoRun_ = 0;  ///< fixed steps since the run on began

@@ -22,6 +22,7 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/World.h"
+#include "replay/RunStart.h"
 
 namespace lumora {
 
@@ -29,8 +30,9 @@ struct RunFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// Format 2 is format 1 with a checksum of the whole file after its end record. Files of format 1
-/// (kept before the checksum) are still read.
+/// Format 2 begins at the run: its header holds the state the run starts from (RunStart), its
+/// frames are the run's, and a checksum of the whole file follows its end record. Format 1 began
+/// at the game's launch and had no checksum; its files are still read, verified and raced.
 inline constexpr std::uint32_t kRunFormatVersion = 2;
 
 /// What a run file may hold at most, for the writer and the reader alike: the recorder keeps no
@@ -53,6 +55,12 @@ struct RunLimits {
   static constexpr std::uint32_t kMostRunSteps = 30 * 60 * 50;
   /// Bytes of a whole file.
   static constexpr std::uintmax_t kLargestFile = 64u << 20;
+  /// Spawners in a run's start.
+  static constexpr std::uint32_t kMostSpawners = 16;
+  /// Format 2 keeps the car's placement after every 10th fixed step of a run (its first, its
+  /// eleventh...): five a second, enough to catch a run that goes otherwise and to draw its ghost
+  /// between them.
+  static constexpr std::uint32_t kPlacementEvery = 10;
 };
 
 /// The checksum a run file ends with: 64-bit FNV-1a over every byte before it. Any one byte
@@ -80,9 +88,10 @@ struct RunPlacement {
 
 struct RunHeader {
   std::string build;                   ///< thisBuild() of the recording program
-  std::uint64_t seed = 0;              ///< the game's random seed
-  std::string startScene;              ///< the scene the game started in
-  std::map<std::string, float> store;  ///< the saved progress as the game started
+  std::uint64_t seed = 0;              ///< format 1: the game's random seed
+  std::string startScene;              ///< the scene the file's first frame plays in
+  std::map<std::string, float> store;  ///< the saved progress as the file's first frame began
+  std::optional<RunStart> start;       ///< format 2: the state the run starts from
 };
 
 struct RunFrame {
@@ -140,6 +149,7 @@ class RunWriter {
   void text(const std::string& s);
   void vec(const Vec3& v);
   void placement(const RunPlacement& p);
+  void start(const RunStart& s);
 
   std::string* out_ = nullptr;
   RunFrame previous_;  ///< what the last frame held; a frame writes only what differs
@@ -153,7 +163,12 @@ class RunWriter {
 class RunReader {
  public:
   explicit RunReader(std::istream& in) : in_(in) {}
+  /// The header; a format 2 header's start is checked for what a file can hold (applyStart
+  /// checks it against the game).
   RunHeader header();
+  std::uint32_t version() const { return version_; }
+  /// The fixed steps of a run between two placements the file holds: 1 in format 1.
+  std::uint32_t placementEvery() const { return version_ == 1 ? 1 : RunLimits::kPlacementEvery; }
   /// The next frame into `f`; false once the end record is reached.
   bool nextFrame(RunFrame& f);
   /// The end record; the file must end with it.
@@ -171,6 +186,8 @@ class RunReader {
   std::string text(std::size_t most, const char* what);
   Vec3 vec();
   RunPlacement placement();
+  RunStart start();
+  void store(RunHeader& h);
 
   std::istream& in_;
   RunFrame previous_;     ///< what the last frame held, which a frame holds again unless it says otherwise

@@ -54,6 +54,7 @@ void RunPlayer::fixedStepDone() {
   if (step.event == RaceWatch::Event::Began) {
     began_ = true;
     beganIn_ = frame;
+    runStep_ = 0;
   }
   if (step.event == RaceWatch::Event::Ended) {
     ended_ = true;
@@ -61,6 +62,8 @@ void RunPlayer::fixedStepDone() {
   }
   if (!step.car) return;
   last_ = *step.car;
+  // The file holds the car's placement after every placementEvery-th fixed step of the run.
+  if (runStep_++ % reader_.placementEvery() != 0) return;
   if (!difference_.empty()) return;
   if (placement_ >= frame_.placements.size()) {
     difference_ = "frame " + std::to_string(frame) + ": the car drives on where the file says it stood still";

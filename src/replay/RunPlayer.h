@@ -53,6 +53,7 @@ class RunPlayer : public FrameObserver {
   RunFrame frame_;
   std::uint32_t index_ = 0;    ///< frames readied so far
   std::size_t placement_ = 0;  ///< the frame's placements compared so far
+  std::size_t runStep_ = 0;    ///< fixed steps of the run on so far
   std::string difference_;
   bool began_ = false;
   std::uint32_t beganIn_ = 0, endedIn_ = 0;

@@ -49,11 +49,28 @@ ReplaySession::ReplaySession(std::istream& in, const std::string& name, const fs
   }
 }
 
+void readyForFirstFrame(ReplaySession& r, const std::string& name) {
+  if (!r.header.start) return;
+  // The car spawner places the chosen car a second after the scene starts: three seconds is plenty.
+  for (int i = 0; i < 180 && !r.world.find("auto(Clone)"); ++i) r.world.frame(1.0 / 60);
+  if (!r.world.find("auto(Clone)")) {
+    throw VerifyError{2, name + ": its car (car " + std::to_string(r.header.start->car) + ") never stands ready on " +
+                             r.header.startScene + ": it is locked, or not of that track"};
+  }
+  r.world.frame(1.0 / 60);  // the car's first frame, in which it starts
+  try {
+    applyStart(r.world, *r.header.start);
+  } catch (const RunStartError& e) {
+    throw VerifyError{2, name + ": the run's start is none the game can be in: " + std::string(e.what())};
+  }
+}
+
 Verified verifyRun(std::istream& in, const std::string& name, const fs::path& assets, std::ostream& log,
                    const std::function<void(Registry&)>& extraComponents, const KeepGoing& keepGoing) {
   ReplaySession r(in, name, assets, log, extraComponents);
   try {
     r.world.loadSceneNow(r.header.startScene);
+    readyForFirstFrame(r, name);
     RunPlayer player(r.world, r.reader, true);
     double dt = 0;
     while (player.next(dt)) {

@@ -67,6 +67,12 @@ struct Verified {
   RunEnd claimed;
 };
 
+/// Readies a session's world, which has loaded the header's start scene, to play the file's first
+/// frame: for a file that begins at its run (format 2), the frames until its car stands ready,
+/// then the run's start put back (VerifyError 2 for one the game could not have been in). A
+/// file that begins at the game's launch needs nothing.
+void readyForFirstFrame(ReplaySession& session, const std::string& name);
+
 /// Plays the run in `in` again headless, from its first frame to its last. Throws VerifyError,
 /// and VerifyStopped when `keepGoing` (if given) says to stop.
 Verified verifyRun(std::istream& in, const std::string& name, const std::filesystem::path& assets, std::ostream& log,

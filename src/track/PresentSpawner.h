@@ -9,6 +9,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Registry.h"
+#include "track/SpawnerState.h"
 
 namespace lumora {
 
@@ -20,6 +21,14 @@ class PresentSpawner : public Component {
   ObjectRef SpawnPoint2;     ///< spawn point 1, as above
 
   void update() override;
+  using State = SpawnerState;
+  State state() const { return {Spawning, SpawnpointNumber, SpawnlahjaNumber}; }
+  void restore(const State& s) {
+    Spawning = s.Spawning;
+    SpawnpointNumber = s.SpawnpointNumber;
+    SpawnlahjaNumber = s.SpawnlahjaNumber;
+  }
+
   static void describe(TypeBuilder<PresentSpawner>& t);
 
  private:

@@ -7,9 +7,12 @@
 // world calls update; the placement runs as the delayed call "SpawnUkko1", "SpawnUkko2" or
 // "SpawnUkko3".
 
+#include <tuple>
+
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Registry.h"
+#include "track/SpawnerState.h"
 
 namespace lumora {
 
@@ -21,6 +24,10 @@ class SnowmanSpawner : public Component {
   ObjectRef SpawnPoint3;   ///< spawn point 2, as above
 
   void update() override;
+  using State = SpawnerState;
+  State state() const { return {Spawning, SpawnpointNumber, 0}; }
+  void restore(const State& s) { std::tie(Spawning, SpawnpointNumber) = std::tie(s.Spawning, s.SpawnpointNumber); }
+
   static void describe(TypeBuilder<SnowmanSpawner>& t);
 
  private:

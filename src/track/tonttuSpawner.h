@@ -6,9 +6,12 @@
 // that its copy, the whole elf that a hit or a near miss removes, is "tonttu(Clone)". The world
 // calls update; the placement runs as the delayed call "SpawnTonttu1" or "SpawnTonttu2".
 
+#include <tuple>
+
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Registry.h"
+#include "track/SpawnerState.h"
 
 namespace lumora {
 
@@ -19,6 +22,10 @@ class tonttuSpawner : public Component {
   ObjectRef SpawnPoint2;     ///< spawn point 1, as above
 
   void update() override;
+  using State = SpawnerState;
+  State state() const { return {Spawning, SpawnpointNumber, 0}; }
+  void restore(const State& s) { std::tie(Spawning, SpawnpointNumber) = std::tie(s.Spawning, s.SpawnpointNumber); }
+
   static void describe(TypeBuilder<tonttuSpawner>& t);
 
  private:

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,11 @@ void expectSavedAsPlayed(const ProcessResult& played, const std::filesystem::pat
   EXPECT_EQ(played.status, 0) << played.err;
   // The progress is saved whole; the runs, which the disk has no room for, stop being recorded,
   // and the game says so once.
-  EXPECT_TRUE(played.err.empty() || (played.err.starts_with("lumora: recording stopped: the disk of ") &&
-                                     played.err.find('\n') == played.err.size() - 1))
-      << played.err;
+  std::istringstream lines(played.err);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.starts_with("lumora: cannot keep the run")) << line;
+  }
+  EXPECT_LE(std::count(played.err.begin(), played.err.end(), '\n'), 1) << "said once";
   ProcessResult saved = runLumora({"store", "list", "--data-dir", data.string()});
   ASSERT_EQ(saved.status, 0) << saved.err;
   auto inMemory = nlohmann::json::parse(played.out);

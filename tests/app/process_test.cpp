@@ -182,3 +182,50 @@ TEST(Program, RunsTheFirstSceneHeadlessAndAnswersHelpAndVersion) {
 
 }  // namespace
 }  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP end a game alike, headless or in a window: the frame ends, the
+// progress and the kept run are saved, the game ends as it would by itself (a headless game
+// still prints what --dump-store asks for) and exits 128 + N.
+TEST(Program, EndSignalsEndTheGameAsItWouldEndByItself) {
+  struct Case {
+    const char* signal;
+    int number;
+    bool windowed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"TERM", 15, false}, {"INT", 2, false}, {"HUP", 1, false}, {"TERM", 15, true}, {"HUP", 1, true}}) {
+    TempDir dir;
+    const std::string data = (dir.path() / "data").string(), script = (dir.path() / "in.txt").string();
+    std::ofstream(script) << "1.5 key Space\n";
+    // A window plays no script: there the end is all that is looked at.
+    const std::string mode = c.windowed
+                                 ? "--window 320x240"
+                                 : "--headless --dump-store --scene ProvingGround --seconds 100000 --input " + script;
+    const std::string line = std::string(LUMORA_BINARY) + " " + mode + " --data-dir " + data + " > " +
+                             (dir.path() / "out.txt").string() + " & pid=$!; sleep " + (c.windowed ? "4" : "2") +
+                             "; kill -" + c.signal + " $pid; wait $pid; echo $?";
+    RunOptions o;
+    o.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+    ProcessResult r = runProgram("/bin/bash", {"-c", line}, o);
+    SCOPED_TRACE(std::string(c.signal) + (c.windowed ? " in a window" : " headless"));
+    EXPECT_EQ(r.out, std::to_string(128 + c.number) + "\n") << r.err;
+    if (c.windowed) {
+      EXPECT_EQ(runLumora({"store", "set", "ennatys1", "1", "--data-dir", data}).status, 0) << "the saves are let go";
+      continue;
+    }
+    {
+      std::ifstream dumped(dir.path() / "out.txt");
+      nlohmann::json store = nlohmann::json::parse(dumped, nullptr, false);
+      EXPECT_GT(store.value("totalDrived", 0.0), 0) << "the game ended as it would, and printed its store";
+    }
+    ProcessResult saved = runLumora({"store", "get", "totalDrived", "--data-dir", data});
+    EXPECT_NE(saved.out, "0\n") << "the run's points are saved";
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "runs" / "ProvingGround-2.run")) << "and the run kept";
+  }
+}
+
+}  // namespace
+}  // namespace lumora::test

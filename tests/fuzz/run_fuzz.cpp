@@ -1,19 +1,10 @@
-// Fuzzes the run file reader. A file from another build is refused at its header, so the input
-// is what follows a header this build wrote: the frames and the end record.
-#include <cstddef>
-#include <cstdint>
+// Fuzzes the run file reader: the run's start, its frames and its end record (see RunInput.h).
 #include <sstream>
-#include <string>
 
-#include "replay/RunFile.h"
+#include "RunInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string header = [] {
-    std::string out;
-    lumora::RunWriter(out).header({lumora::thisBuild(), 1, "ProvingGround", {{"vaikeus", 2}}});
-    return out;
-  }();
-  std::istringstream in(header + std::string(reinterpret_cast<const char*>(data), size));
+  std::istringstream in(runFileOf(data, size));
   try {
     lumora::RunReader reader(in);
     reader.header();

@@ -11,13 +11,44 @@
 #include <string>
 #include <vector>
 
+#include "FormerFormat.h"
+#include "platform/random/Random.h"
 #include "support/CaseNames.h"
 
 namespace lumora::test {
 namespace {
 
+RunStart startOf() {
+  RunStart s;
+  s.scene = "ProvingGround";
+  s.level = 3;
+  s.clock = {12.5, 0.01, 750, 600};
+  s.random = Random(42).state();
+  s.input.horizontal = 0.25f;
+  s.carPosition = {1, 2, 3};
+  s.backfire = std::array<float, 2>{500, 0};
+  s.spawners = {{RunSpawner::Kind::Snowman, true, 2, 0, 17.5, std::nullopt, 0},
+                {RunSpawner::Kind::Present, false, 0, 1, 0, 1, 1}};
+  return s;
+}
+
+// A file of format 1, which began at the game's launch: its header, then frames as format 2
+// writes them (the same when no dt is exactly a 32-bit float and no input changes), and the end
+// record without a checksum.
+std::string formatOne(const std::vector<RunFrame>& frames, const RunEnd& end) {
+  std::string out = formerHeader(42, "ProvingGround", {});
+  std::string body;
+  RunWriter w(body);
+  RunHeader h{thisBuild(), 0, "ProvingGround", {}, startOf()};
+  w.header(h);
+  const std::size_t headerSize = body.size();
+  for (const RunFrame& f : frames) w.frame(f);
+  RunWriter::endRecord(body, end);
+  return out + body.substr(headerSize);
+}
+
 struct Sample {
-  RunHeader header{thisBuild(), 42, "ProvingGround", {{"vaikeus", 3}, {"odd", std::nanf("")}}};
+  RunHeader header{thisBuild(), 0, "ProvingGround", {{"vaikeus", 3}, {"odd", std::nanf("")}}, startOf()};
   std::vector<RunFrame> frames;
   RunEnd end;
 
@@ -67,7 +98,8 @@ Read readAll(const std::string& bytes) {
 TEST(RunFile, WhatIsWrittenReadsBackTheSame) {
   Sample s;
   Read got = readAll(s.bytes());
-  EXPECT_EQ(got.header.seed, 42u);
+  ASSERT_TRUE(got.header.start);
+  EXPECT_TRUE(*got.header.start == *s.header.start) << "the run's start reads back as it was";
   EXPECT_EQ(got.header.startScene, "ProvingGround");
   ASSERT_EQ(got.header.store.size(), 2u);
   EXPECT_TRUE(std::isnan(got.header.store["odd"])) << "saved values come back exactly";
@@ -131,10 +163,13 @@ std::vector<Damage> damages() {
        "a run file of format 9"},
       {"another build", written([](Sample& s) { s.header.build = "lumora 0.1 (other)"; }),
        "recorded by lumora 0.1 (other)"},
+      // Text from a file reaches a terminal in printable form only.
+      {"a build name that would colour a terminal", written([](Sample& s) { s.header.build = "lumora \x1b[31mred"; }),
+       "recorded by lumora \\x1B[31mred; this is"},
       {"a build name past any real one", written([](Sample& s) { s.header.build.assign(5000, 'x'); }),
        "a build name of 5000 bytes"},
       {"cut short", [](Sample& s) { return s.bytes().substr(0, 60); }, "the file ends early"},
-      {"a start scene that is a path", written([](Sample& s) { s.header.startScene = "../../etc/x"; }),
+      {"a start scene that is a path", written([](Sample& s) { s.header.start->scene = "../../etc/x"; }),
        "is not a scene name"},
       {"a frame of no number", written([](Sample& s) { s.frames[1].dt = std::nan(""); }), "not finite"},
       {"a frame of negative time", written([](Sample& s) { s.frames[1].dt = -1; }), "negative time"},
@@ -183,11 +218,12 @@ std::vector<Damage> damages() {
 // longer than the world plays is read as the part of it that the world plays.
 TEST(RunFile, AFileOfTheFormatBeforeTheChecksumStillReads) {
   Sample s;
-  s.frames[1].dt = 2.5;
-  std::string b = s.bytes();
-  b.resize(b.size() - 8);
-  b[8] = 1;
+  s.frames[1].dt = 2.6;
+  for (RunFrame& f : s.frames) f.input = {};
+  std::string b = formatOne(s.frames, s.end);
   Read got = readAll(b);
+  EXPECT_EQ(got.header.seed, 42u);
+  EXPECT_FALSE(got.header.start);
   EXPECT_EQ(got.end.score, 123);
   EXPECT_EQ(got.frames[1].dt, RunLimits::kLongestFrame);
   EXPECT_THROW(readAll(b + "12345678"), RunFileError) << "format 1 has no checksum to end with";

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "FormerFormat.h"
 #include "app/Cli.h"
 #include "game/Components.h"
 #include "platform/render/Model.h"
@@ -144,7 +145,7 @@ TEST(Runs, VerifyCatchesAnEditedRunAndRefusesAMalformedOne) {
   for (const Row& row : std::vector<Row>{
            {"as played", good, 0, ""},
            {"a score claimed that was not won", claim, 1, "the file claims"},
-           {"a car moved by hand", resealed(moved), 1, "where the file says"},
+           {"a car moved by hand", resealed(moved), 1, "the file says"},
            {"a car moved, its checksum left", moved, 2, "the checksum does not match"},
            {"a car that looks like none driven", relooked, 1, "the car looks otherwise"},
            {"cut short", good.substr(0, good.size() / 2), 2, "the file ends early"},
@@ -187,6 +188,115 @@ TEST(Runs, OnlyWhatAPlayerCanDoIsKeptOrPlayed) {
   EXPECT_EQ(v.status, 1) << v.err;
   EXPECT_NE(v.err.find("frame 5: presses Canvas/ShopScreen/Close, which is not there to press"), std::string::npos)
       << v.err;
+}
+
+// A run file holds its run alone: the best of many runs on the City, with presents, snowmen and
+// elves placed and taken before it and during it, begins where the run begins, weighs what the
+// run does, and verifies, however long the game went on before it.
+TEST(Runs, AKeptRunBeginsAtItsStartAndVerifiesOnARealTrack) {
+  Games g;
+  std::string script;
+  for (int t = 2; t < 120; t += 2) script += std::to_string(t) + " key Space\n";
+  std::ofstream(g.dir.path() / "runs.txt") << script;
+  Result played =
+      lumora({"--headless", "--autopilot", "--reaction", "0.9", "--scene", "LumoraScene2", "--seed", "3", "--seconds",
+              "120", "--input", (g.dir.path() / "runs.txt").string(), "--data-dir", g.data.string()});
+  ASSERT_EQ(played.status, 0) << played.err;
+  const fs::path kept = g.data / "runs" / "LumoraScene2-2.run";
+  const std::string bytes = g.bytes(kept);
+  std::istringstream in(bytes);
+  RunReader reader(in);
+  const RunHeader header = reader.header();
+  ASSERT_TRUE(header.start);
+  EXPECT_GT(header.start->clock.now, 4) << "the best run is not the game's first";
+  EXPECT_EQ(header.start->spawners.size(), 3u);
+  in.seekg(0);
+  const RunEnd end = readRunEnd(in);
+  EXPECT_LT(end.firstFrame, 3u) << "the file begins at the run";
+  const double seconds = end.frames / 60.0;
+  EXPECT_LT(static_cast<double>(bytes.size()), 4096 + 50e3 * seconds / 60) << "a run of " << seconds << " s";
+  Result v = lumora({"verify", kept.string()});
+  EXPECT_EQ(v.status, 0) << v.err;
+  EXPECT_EQ(std::stof(v.out), end.score);
+}
+
+// Every field of a run's start is held to what the game can be in before the run is played.
+TEST(Runs, ARunStartTheGameCannotBeInIsRefused) {
+  Games g;
+  ASSERT_EQ(g.play(kStraight).status, 0);
+  const std::string good = g.bytes(g.kept);
+  auto rewritten = [&](const std::function<void(RunStart&)>& change) {
+    std::istringstream in(good);
+    RunReader reader(in);
+    RunHeader h = reader.header();
+    change(*h.start);
+    std::string out;
+    RunWriter writer(out);
+    writer.header(h);
+    RunFrame f;
+    while (reader.nextFrame(f)) writer.frame(f);
+    RunWriter::end(out, reader.end());
+    return out;
+  };
+  struct Row {
+    const char* fault;
+    std::function<void(RunStart&)> change;
+    const char* message;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"a level its progress does not choose", [](RunStart& s) { s.level = 4; }, "is not the one its saved"},
+           {"another car", [](RunStart& s) { s.car = 3; }, "is not the chosen car"},
+           {"a car off its spawn point", [](RunStart& s) { s.carPosition.x += 1; }, "does not stand where"},
+           {"a clock owing steps", [](RunStart& s) { s.clock.owed = 0.5; }, "owing more than a fixed step"},
+           {"a generator of no state", [](RunStart& s) { s.random.fill(0); }, "random generator"},
+           {"a spawn point past the spawner's",
+            [](RunStart& s) {
+              s.spawners[0].spawning = true;
+              s.spawners[0].point = 7;
+              s.spawners[0].due = s.clock.now + 5;
+            },
+            "out of range"},
+           {"a placement due in a minute",
+            [](RunStart& s) {
+              s.spawners[1].spawning = true;
+              s.spawners[1].point = 0;
+              s.spawners[1].due = s.clock.now + 60;
+            },
+            "due outside the next 9 seconds"},
+           {"a pickup placed while the next is drawn",
+            [](RunStart& s) {
+              s.spawners[1].spawning = true;
+              s.spawners[1].due = s.clock.now + 5;
+              s.spawners[1].placedAt = 0;
+            },
+            "while its last one stands"},
+           {"spawners of another scene", [](RunStart& s) { s.spawners.pop_back(); }, "not the spawners of"},
+       }) {
+    Result v = lumora({"verify", g.write("start.run", rewritten(row.change)).string()});
+    EXPECT_EQ(v.status, 2) << row.fault << ": " << v.err;
+    EXPECT_NE(v.err.find(row.message), std::string::npos) << row.fault << ": " << v.err;
+  }
+  Result same = lumora({"verify", g.write("same.run", rewritten([](RunStart&) {})).string()});
+  EXPECT_EQ(same.status, 0) << "written again unchanged, it verifies: " << same.err;
+}
+
+// A run kept before files began at their run (format 1: the whole game from its launch, no
+// checksum) still verifies, races as a ghost and imports. The fuzzing seed of the run reader is
+// such a run's frames, after the header its target writes.
+TEST(Runs, ARunKeptInTheFormerFormatStillVerifiesRacesAndImports) {
+  Games g;
+  std::string v1 = formerHeader(1, "ProvingGround", {{"vaikeus", 2}});
+  v1 += g.bytes(fs::path(LUMORA_REAL_ASSETS) / ".." / "tests" / "fuzz" / "corpus" / "run" / "proving-ground-run");
+  const fs::path file = g.write("former.run", v1);
+  Result v = lumora({"verify", file.string()});
+  EXPECT_EQ(v.status, 0) << v.err;
+  std::istringstream in(v1);
+  GhostRun ghost = readGhostRun(in);
+  EXPECT_GT(ghost.path.size(), 50u);
+  EXPECT_EQ(ghost.every, 1u) << "format 1 keeps every fixed step's placement";
+  Result imported = lumora({"runs", "import", file.string(), "--data-dir", g.data.string()});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(g.bytes(g.kept), v1) << "kept as it was";
 }
 
 TEST(Runs, ExportAndImportCopyAKeptRunOutAndInOnlyWhenItIsBetter) {
@@ -294,7 +404,7 @@ TEST(Runs, TheKeptRunDrivesAGhostUnlessGhostsAreSwitchedOff) {
     w.store->writeFloat("ghostsHidden", hidden);
     KeptRuns kept(g.data);
     std::ostringstream log;
-    Recorder recorder(*w.world, RunHeader{thisBuild(), 5, "ProvingGround", {}}, kept, log);
+    Recorder recorder(*w.world, RunHeader{thisBuild(), 5, "ProvingGround", {}, std::nullopt}, kept, log);
     w.world->loadSceneNow("ProvingGround");
     w.frames(60);
     w.input.pressKey(Key::Space);
@@ -306,7 +416,9 @@ TEST(Runs, TheKeptRunDrivesAGhostUnlessGhostsAreSwitchedOff) {
     for (GameObject* o : w.world->objects()) {
       if (o->name() != "ghost" || !o->unlisted()) continue;
       ++n;
-      EXPECT_EQ(o->transform().position(), w.find("auto(Clone)")->transform().position());
+      // Drawn between the placements the run keeps: within a hand's breadth of the car.
+      const Vec3 d = o->transform().position() - w.find("auto(Clone)")->transform().position();
+      EXPECT_LT(std::sqrt(dot(d, d)), 0.1f);
     }
     return n;
   };
@@ -325,7 +437,7 @@ TEST(Runs, RecordingGoesOnAfterRunsIsErasedOrDeleted) {
     KeptRuns kept(g.data);
     std::ostringstream log;
     {
-      Recorder recorder(*w.world, RunHeader{thisBuild(), 5, "ProvingGround", {}}, kept, log);
+      Recorder recorder(*w.world, RunHeader{thisBuild(), 5, "ProvingGround", {}, std::nullopt}, kept, log);
       w.world->loadSceneNow("ProvingGround");
       w.frames(60);
       if (byHand) {

@@ -25,7 +25,7 @@ struct RunOptions {
   /// the capabilities that let root write to read-only files and folders. With this set,
   /// the result has status -1 when the capabilities cannot be given up.
   bool obeyFilePermissions = false;
-  /// Ends the game as a desktop session does (SIGTERM, which it takes as closing its window)
+  /// Ends the game as a desktop session does (SIGTERM, which it ends on as it would by itself, exit 143)
   /// once it has written its first line on stderr: for windowed runs that are sure to say
   /// something and would otherwise play on.
   bool closeAfterFirstErrorLine = false;

@@ -131,6 +131,18 @@ void Input::setPending(const Pending& p) {
   }
 }
 
+Input::Carry Input::carry() const {
+  Carry c;
+  c.horizontal = axes_[0].value;
+  for (std::size_t i = 0; i < keys_.size(); ++i) c.unseen[i] = keys_[i].fixedDown;
+  return c;
+}
+
+void Input::setCarry(const Carry& c) {
+  axes_[0].value = c.horizontal;
+  for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i].fixedDown = c.unseen[i];
+}
+
 void Input::beginFrame(float dt) {
   if (inFrame_) throw std::logic_error("Input::beginFrame: the previous frame was not ended");
   if (!std::isfinite(dt) || dt < 0)

@@ -124,6 +124,16 @@ class Input {
   /// Replaces what is pending with `p` (a target outside -1..1 is clamped).
   void setPending(const Pending& p);
 
+  /// What input carries from one frame into the next besides what is written for it: where the
+  /// Horizontal axis has ramped to, and the presses no fixed step has seen yet. Between frames.
+  struct Carry {
+    float horizontal = 0;                 ///< the axis's value, -1..1
+    std::array<bool, keyCount> unseen{};  ///< pressed, not yet seen by a fixed step
+    bool operator==(const Carry&) const = default;
+  };
+  Carry carry() const;
+  void setCarry(const Carry& c);
+
   // ---- frame loop (the world calls these; out-of-order calls throw std::logic_error) ----
 
   /// Starts a frame of `dt` seconds (finite, >= 0): shows the presses made since the last

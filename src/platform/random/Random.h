@@ -2,6 +2,7 @@
 // The engine's one random generator. Seeded once per launch (--seed N makes a run repeatable);
 // components reach it through World::random().
 
+#include <array>
 #include <cstdint>
 #include <random>
 
@@ -23,6 +24,12 @@ class Random {
   Vec3 insideUnitSphere();
   /// A point inside the circle of radius 1 (uniform over its area).
   Vec2 insideUnitCircle();
+
+  /// The generator's whole state: its words, then its place among them.
+  static constexpr std::size_t kStateWords = std::mt19937_64::state_size + 1;
+  std::array<std::uint64_t, kStateWords> state() const;
+  /// Puts a state() back; false (and nothing changed) for one no generator can be in.
+  bool setState(const std::array<std::uint64_t, kStateWords>& words);
 
  private:
   std::mt19937_64 engine_;

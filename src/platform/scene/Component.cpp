@@ -21,7 +21,16 @@ void Component::invoke(std::string_view operation, float delaySeconds) {
     throw std::invalid_argument(typeName() + "." + op->name + " takes a number and cannot be invoked by name");
   }
   World& w = world();
-  w.scheduler().delay([this, op] { op->call(*this, 0); }, *this, delaySeconds, w.time().now, w.time().frameCount);
+  w.scheduler().delay([this, op] { op->call(*this, 0); }, *this, delaySeconds, w.time().now, w.time().frameCount,
+                      op->name);
+}
+
+void Component::invokeAt(std::string_view operation, double due) {
+  const Operation* op = type_->operation(operation);
+  if (!op || op->takesFloat)
+    throw std::invalid_argument(typeName() + " has no operation \"" + std::string(operation) + "\" to invoke");
+  World& w = world();
+  w.scheduler().delayUntil([this, op] { op->call(*this, 0); }, *this, due, w.time().frameCount, op->name);
 }
 
 void Component::startRoutine(Routine routine) {

@@ -54,6 +54,8 @@ class Component {
   /// Runs the public operation `operation` of this component once, `delaySeconds` from now.
   /// An operation the type does not have throws std::invalid_argument.
   void invoke(std::string_view operation, float delaySeconds);
+  /// The same, due at `due` seconds of game time: a delayed call put back as it stood.
+  void invokeAt(std::string_view operation, double due);
   /// Takes over a timed sequence whose first part has just run. On a hidden object it ends here.
   void startRoutine(Routine routine);
   /// The shown object of that exact name, or none.

@@ -489,6 +489,14 @@ bool World::deliver(const OutsideCall& call) {
   return true;
 }
 
+void World::setClock(const Clock& c) {
+  scheduler_.shift(c.now - time_.now);
+  time_.now = c.now;
+  owed_ = c.owed;
+  time_.frameCount = c.frames;
+  fixedSteps_ = c.fixedSteps;
+}
+
 void World::frame(double dt) {
   if (observer_) observer_->frameBegins(dt);
   dt = std::clamp(dt, 0.0, Time::kMaxOwedPerFrame);

@@ -206,6 +206,19 @@ class World {
   void loadScene(std::string name) { queuedScene_ = std::move(name); }
   const std::string& sceneName() const { return sceneName_; }
 
+  // ---- The clock, between frames ----
+  /// Where the clock stands: what a run's start keeps, to be played again from there.
+  struct Clock {
+    double now = 0;                ///< seconds of game time
+    double owed = 0;               ///< seconds of fixed steps owed, 0 .. one fixed step
+    std::uint64_t frames = 0;      ///< frames begun
+    std::uint64_t fixedSteps = 0;  ///< fixed steps run
+    bool operator==(const Clock&) const = default;
+  };
+  Clock clock() const { return {time_.now, owed_, time_.frameCount, fixedSteps_}; }
+  /// Sets the clock between frames; what is scheduled keeps its time from now.
+  void setClock(const Clock& c);
+
   // ---- Frame loop ----
   /// Runs one frame of `dt` seconds (see the account at the top of this file).
   void frame(double dt);

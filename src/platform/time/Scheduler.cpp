@@ -30,14 +30,33 @@ void Scheduler::adopt(Routine routine, Component& owner, double now, std::uint64
   entries_.push_back(std::move(e));
 }
 
-void Scheduler::delay(std::function<void()> call, Component& owner, float delay, double now, std::uint64_t frame) {
+void Scheduler::delay(std::function<void()> call, Component& owner, float delay, double now, std::uint64_t frame,
+                      std::string label) {
+  delayUntil(std::move(call), owner, now + delay, frame, std::move(label));
+}
+
+void Scheduler::delayUntil(std::function<void()> call, Component& owner, double due, std::uint64_t frame,
+                           std::string label) {
   auto e = std::make_unique<Entry>();
   e->call = std::move(call);
-  e->due = now + delay;
+  e->due = due;
   e->madeInFrame = frame;
   e->sequence = nextSequence_++;
   e->owner = &owner;
+  e->label = std::move(label);
   entries_.push_back(std::move(e));
+}
+
+std::vector<Scheduler::PendingCall> Scheduler::delayedCalls(const Component& owner) const {
+  std::vector<PendingCall> calls;
+  for (const auto& e : entries_) {
+    if (e->owner == &owner && e->call && !e->cancelled) calls.push_back({e->label, e->due});
+  }
+  return calls;
+}
+
+void Scheduler::shift(double seconds) {
+  for (auto& e : entries_) e->due += seconds;
 }
 
 void Scheduler::runDue(double now, std::uint64_t frame) {

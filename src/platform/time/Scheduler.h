@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/scene/Handle.h"
@@ -28,8 +29,21 @@ class Scheduler {
 
   /// Takes over a routine whose first part has run; drops it if it has already finished.
   void adopt(Routine routine, Component& owner, double now, std::uint64_t frame);
-  /// Schedules `call` to run once, `delay` seconds from now.
-  void delay(std::function<void()> call, Component& owner, float delay, double now, std::uint64_t frame);
+  /// Schedules `call` to run once, `delay` seconds from now. `label` names it for delayedCalls().
+  void delay(std::function<void()> call, Component& owner, float delay, double now, std::uint64_t frame,
+             std::string label = {});
+  /// The same, due at `due` seconds of game time (a run's start put back as it was).
+  void delayUntil(std::function<void()> call, Component& owner, double due, std::uint64_t frame, std::string label);
+
+  /// A delayed call not yet run: its label and when it is due.
+  struct PendingCall {
+    std::string label;
+    double due = 0;
+  };
+  /// The delayed calls `owner` has pending, in the order they were made.
+  std::vector<PendingCall> delayedCalls(const Component& owner) const;
+  /// Moves every pending entry by `seconds` (the clock set to another time).
+  void shift(double seconds);
 
   /// Runs every entry due in this frame, in order of due time, then of scheduling.
   void runDue(double now, std::uint64_t frame);
@@ -48,6 +62,7 @@ class Scheduler {
     const Component* owner = nullptr;
     Routine::Handle routine;     ///< a routine's next part, or
     std::function<void()> call;  ///< a delayed call
+    std::string label;           ///< the delayed call's name
     bool cancelled = false;
     bool running = false;  ///< inside its resume right now
   };

@@ -54,7 +54,8 @@ TEST(Faults, WithoutSoundOrSoundfontTheGamePlaysOnAfterOneLine) {
     Env env = c.env;
     env.emplace_back("SDL_VIDEODRIVER", "offscreen");
     ProcessResult r = playUntilFirstLine({"--data-dir", (dir.path() / "data").string()}, env);
-    EXPECT_EQ(r.status, 0) << c.what << ": the game was still playing when it was closed\n" << r.err;
+    // Ended by SIGTERM as a desktop session ends it: the game ends its frame, saves and exits 128 + 15.
+    EXPECT_EQ(r.status, 143) << c.what << ": the game was still playing when it was closed\n" << r.err;
     if (c.line.empty()) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ":\n" << r.err;
       EXPECT_EQ(r.err.rfind("lumora: no audio", 0), 0u) << c.what << ":\n" << r.err;

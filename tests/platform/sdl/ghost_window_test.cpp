@@ -89,12 +89,13 @@ TEST(GhostWindow, OnEachTrackTheGhostIsDrawnSeeThroughWhereTheCarIsNot) {
         << err.str();
     std::ifstream keptRun(data / "runs" / (std::string(scene) + "-2.run"), std::ios::binary);
     ASSERT_TRUE(keptRun) << "the late autopilot crashes within the minute";
-    const std::size_t steps = readGhostRun(keptRun).path.size();
+    const GhostRun keptGhost = readGhostRun(keptRun);
+    const std::size_t steps = keptGhost.path.size() * keptGhost.every;
 
     GameWindow g(scene);
     KeptRuns kept(data);
     std::ostringstream log;
-    Recorder recorder(*g.w.world, RunHeader{thisBuild(), 3, scene, {}}, kept, log);
+    Recorder recorder(*g.w.world, RunHeader{thisBuild(), 3, scene, {}, std::nullopt}, kept, log);
     g.renderer().setKeepStill(false);  // every picture drawn whole
     for (int i = 0; i < 200 && !g.w.find("auto(Clone)"); ++i) g.frames(1);
     g.w.input.pressKey(Key::Space);

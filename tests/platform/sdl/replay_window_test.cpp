@@ -46,7 +46,7 @@ void pressPause() { press(SDLK_p); }
 struct Seen {
   bool on = false;  ///< watching: the replay, not the game that recorded the run
   static constexpr std::uint64_t kEarly = 10, kLook = 120, kPause = 200;
-  std::uint64_t runStart = 0;  ///< the frame count in the last frame before the run
+  std::uint64_t runStart = 0;  ///< the frame count of the run's first frame
   bool unseenBeforeTheRun = false;
   Image atLook, atPause;  ///< the picture drawn in the frame before each
   std::atomic<bool> resumePressed = false;
@@ -76,7 +76,7 @@ class ReplayWatch : public Component {
       e.type = SDL_USEREVENT;
       SDL_PushEvent(&e);
     }
-    if (frame == seen.runStart) {
+    if (frame < seen.runStart) {
       seen.unseenBeforeTheRun = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT) == 1;
     }
     auto picture = [this] { return Ui::capture(world().display().width(), world().display().height()); };
@@ -173,12 +173,18 @@ TEST(ReplayWindow, PlaysTheRunFromItsStartPausesAndEndsWithIt) {
   ASSERT_EQ(recorded.status, 0) << recorded.err;
   const fs::path run = data / "runs" / "ProvingGround-2.run";
   std::ifstream file(run, std::ios::binary);
+  RunReader reader(file);
+  const RunHeader header = reader.header();
+  ASSERT_TRUE(header.start);
+  file.seekg(0);
   const RunEnd end = readRunEnd(file);
-  ASSERT_GT(end.firstFrame, Seen::kEarly);
-  ASSERT_LT(end.firstFrame, Seen::kLook);
-  ASSERT_GT(end.frames, Seen::kPause + 10) << "the run lasts past the pause";
+  // The replay's frames count on from the run's start, as the game's did.
+  const std::uint64_t runStart = header.start->clock.frames + 1;
+  ASSERT_GT(runStart, Seen::kEarly);
+  ASSERT_LT(runStart, Seen::kLook);
+  ASSERT_GT(runStart + end.frames, Seen::kPause + 10) << "the run lasts past the pause";
 
-  seen.runStart = end.firstFrame;
+  seen.runStart = runStart;
   seen.on = true;
   Result replayed = lumora({"replay", run.string(), "--assets", assets.string()});
   seen.on = false;
@@ -195,7 +201,7 @@ TEST(ReplayWindow, PlaysTheRunFromItsStartPausesAndEndsWithIt) {
   EXPECT_TRUE(seen.resumedBeforeTheNextFrame) << "paused, no frame ran until the key was pressed again";
   EXPECT_TRUE(seen.heldWhileRunning) << "the screensaver waits while the run plays";
   EXPECT_TRUE(seen.letBeWhilePaused) << "and is let be while it stands paused";
-  EXPECT_EQ(seen.lastFrame, end.frames) << "the replay ends in the run's last frame";
+  EXPECT_EQ(seen.lastFrame, runStart - 1 + end.frames) << "the replay ends in the run's last frame";
 
   // The banner: "Replay" in gold at the top of the picture, over the run.
   int gold = 0;
@@ -214,7 +220,7 @@ TEST(ReplayWindow, PlaysTheRunFromItsStartPausesAndEndsWithIt) {
   seen.on = false;
   SDL_FlushEvent(SDL_USEREVENT);
   EXPECT_EQ(skipped.status, 0) << skipped.err;
-  EXPECT_EQ(seen.lastFrame, end.frames);
+  EXPECT_EQ(seen.lastFrame, runStart - 1 + end.frames);
   EXPECT_GT(seen.unpolled, static_cast<int>(end.frames - end.firstFrame) / 2) << "Right skipped nothing";
   // Escape leaves the replay before its end, with the exit status of a window closed.
   seen.keys = Seen::Keys::Leave;

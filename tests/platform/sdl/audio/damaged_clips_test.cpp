@@ -45,7 +45,8 @@ TEST(DamagedClips, AMusicFileThatCrashedOrStalledTheGameIsOneLineAndTheGamePlays
     // The GL driver keeps a few allocations until exit (see tests/platform/sdl).
     options.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     ProcessResult r = runLumora({"--assets", assets.string(), "--data-dir", (dir.path() / "data").string()}, options);
-    EXPECT_EQ(r.status, 0) << d.what << ": the game was still playing when it was closed\n" << r.err;
+    EXPECT_EQ(r.status, 143) << d.what << ": the game was still playing when it was closed (SIGTERM, 128 + 15)\n"
+                             << r.err;
     EXPECT_EQ(r.err, "lumora: cannot play menu.mid (" + menu.string() + ": " + d.why + "): it stays silent\n")
         << d.what;
   }
