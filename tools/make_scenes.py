@@ -383,7 +383,7 @@ def board_opt_in():
     return panel("BoardOptIn", (1200, 800), [
         label("Title", "Online board", (0.5, 0.5), (0, 320), (900, 80), font=36, color=GOLD),
         label("What", "Your best runs go to the board with the name below, to be checked and ranked.\n"
-                      "Nothing is sent before you say OK (Return, or the A button); About tells what is sent.",
+                      "Nothing is sent before you say OK; About tells what is sent.",
               (0.5, 0.5), (0, 220), (1100, 100), font=21, color=[0.85, 0.9, 1]),
         label("NameLabel", "Name", (0.5, 0.5), (-420, 90), (240, 80), font=26),
         field("NameField", 90, 640, 20),
