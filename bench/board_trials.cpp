@@ -3,7 +3,8 @@
 //   board_trials load [--database sqlite|postgresql] [--runs N] [--workers W] [--reads N]
 //     N distinct runs the game made, submitted by 8 clients at once to a fresh board with W
 //     verifier threads: submit latency, runs and game seconds verified per second per core;
-//     then N reads of boards paced at 200 a second over 8 connections: their latency.
+//     then reads of boards paced at 200 a second over 8 connections while N more runs come at
+//     20 a second and are verified: the latency of both.
 //   board_trials faults [--runs N] [--seconds S]
 //     two boards on one PostgreSQL; one is killed with SIGKILL every 2 seconds and started
 //     again, PostgreSQL is restarted once, while a client submits N runs and sends each again
@@ -114,10 +115,10 @@ double metric(httplib::Client& c, const std::string& name) {
 }
 
 int load(const Args& a) {
-  std::printf("making %d runs...\n", a.runs);
-  auto runs = makeRuns(a.runs);
+  std::printf("making %d runs...\n", 2 * a.runs);
+  auto runs = makeRuns(2 * a.runs);  // the first half in a burst, the second among the reads
   double game = 0;
-  for (const auto& r : runs) game += gameSeconds(r);
+  for (int i = 0; i < a.runs; ++i) game += gameSeconds(runs[static_cast<std::size_t>(i)]);
   Backend backend(a.database);
   BoardProcess board(backend.url(), {"--workers", std::to_string(a.workers), "--key-rate", "0", "--address-rate", "0"});
 
@@ -144,10 +145,23 @@ int load(const Args& a) {
   const double cpu = metric(*c, "lumora_board_verify_cpu_seconds_total");
   const double verified = metric(*c, "lumora_board_runs_verified_total");
 
-  // Board reads at 200 a second: 8 connections, each a request every 40 ms.
-  std::vector<double> reads;
+  // Board reads at 200 a second: 8 connections, each a request every 40 ms; meanwhile new runs
+  // come at 20 a second, and are verified.
+  std::vector<double> reads, pacedSubmits;
   next = 0;
   std::vector<std::thread> readers;
+  const int paced = std::min(a.runs, a.reads / 10);
+  readers.emplace_back([&] {
+    auto sc = board.client();
+    auto due = Clock::now();
+    for (int i = 0; i < paced; ++i) {
+      due += std::chrono::milliseconds(50);
+      std::this_thread::sleep_until(due);
+      double s = submitUntilAcknowledged(*sc, a.runs + i + 1, runs[static_cast<std::size_t>(a.runs + i)], 1);
+      std::lock_guard lock(m);
+      pacedSubmits.push_back(s);
+    }
+  });
   for (int t = 0; t < 8; ++t) {
     readers.emplace_back([&, t] {
       auto rc = board.client();
@@ -183,6 +197,9 @@ int load(const Args& a) {
               cpu / verified * 1e3);
   std::printf("board reads at 200/s: %zu, p50 %.2f ms, p99 %.2f ms, %ld failed\n", reads.size(),
               percentile(reads, 0.5) * 1e3, percentile(reads, 0.99) * 1e3, failed(reads));
+  std::printf("meanwhile submits at 20/s: %zu, p50 %.2f ms, p99 %.2f ms, %ld failed; %.0f verified in all\n",
+              pacedSubmits.size(), percentile(pacedSubmits, 0.5) * 1e3, percentile(pacedSubmits, 0.99) * 1e3,
+              failed(pacedSubmits), metric(*c, "lumora_board_runs_verified_total"));
   return 0;
 }
 

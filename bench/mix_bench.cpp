@@ -35,6 +35,7 @@
 #include "BenchWorld.h"
 #include "game/Components.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/ScriptedFrames.h"
 #include "platform/sdl/audio/SdlAudio.h"
@@ -59,8 +60,11 @@ std::map<std::string, json> gameSources(const fs::path& assets) {
       if (c.value("type", "") == "AudioSource" && c.contains("clip")) found.emplace(c["clip"], c);
     for (const json& child : object.value("children", json::array())) self(self, child);
   };
-  std::vector<fs::path> files{assets / "scenes" / "LumoraScene.json"};
-  for (const auto& entry : fs::directory_iterator(assets / "templates")) files.push_back(entry.path());
+  std::vector<fs::path> files{assetFile(assets, "scenes", "LumoraScene")};
+  for (const fs::path& folder : {assets / "templates", assets / kGeneratedAssets / "templates"}) {
+    if (!fs::is_directory(folder)) continue;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  }
   std::sort(files.begin() + 1, files.end());
   for (const fs::path& file : files) {
     json data = json::parse(std::ifstream(file));

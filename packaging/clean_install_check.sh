@@ -129,7 +129,9 @@ check_installed() {
   # shows the page.
   if [[ -x $root/usr/bin/man ]]; then
     page=$(as_user "$root" 'man -P cat lumora 2>/dev/null') || fail "man lumora shows no page"
-    grep -qE 'lumora +- +Christmas driving game' <<<"$page" || fail "man lumora shows another page: ${page:0:200}"
+    # man justifies the lines, spaces between words stretched: squeezed back to one each.
+    grep -qF 'lumora - Christmas driving game' <<<"$(tr -s ' ' <<<"$page")" ||
+      fail "man lumora shows another page: ${page:0:300}"
   fi
   icon=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app.desktop")
   for size in 16 32 48 64 128 256 512; do

@@ -103,12 +103,13 @@ class Checker:
 
     def check_include(self, where, folder, header, paths, libraries):
         """One include of a file in `folder`; `where` names the file and line."""
-        is_engine = within(folder, ENGINE)
+        # The window is the engine's back end: like the engine, it never includes the game.
+        is_engine = within(folder, ENGINE) or within(folder, WINDOW)
         is_game = not is_engine and not within(folder, PROGRAM)
         if (self.src / header).is_file():
             target = str(pathlib.PurePosixPath(header).parent)
-            if is_engine and not within(target, ENGINE):
-                self.fault(where, f"the engine includes {header}, outside src/platform")
+            if is_engine and not (within(target, ENGINE) or within(target, WINDOW)):
+                self.fault(where, f"the engine includes {header}, outside src/{ENGINE}")
             elif is_game and within(target, WINDOW):
                 self.fault(where, f"game code includes the window's {header}")
             elif target != folder and not any(within(header, entry) for entry in paths):

@@ -33,8 +33,8 @@ ASSETS = ROOT / "assets"
 # tighter than that circle, and the road is wide enough to catch a late correction.
 ROAD_WIDTH = 16
 BANK = 2.6             # snowbanks reach this far out from each edge (the game's Road default)
-FULL_LOCK_RADIUS = 8   # the cars' tightest turn: the same at every speed, both turn rates scaling together
-MIN_BEND_RADIUS = max(1.5 * FULL_LOCK_RADIUS, FULL_LOCK_RADIUS + ROAD_WIDTH / 2)
+FULL_LOCK_RADIUS = 7   # the cars' tightest turn: the same at every speed, both turn rates scaling together
+MIN_BEND_RADIUS = max(1.5 * FULL_LOCK_RADIUS, FULL_LOCK_RADIUS + ROAD_WIDTH / 2)  # 15, checked for every corner
 # The start: at the default level the car covers this share of its lap in the run's first 5 s.
 # At level 2 the multiplier is 0.07 at once and 0.07 more every 0.1 s, so in those 5 s the car
 # drives 8.9 seconds' worth of its speed at multiplier 1.
@@ -47,7 +47,7 @@ CRASH_DUCK = 9      # dB the music steps aside by under a crash
 # The volume slider, dB: at its left end the mixer is silent; a step right of it the music, the
 # quietest source (0.2 of 128 steps), still rounds to a step of the mixer's.
 VOLUME_RANGE = (-30, 0)
-FENCE_Z = -34            # the Countryside's fence, where the camera sees it whole (checked in countryside)
+FENCE_Z = -31            # the Countryside's fence, where the camera sees it whole (checked in countryside)
 SHAKE_AMOUNT = 0.075     # the driving shake's base radius, units: at its cap (5 times) about 4 px at 720p
 GOLD = [1, 0.84, 0.3]
 SNOW = [0.93, 0.95, 1.0]
@@ -63,9 +63,9 @@ TRACKS = [
         "scene": "LumoraScene", "twin": "", "key": "country", "title": "Countryside",
         # A lap short enough to be seen whole in the first minute, its four bends open and alike
         # enough that none of them is where every run ends.
-        "corners": [(-32, -18), (27, -19), (31, 18), (-27, 18)],
-        "radii": [16, 16, 16, 16],
-        "start": (3, 0),  # the car waits this far before this corner's bend (negative: inside it)
+        "corners": [(-25, -16), (24, -17), (25, 17), (-24, 16)],
+        "radii": [15, 16, 15, 16],
+        "start": (1, 3),  # the car waits this far before this corner's bend (negative: inside it)
         "sky": [0.09, 0.13, 0.25], "fog": [0.16, 0.2, 0.33], "ground": [0.9, 0.93, 1.0],
         "surface": [0.3, 0.31, 0.36],
         "cars": [  # shop order: model, name
@@ -78,9 +78,9 @@ TRACKS = [
     },
     {
         "scene": "LumoraScene2", "twin": "2", "key": "city", "title": "The City",
-        "corners": [(-28, -17), (28, -17), (28, 17), (-28, 17)],
-        "radii": [16, 17, 16, 17],
-        "start": (3, 0),
+        "corners": [(-22, -18), (22, -18), (22, 18), (-22, 18)],
+        "radii": [18, 15, 18, 15],
+        "start": (1, -6),
         "sky": [0.07, 0.09, 0.2], "fog": [0.13, 0.15, 0.27], "ground": [0.62, 0.64, 0.7],
         "surface": [0.24, 0.25, 0.29],
         "cars": [
@@ -308,7 +308,7 @@ def controls_buttons():
     """The settings' buttons to the controls panel and the how-to; children of the Back button,
     beside the ghost switch, so they go and come back with the other controls."""
     return [button("ControlsButton", "Controls", (0.5, 0.5), (160, -290), (300, 70), font=24,
-                   click=[call("Controls", "keyBindings.open")]),
+                   click=[call("KeyBindings", "keyBindings.open")]),
             button("HowToButton", "How to play", (0.5, 0.5), (480, -290), (300, 70), font=24,
                    click=[call("HowToPlay", "howToPlay.show")])]
 
@@ -322,7 +322,7 @@ def controls_panel():
         for s, x in enumerate((-130, 130, 420)):
             cell = 3 * a + s
             rows.append(button(f"Cell{cell}", "-", (0.5, 0.5), (x, y), (240, 80), font=26,
-                               click=[{**call("Controls", "keyBindings.listen"), "arg": cell}]))
+                               click=[{**call("KeyBindings", "keyBindings.listen"), "arg": cell}]))
     return panel("Controls", (1300, 960), [
         label("ControlsTitle", "Controls", (0.5, 0.5), (0, 400), (600, 90), font=40),
         label("KeysHeading", "Keyboard", (0.5, 0.5), (0, 330), (500, 60), font=24, color=[0.85, 0.9, 1]),
@@ -330,8 +330,8 @@ def controls_panel():
         *rows,
         label("ControlsMessage", "", (0.5, 0.5), (0, -240), (1200, 70), font=24, color=GOLD),
         button("ResetBindings", "Defaults", (0.5, 0.5), (-180, -370), (300, 90),
-               click=[call("Controls", "keyBindings.resetDefaults")]),
-        button("Back", "Back", (0.5, 0.5), (180, -370), (300, 90), click=[call("Controls", "keyBindings.close")],
+               click=[call("KeyBindings", "keyBindings.resetDefaults")]),
+        button("Back", "Back", (0.5, 0.5), (180, -370), (300, 90), click=[call("KeyBindings", "keyBindings.close")],
                back=True)])
 
 
@@ -354,9 +354,43 @@ def pause_button():
 
 def play_your_way():
     """The objects behind the controls panel and the how-to, always shown so they start at load."""
-    return [obj("Controls", comp("keyBindings", panel=CONTROLS, cells=[f"{CONTROLS}/Cell{i}" for i in range(15)],
+    return [obj("KeyBindings", comp("keyBindings", panel=CONTROLS, cells=[f"{CONTROLS}/Cell{i}" for i in range(15)],
                                  message=f"{CONTROLS}/ControlsMessage")),
             obj("HowToPlay", comp("howToPlay", panel="Canvas/HowTo", words="Canvas/HowTo"))]
+
+
+def volume_sliders(settings):
+    """The master volume and, under it, the music's and the effects' own: each in decibels, shown
+    as a percentage, its left end the mixer's silence and each step right of it heard. The two are
+    children of the master's slider, so that they go and come back with it when a panel takes the
+    screen."""
+    S = "SettingsButton"
+
+    def slider(name, operation, y, words, label_name, children=()):
+        return obj(name, comp("Slider", minValue=VOLUME_RANGE[0], maxValue=VOLUME_RANGE[1], value=0, showPercent=True,
+                              onValueChanged=[call(S, f"{settings}.{operation}")]),
+                   rect((0.5, 0.5), (90, y), (760, 48)),
+                   children=[label(label_name, words, (0.5, 0.5), (-440, y), (200, 56), font=24), *children])
+
+    return slider("Slider", "Volyymi", 70, "Volume", "VolumeLabel", children=[
+        slider("MusicSlider", "MusicVolume", 15, "Music", "MusicVolumeLabel"),
+        slider("EffectsSlider", "EffectsVolume", -40, "Effects", "EffectsVolumeLabel")])
+
+
+# Buttons whose own action plays a sound (the speed level's click, the start of a run): no second one.
+SOUNDING_BUTTONS = {"SpeedDown", "SpeedUp", "Play"}
+
+
+def with_clicks(tree):
+    """Every other button that clicks sounds the menu click; the steering arrows, pressed and held,
+    do not."""
+    if tree["name"] not in SOUNDING_BUTTONS:
+        for c in tree.get("components", []):
+            if c["type"] == "Button" and c.get("onClick"):
+                c["clickSound"] = "Sounds/Click"
+    for child in tree.get("children", []):
+        with_clicks(child)
+    return tree
 
 
 def board_switch():
@@ -512,19 +546,14 @@ def menus(track):
         # child, so that it goes and comes back with it.
         button("GraphicSetting", "Graphics", (0.5, 0.5), (-200, 250), (360, 90), click=[call(S, f"{settings}.Graffat")],
                children=[label("GraffaLabel", "high", (0.5, 0.5), (200, 250), (360, 90), font=28, color=GOLD),
-                         button("ResolutionsButton", "Resolution", (0.5, 0.5), (-200, -200), (360, 90),
+                         button("ResolutionsButton", "Resolution", (0.5, 0.5), (-200, -202), (360, 84),
                                 click=[call(S, f"{settings}.showResolutions")])]),
         button("MusicSettingsButton", "Music", (0.5, 0.5), (-200, 140), (360, 90), click=[call(S, f"{settings}.Musat")],
                children=[label("MusaLabel", "LUMORA", (0.5, 0.5), (200, 140), (360, 90), font=28, color=GOLD)]),
-        # The volume in decibels, shown as a percentage: its left end is the mixer's silence, and
-        # each step right of it is heard.
-        obj("Slider", comp("Slider", minValue=VOLUME_RANGE[0], maxValue=VOLUME_RANGE[1], value=0, showPercent=True,
-                           onValueChanged=[call(S, f"{settings}.Volyymi")]),
-            rect((0.5, 0.5), (90, 30), (760, 60)),
-            children=[label("VolumeLabel", "Volume", (0.5, 0.5), (-440, 30), (200, 70), font=26)]),
-        button("Savedata", "Erase data", (0.5, 0.5), (-200, -90), (360, 90), click=[call(S, f"{settings}.showResetOptions")]),
-        button("CreditsButton", "Credits", (0.5, 0.5), (200, -90), (360, 90), click=[call(S, f"{settings}.showCredits")]),
-        button("ExitButton", "Quit game", (0.5, 0.5), (200, -200), (360, 90), click=[call(S, f"{settings}.exitGame")]),
+        volume_sliders(settings),
+        button("Savedata", "Erase data", (0.5, 0.5), (-200, -112), (360, 84), click=[call(S, f"{settings}.showResetOptions")]),
+        button("CreditsButton", "Credits", (0.5, 0.5), (200, -112), (360, 84), click=[call(S, f"{settings}.showCredits")]),
+        button("ExitButton", "Quit game", (0.5, 0.5), (200, -202), (360, 84), click=[call(S, f"{settings}.exitGame")]),
         button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")],
                back=True, children=[ghost_switch(), motion_switch(), *controls_buttons(), board_switch()]),
         reset, credits, resolutions, controls_panel(), board_opt_in()])
@@ -657,6 +686,9 @@ def hud(track):
 
 def scene(track, scenery):
     line = CentreLine(track["corners"], track["radii"])
+    for i, r in enumerate(track["radii"]):
+        if r < MIN_BEND_RADIUS:
+            raise ValueError(f"{track['title']}: corner {i}'s radius {r} is tighter than the cars can take ({MIN_BEND_RADIUS})")
     cx, h, cz = fit_camera(line)
     suffix = track["twin"]
     objects = [
@@ -729,7 +761,9 @@ def scene(track, scenery):
                                    SettingsBackButton="Canvas/SettingsScreen/SettingsBackButton",
                                    resolutionsText="Canvas/SettingsScreen/Resolutions", shopMenu="Shop",
                                    orvantoUrl=COMPOSER_URL, kelvioUrl=MAKER_URL,
-                                   linkNote="Canvas/SettingsScreen/Credits/LinkNote")),
+                                   linkNote="Canvas/SettingsScreen/Credits/LinkNote",
+                                   musicSlider="Canvas/SettingsScreen/Slider/MusicSlider",
+                                   effectsSlider="Canvas/SettingsScreen/Slider/EffectsSlider")),
         obj("Score", comp(kind(track, "Score"), pisteTeksti="Canvas/ScoreLabel", ennatyspisteTeksti="Canvas/RecordLabel",
                           ennatyspisteOnnittelu="Canvas/Congrats")),
         obj("Notification", comp(kind(track, "unlockNotifScript"), Notification="Canvas/CarNotice",
@@ -758,8 +792,8 @@ def scene(track, scenery):
         obj("Scenery", children=scenery(track, line, (cx, h, cz))),
         hud(track),
         *play_your_way(),
-        board_menu(track),
-        menus(track),
+        with_clicks(board_menu(track)),
+        with_clicks(menus(track)),
     ]
     return {"objects": objects}
 
@@ -827,15 +861,15 @@ def countryside(track, line, camera):
     out += thing(line, "Barn", "scn_barn", 16, 36, yaw=170)
     out += thing(line, "Farmhouse2", "scn_farmhouse", -49, 0, yaw=90, glow=True)
     # In the field the road runs round: the pond and the tree.
-    out += thing(line, "ChristmasTree", "scn_xmas_tree", 9, 0, glow=True)
-    out += thing(line, "Pond", "scn_pond", -9, 0)
+    out += thing(line, "ChristmasTree", "scn_xmas_tree", 7, 0, glow=True)
+    out += thing(line, "Pond", "scn_pond", -5.5, 0, scale=0.8)
     # A fence along the bottom of the field, whole in the picture at every shape of window: at
     # z = -40 the bottom edge of a 16:9 picture cut it into a dotted line.
     if project(camera, (0, 0, FENCE_Z))[1] < -0.9:
         raise ValueError(f"the fence at z = {FENCE_Z} meets the bottom edge of a 16:9 picture")
     for i in range(14):
         out += thing(line, f"Fence{i}", "scn_fence", -50 + i * 4, FENCE_Z)
-    taken = [(-6, 35, 8), (16, 36, 8), (-49, 0, 8), (9, 0, 5), (-9, 0, 8)]
+    taken = [(-6, 35, 8), (16, 36, 8), (-49, 0, 8), (7, 0, 5), (-5.5, 0, 7)]
 
     def free(x, z):
         return all(math.dist((x, z), (tx, tz)) > r + 2 for tx, tz, r in taken)
@@ -858,17 +892,17 @@ def city(track, line, camera):
     rng = random.Random(2)
     out = []
     # The square with its tree, in the courtyard the road turns round.
-    out += thing(line, "Plaza", "scn_plaza", 0, 0, scale=0.8)
+    out += thing(line, "Plaza", "scn_plaza", 0, 0, scale=0.7)
     out += thing(line, "CityTree", "scn_city_tree", 0, 0, glow=True)
-    for i, (x, z, yaw) in enumerate([(-4.5, -3.5, 135), (4.5, -3.5, -135), (-4.5, 3.5, 45), (4.5, 3.5, -45)]):
+    for i, (x, z, yaw) in enumerate([(-3.8, -3, 135), (3.8, -3, -135), (-3.8, 3, 45), (3.8, 3, -45)]):
         out += thing(line, f"Bench{i}", "scn_bench", x, z, yaw=yaw)
     # Blocks of buildings round the outside of the loop, fronts toward the road.
     # Nothing tall stands on the camera's side (south) or inside the loop where it would hide the road.
-    blocks = [("scn_building_c", 47, -12, -90), ("scn_shop", 47, 2, -90), ("scn_building_a", 47, 16, -90),
-              ("scn_building_b", -48, -10, 90), ("scn_building_d", -47, 4, 90), ("scn_building_c", -47, 18, 90),
-              ("scn_shop", -1, 34, 180), ("scn_building_a", -16, 34, 180), ("scn_building_d", -31, 34, 180),
-              ("scn_building_b", 15, 35, 180), ("scn_building_c", 30, 34, 180), ("scn_building_a", 45, 36, 180),
-              ("scn_building_b", -46, 37, 180)]
+    blocks = [("scn_building_c", 42, -12, -90), ("scn_shop", 42, 2, -90), ("scn_building_a", 42, 16, -90),
+              ("scn_building_b", -43, -10, 90), ("scn_building_d", -42, 4, 90), ("scn_building_c", -42, 18, 90),
+              ("scn_shop", -1, 37, 180), ("scn_building_a", -16, 37, 180), ("scn_building_d", -31, 37, 180),
+              ("scn_building_b", 15, 38, 180), ("scn_building_c", 30, 37, 180), ("scn_building_a", 45, 39, 180),
+              ("scn_building_b", -46, 40, 180)]
     for i, (m, x, z, yaw) in enumerate(blocks):
         out += thing(line, f"Building{i}", m, x, z, yaw=yaw, glow=True)
     # Street lamps and strings of lights beside the road.
@@ -883,13 +917,13 @@ def city(track, line, camera):
     for i, (x, z, yaw) in enumerate(lamps):
         out += thing(line, f"Lamp{i}", "scn_street_lamp", x, z, yaw=yaw, glow=True)
     for i, x in enumerate((-32, -16, 0, 16, 32)):
-        out += thing(line, f"Lights{i}", "scn_light_string", x, -29, glow=True)
+        out += thing(line, f"Lights{i}", "scn_light_string", x, -30, glow=True)
     # The south side: a little park along the road, low enough to see over.
-    out += scatter(line, rng, 16, (-50, 50, -42, -30), 1.5,
+    out += scatter(line, rng, 16, (-50, 50, -44, -31), 1.5,
                    lambda i, x, z, r: thing(line, f"ParkTree{i}", "scn_planter", x, z, scale=r.uniform(1.0, 1.6))[0],
                    camera=camera)
     for i, x in enumerate((-40, -24, -8, 8, 24, 40)):
-        out += thing(line, f"ParkBench{i}", "scn_bench", x, -32, yaw=0)
+        out += thing(line, f"ParkBench{i}", "scn_bench", x, -33, yaw=0)
     out += scatter(line, rng, 6, (-17, 17, -6, 6), 1.0,
                    lambda i, x, z, r: thing(line, f"Planter{i}", "scn_planter", x, z)[0],
                    keep=lambda x, z: abs(x) > 7.5 or abs(z) > 6.5)
@@ -916,7 +950,9 @@ def track_picture(track):
         if length < 1e-4:
             continue
         angle = math.degrees(math.atan2(bz - az, bx - ax))
-        board.append({"shape": "box", "size": [round(length + ROAD_WIDTH * scale * 0.9, 3), round(ROAD_WIDTH * scale, 3), 0.04],
+        # Drawn narrower than it is, so that the loop's shape reads on the small board.
+        road = 0.5 * ROAD_WIDTH * scale
+        board.append({"shape": "box", "size": [round(length + road * 0.9, 3), round(road, 3), 0.04],
                       "position": [round(((ax + bx) / 2 - cx) * scale, 3), round(((az + bz) / 2 - cz) * scale, 3), 0],
                       "rotation": [0, 0, round(angle, 2)], "color": track["surface"]})
     return {"parts": board}

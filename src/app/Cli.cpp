@@ -119,7 +119,7 @@ fs::path dataDir(const Options& o) {
 fs::path assetsWithStartScene(const Options& o) {
   if (!isPlainAssetName(o.scene)) throw Failure{2, "--scene \"" + o.scene + "\": is not a scene name"};
   fs::path assets = assetsDir(o);
-  fs::path file = assets / "scenes" / (o.scene + ".json");
+  fs::path file = assetFile(assets, "scenes", o.scene);
   if (!fs::is_regular_file(file)) throw Failure{2, "--scene " + o.scene + ": no such scene (" + file.string() + ")"};
   return assets;
 }

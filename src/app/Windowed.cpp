@@ -21,6 +21,7 @@
 #include "platform/sdl/Window.h"
 #include "platform/sdl/audio/SdlAudio.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/BoundKeys.h"
 #include "platform/ui/MenuFocus.h"
 #include "replay/RaceWatch.h"
 #include "replay/RunPlayer.h"
@@ -55,33 +56,6 @@ bool writable(const std::filesystem::path& file) {
   return ok;
 }
 
-Bindings savedBindings(const World& world) {
-  return Bindings::read([&world](const std::string& key) { return world.store().readFloat(key); });
-}
-
-// The menus' keys, in the order pressed. Escape closes the screen on top, and pauses only when
-// none is open; while paused it plays on. Return, Space and A press the focused button, and are
-// the start keys they are bound as where nothing has the focus.
-void menuKeys(const WindowEvents& ev, World& world, MenuFocus& focus, bool& paused) {
-  for (const MenuKey& key : ev.menu) {
-    switch (key.kind) {
-      case MenuKey::Kind::Back:
-        if (paused) {
-          paused = !key.pauses;
-        } else if (!focus.back(world) && key.pauses) {
-          paused = true;
-        }
-        break;
-      case MenuKey::Kind::Accept:
-        if (!paused && !focus.accept(world) && key.start) world.input().pressKey(*key.start);
-        break;
-      case MenuKey::Kind::Move:
-        if (!paused) focus.move(world, key.move);
-        break;
-    }
-  }
-}
-
 /// Whether a frame is put on screen. One that would show just what the window shows already is
 /// not drawn onto the back buffer nor presented, so a menu at rest costs next to nothing; the
 /// loop asks for every frame (`force`) after anything happened to the window, which may have
@@ -107,7 +81,7 @@ void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
   RaceWatch race;        // whether a run is on, which alone holds the screensaver off
   for (;;) {
     double workStart = FrameTimes::now();
-    window.setBindings(savedBindings(world));  // as the settings have them now
+    window.setBindings(boundNow(world));  // as the settings have them now
     WindowEvents ev = window.poll(run.replay ? nullptr : &world.input(), display);
     if (ev.quit) break;
     showing.force = ev.any;
@@ -117,7 +91,9 @@ void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
       paused = !paused;
       pausedByFocus = false;
     }
-    if (!run.replay) menuKeys(ev, world, focus, paused);
+    for (const MenuKey& key : ev.menu) {
+      if (!run.replay) focus.press(world, key, paused);
+    }
     if (wasPaused && ev.clicked && !run.replay) {
       // A click plays on, for a player without keys; it presses nothing under the pointer.
       paused = pausedByFocus = false;
@@ -241,7 +217,7 @@ void runWindowed(const WindowedRun& run) {
     window.apply(world.display());  // a size asked for in this frame is this frame's size
     ui.setFocused(paused || run.replay || run.screenshot ? nullptr : focus.focused(world));
     if (paused) {
-      std::string key = inputName(savedBindings(world).code(Action::Pause, Slot::Key1));
+      std::string key = inputName(boundNow(world).code(Action::Pause, Slot::Key1));
       ui.setPausedHint((key.empty() ? "Escape" : key + " or Escape") + (run.replay ? "" : ", or a click,") +
                        " to play on");
     }

@@ -208,6 +208,8 @@ void Server::routes() {
   http_->Get("/v1/runs/([0-9a-f]{64})/file", [this](const Request& req, Response& res) {
     auto bytes = board_.runFile(req.matches[1]);
     if (!bytes) return error(res, 404, "no verified run with this id");
+    // Named by its own hash: these bytes never change.
+    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
     res.set_content(*bytes, "application/octet-stream");
   });
 
@@ -234,6 +236,8 @@ void Server::routes() {
       hash = player(req, res, false);
       if (!hash) return;
     }
+    // The same for every reader without a key: a proxy may keep it a few seconds.
+    res.set_header("Cache-Control", hash ? "private, no-cache" : "public, max-age=5");
     answer(res, 200, board_.board(*track, level, period, limit, hash, clock_()));
   });
 

@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "  --address-rate N     requests a minute per address (default 600; 0: no limit)\n"
     "  --read-timeout S     cut off a client silent for S seconds mid-request (default 10)\n"
     "  --http-threads N     requests served at once (default 64)\n"
+    "  --connections N      PostgreSQL connections this process keeps at most (default 16)\n"
     "  --forwarded-for      behind a reverse proxy on this machine: limit by the address it forwards\n"
     "                       (the last X-Forwarded-For entry of a request from loopback)\n";
 
@@ -44,6 +45,7 @@ struct Options {
   int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   double cpuLimit = 60;
   std::int64_t lease = 180;
+  int connections = 16;
   ServerConfig server;
 };
 
@@ -115,6 +117,8 @@ Options parse(int argc, char** argv) {
       o.server.addressPerMinute = number(a, v, 0, 1e9);
     else if (a == "--read-timeout")
       o.server.readTimeoutSeconds = static_cast<int>(number(a, v, 1, 3600));
+    else if (a == "--connections")
+      o.connections = static_cast<int>(number(a, v, 1, 1000));
     else if (a == "--http-threads")
       o.server.threads = static_cast<int>(number(a, v, 1, 4096));
     else
@@ -126,18 +130,20 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
-Server* running = nullptr;
-
-void onSignal(int) {
-  if (running) running->stop();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o = parse(argc, argv);
+  // SIGTERM and SIGINT are taken by a thread of their own (sigwait), never in a handler: every
+  // thread started from here on has them blocked.
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGTERM);
+  sigaddset(&stopping, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  signal(SIGPIPE, SIG_IGN);
   try {
-    auto db = openDatabase(o.database, o.server.threads + o.workers + 1);
+    auto db = openDatabase(o.database, o.connections);
     Board board(*db);
     board.migrate();
     auto clock = [] {
@@ -151,14 +157,18 @@ int main(int argc, char** argv) {
       std::cerr << "lumora-board: cannot listen on " << o.host << ":" << o.port << "\n";
       return 1;
     }
-    running = &server;
-    signal(SIGTERM, onSignal);
-    signal(SIGINT, onSignal);
-    signal(SIGPIPE, SIG_IGN);
+    std::thread stopper([&] {
+      int which = 0;
+      sigwait(&stopping, &which);
+      server.stop();
+    });
     std::cout << "lumora-board: listening on " << o.host << ":" << port << " (" << db->kind() << ")" << std::endl;
     server.serve();
-    running = nullptr;
     verifiers.stop();
+    if (stopper.joinable()) {
+      pthread_kill(stopper.native_handle(), SIGTERM);  // when serving ended for another reason
+      stopper.join();
+    }
   } catch (const std::exception& e) {
     std::cerr << "lumora-board: " << e.what() << "\n";
     return 1;

@@ -9,6 +9,7 @@
 #include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/BoundKeys.h"
 
 namespace lumora {
 
@@ -34,9 +35,7 @@ void howToPlay::start() {
 }
 
 void howToPlay::show() {
-  const SaveStore& store = world().store();
-  Bindings bound = Bindings::read([&store](const std::string& key) { return store.readFloat(key); });
-  setText(words, "How to play\n\n" + steeringLine(bound) +
+  setText(words, "How to play\n\n" + steeringLine(boundNow(world())) +
                      "\nHit snowmen, collect presents, near-miss elves\nTouching the snow ends the run\n\n"
                      "Press any key, or click, to begin");
   setShown(panel, true);

@@ -6,6 +6,7 @@
 #include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/BoundKeys.h"
 #include "platform/ui/NumberText.h"
 #include "progress/Score.h"
 #include "progress/UnlockRules.h"
@@ -116,7 +117,7 @@ void resultCardT<Track>::fill(float points) {
   total_ = before_.total + points;
   setText(unlockText, "");
   unlockFrom_ = world().time().now + kAfterUnlockCheck;
-  setText(againText, world().input().controllerPlugged() ? againController : againKeys);
+  setText(againText, boundWords(world(), world().input().controllerPlugged() ? againController : againKeys));
 }
 
 template <class Track>

@@ -8,6 +8,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
+#include "platform/ui/BoundKeys.h"
 #include "platform/ui/UiRect.h"
 #include "progress/Score.h"
 
@@ -30,7 +31,7 @@ void runHudT<Track>::update() {
   pulseScore(dt);
   if (Text* prompt = startPrompt.get()) {
     const bool wanted = promptWanted(playing);
-    if (wanted) prompt->text = world().input().controllerPlugged() ? promptController : promptKeys;
+    if (wanted) prompt->text = boundWords(world(), world().input().controllerPlugged() ? promptController : promptKeys);
     if (prompt->gameObject().shown() != wanted) prompt->gameObject().setActive(wanted);
   }
 }

@@ -1,6 +1,7 @@
 #include "replay/Verify.h"
 
 #include "game/Components.h"
+#include "platform/scene/DataFile.h"
 #include "replay/RunPlayer.h"
 
 namespace lumora {
@@ -43,7 +44,7 @@ ReplaySession::ReplaySession(std::istream& in, const std::string& name, const fs
       random(header.seed),
       world({*registry, loader, *store, input, random, log}) {
   world.setPhysics(&physics);
-  if (!fs::is_regular_file(assets / "scenes" / (header.startScene + ".json"))) {
+  if (!fs::is_regular_file(assetFile(assets, "scenes", header.startScene))) {
     throw VerifyError{1, name + ": begins in the scene " + header.startScene + ", which these assets do not have"};
   }
 }

@@ -20,6 +20,9 @@ namespace {
 constexpr const char* kGraphicsKey = "isHighSave";
 constexpr const char* kMusicKey = "musaSetti";
 constexpr const char* kVolumeKey = "volyymiSave";
+// The music's and the effects' own volumes under the master, decibels; missing reads as 0, full.
+constexpr const char* kMusicVolumeKey = "musicVolumeSave";
+constexpr const char* kEffectsVolumeKey = "effectsVolumeSave";
 
 constexpr const char* kMusicObject = "MusicMaster(Clone)";
 constexpr const char* kFirstTrackScene = "LumoraScene";
@@ -46,17 +49,9 @@ void SettingsMenuT<Track>::start() {
   if (musaSave == 1) alternativeMusa();
   if (musaSave == 2) eiMusa();
 
-  // The mixer gets what the slider can show: a saved value outside the slider's range (a damaged
-  // or hand-edited store) is brought to its nearer end instead of playing louder than the slider
-  // allows, and a saved NaN counts as the missing key's 0. Without a slider there is no range;
-  // the mixer limits the gain itself.
-  float volume = std::isnan(volyymiSave) ? 0.0f : volyymiSave;
-  if (const Slider* slider = volumeSlider.get()) {
-    volume =
-        std::clamp(volume, std::min(slider->minValue, slider->maxValue), std::max(slider->minValue, slider->maxValue));
-  }
-  if (AudioMixer* mixer = audioMixer.get()) mixer->setFloat("volume", volume);
-  if (Slider* slider = volumeSlider.get()) slider->setValueWithoutNotify(volume);
+  restoreVolume(volyymiSave, "volume", volumeSlider);
+  restoreVolume(store.readFloat(kMusicVolumeKey), "musicVolume", musicSlider);
+  restoreVolume(store.readFloat(kEffectsVolumeKey), "effectsVolume", effectsSlider);
 
   isHigh = store.readFloat(kGraphicsKey);
   if (isHigh == 1) {
@@ -64,6 +59,20 @@ void SettingsMenuT<Track>::start() {
   } else {
     HighAsetukset();
   }
+}
+
+template <class Track>
+void SettingsMenuT<Track>::restoreVolume(float saved, const char* parameter, const Ref<Slider>& slider) {
+  // The mixer gets what the slider can show: a saved value outside the slider's range (a damaged
+  // or hand-edited store) is brought to its nearer end instead of playing louder than the slider
+  // allows, and a saved NaN counts as the missing key's 0. Without a slider there is no range;
+  // the mixer limits the gain itself.
+  float volume = std::isnan(saved) ? 0.0f : saved;
+  if (const Slider* s = slider.get()) {
+    volume = std::clamp(volume, std::min(s->minValue, s->maxValue), std::max(s->minValue, s->maxValue));
+  }
+  if (AudioMixer* mixer = audioMixer.get()) mixer->setFloat(parameter, volume);
+  if (Slider* s = slider.get()) s->setValueWithoutNotify(volume);
 }
 
 // ---- Graphics -----------------------------------------------------------------------------
@@ -162,6 +171,18 @@ template <class Track>
 void SettingsMenuT<Track>::Volyymi(float volume) {
   if (AudioMixer* mixer = audioMixer.get()) mixer->setFloat("volume", volume);
   world().store().writeFloat(kVolumeKey, volume);
+}
+
+template <class Track>
+void SettingsMenuT<Track>::MusicVolume(float volume) {
+  if (AudioMixer* mixer = audioMixer.get()) mixer->setFloat("musicVolume", volume);
+  world().store().writeFloat(kMusicVolumeKey, volume);
+}
+
+template <class Track>
+void SettingsMenuT<Track>::EffectsVolume(float volume) {
+  if (AudioMixer* mixer = audioMixer.get()) mixer->setFloat("effectsVolume", volume);
+  world().store().writeFloat(kEffectsVolumeKey, volume);
 }
 
 // ---- The screen and its panels ------------------------------------------------------------
@@ -343,7 +364,11 @@ void SettingsMenuT<Track>::describe(TypeBuilder<SettingsMenuT>& t) {
       .field("orvantoUrl", &SettingsMenuT::orvantoUrl)
       .field("kelvioUrl", &SettingsMenuT::kelvioUrl)
       .field("linkNote", &SettingsMenuT::linkNote)
+      .field("musicSlider", &SettingsMenuT::musicSlider)
+      .field("effectsSlider", &SettingsMenuT::effectsSlider)
       .operation("Volyymi", &SettingsMenuT::Volyymi)
+      .operation("MusicVolume", &SettingsMenuT::MusicVolume)
+      .operation("EffectsVolume", &SettingsMenuT::EffectsVolume)
       .operation("Graffat", &SettingsMenuT::Graffat)
       .operation("Musat", &SettingsMenuT::Musat)
       .operation("HighAsetukset", &SettingsMenuT::HighAsetukset)

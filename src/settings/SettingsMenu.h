@@ -58,9 +58,14 @@ class SettingsMenuT : public Component {
   std::string orvantoUrl;         ///< the composer's web site: an http(s) address or a page of assets/pages
   std::string kelvioUrl;          ///< the maker's page: an http(s) address or a page of assets/pages
   Ref<Text> linkNote;             ///< says on screen when a link could not be opened; blank otherwise
+  Ref<Slider> musicSlider;        ///< the music's own volume under the master, decibels as the master's
+  Ref<Slider> effectsSlider;      ///< the sound effects' own volume under the master, decibels
 
   // Graphics, music and volume
   void Volyymi(float volume);
+  /// The music's and the effects' own volumes (decibels): applied to the mixer and saved.
+  void MusicVolume(float volume);
+  void EffectsVolume(float volume);
   void Graffat();
   void Musat();
   void HighAsetukset();
@@ -102,6 +107,8 @@ class SettingsMenuT : public Component {
   MusicScript* findMusic();
   /// Shows `panel` in place of the settings controls (or the controls in place of it).
   void swapPanel(const ObjectRef& panel, bool showPanel);
+  /// Applies a saved volume (decibels) to the mixer's `parameter` and to `slider`, within its range.
+  void restoreVolume(float saved, const char* parameter, const Ref<Slider>& slider);
   /// Opens a link; when no browser takes it, `linkNote` says so and where the page is.
   void openLink(const std::string& url);
   /// Starts the cross-fade just before the reload that follows an erase.

@@ -5,6 +5,7 @@
 #include "platform/scene/Parts.h"
 #include "platform/scene/World.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/BoundKeys.h"
 
 namespace lumora {
 
@@ -17,10 +18,7 @@ Slot slotOf(int cell) { return static_cast<Slot>(cell % slotCount); }
 
 }  // namespace
 
-Bindings keyBindings::saved() const {
-  const SaveStore& store = world().store();
-  return Bindings::read([&store](const std::string& key) { return store.readFloat(key); });
-}
+Bindings keyBindings::saved() const { return boundNow(world()); }
 
 void keyBindings::start() {
   world().input().setListening(false);  // a scene loaded mid-listen hears no more

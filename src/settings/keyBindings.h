@@ -1,5 +1,5 @@
 #pragma once
-// The settings' Controls panel, on the object "Controls": what each key and controller button
+// The settings' Controls panel, run from the object "KeyBindings": what each key and controller button
 // does in play, and the way to change it. Pressing a binding's button listens for the next key
 // (or controller button) and binds it, saved at once under its own key (Bindings::savedKey); one
 // already in use, or kept for the menus, is refused with a message and the panel listens on;

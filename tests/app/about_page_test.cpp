@@ -67,7 +67,7 @@ TEST(AboutPage, AnInstalledGameOpensItsOwnCopy) {
       runProgram(LUMORA_CMAKE, {"--install", LUMORA_BUILD_DIR, "--prefix", prefix.path().string()}, RunOptions{});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
-    expectAboutPageOf(creditsLinks((prefix.path() / "bin" / "lumora").string(), scene),
+    expectAboutPageOf(creditsLinks((prefix.path() / LUMORA_INSTALL_BINDIR / "lumora").string(), scene),
                       prefix.path() / "share" / "lumora", scene);
   }
 }

@@ -26,7 +26,7 @@ class InstalledGame : public ::testing::Test {
   static void TearDownTestSuite() { prefix_.reset(); }
 
   static fs::path prefix() { return prefix_->path(); }
-  static fs::path program() { return prefix() / "bin" / "lumora"; }
+  static fs::path program() { return prefix() / LUMORA_INSTALL_BINDIR / "lumora"; }
 
   /// A short headless run of `program` started in `workingDir`, saving into `home`.
   static ProcessResult play(const fs::path& program, const fs::path& workingDir, const TempDir& home) {

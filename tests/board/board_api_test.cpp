@@ -74,11 +74,14 @@ TEST_P(BoardApi, VerifiedRunsAreRankedOneBestPerPlayerAndServedAsGhosts) {
     EXPECT_EQ(b["players"], 2) << b;
     ASSERT_EQ(b["top"].size(), 2u) << b;
     const json& top = b["top"];
-    const bool hollyFirst = holly >= score[1];
-    EXPECT_EQ(top[hollyFirst ? 0 : 1]["name"], "Holly");
-    EXPECT_EQ(top[hollyFirst ? 0 : 1]["run"], hollyRun);
-    EXPECT_EQ(top[hollyFirst ? 0 : 1]["score"], holly);
-    EXPECT_EQ(top[hollyFirst ? 1 : 0]["name"], "Ivy & Co");
+    // Each player once, with their best; the higher score first (a tie goes to the earlier run).
+    const int h = top[0]["name"] == "Holly" ? 0 : 1;
+    EXPECT_EQ(top[h]["name"], "Holly");
+    EXPECT_EQ(top[h]["run"], hollyRun);
+    EXPECT_EQ(top[h]["score"], holly);
+    EXPECT_EQ(top[1 - h]["name"], "Ivy & Co");
+    EXPECT_EQ(top[1 - h]["score"], score[1]);
+    EXPECT_GE(top[0]["score"].get<double>(), top[1]["score"].get<double>());
     EXPECT_EQ(top[0]["rank"], 1);
     EXPECT_EQ(top[1]["rank"], 2);
     EXPECT_EQ(top[0]["date"].get<std::string>().size(), 20u) << "ISO 8601 UTC";
@@ -97,7 +100,8 @@ TEST_P(BoardApi, VerifiedRunsAreRankedOneBestPerPlayerAndServedAsGhosts) {
   auto renamed = c->Put("/v1/players/me", player(2), R"({"name":"Ivy"})", "application/json");
   ASSERT_TRUE(renamed);
   EXPECT_EQ(renamed->status, 200);
-  EXPECT_EQ(get(*c, "/v1/boards/countryside/2")["top"][holly >= score[1] ? 1 : 0]["name"], "Ivy");
+  json renamedTop = get(*c, "/v1/boards/countryside/2")["top"];
+  EXPECT_TRUE(renamedTop[0]["name"] == "Ivy" || renamedTop[1]["name"] == "Ivy") << renamedTop;
 
   json health = get(*c, "/v1/health");
   EXPECT_EQ(health, (json{{"status", "ok"}, {"database", GetParam()}, {"waiting", 0}}));

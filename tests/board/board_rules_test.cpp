@@ -6,6 +6,7 @@
 #include "board/Identity.h"
 #include "board/Verifier.h"
 #include "support/BoardServer.h"
+#include "support/Process.h"
 
 namespace lumora::test {
 namespace {
@@ -143,6 +144,14 @@ TEST(Verifier, ARunOverItsCpuLimitIsRefusedSayingSo) {
   Outcome slow = verifyBody(run, LUMORA_REAL_ASSETS, 1e-6);
   EXPECT_FALSE(slow.verified);
   EXPECT_NE(slow.reason.find("CPU time"), std::string::npos) << slow.reason;
+}
+
+TEST(BoardProgram, LinksNoWindowSoundOrGraphicsLibrary) {
+  ProcessResult ldd = runProgram("/usr/bin/ldd", {LUMORA_BOARD_BINARY}, {});
+  ASSERT_EQ(ldd.status, 0) << ldd.err;
+  for (const char* library : {"libSDL2", "libepoxy", "libGL", "libfluidsynth", "libimgui"}) {
+    EXPECT_EQ(ldd.out.find(library), std::string::npos) << library << " in\n" << ldd.out;
+  }
 }
 
 }  // namespace

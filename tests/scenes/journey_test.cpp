@@ -78,18 +78,18 @@ TEST_F(Journey, TheFirstLaunchStartsAtSpeedTwoWithCarOneHighGraphicsAndTheFirstM
 }
 
 TEST_F(Journey, TheCountrysideLeadsToTheCityThroughItsCarsAndTheGift) {
-  // One autopilot run at speed level 4 (seed 1) scores 1193 with one snowman and crashes about
-  // 24 s in; its notices show from half a second later for 5 s, so 26 s is inside.
+  // One autopilot run at speed level 4 (seed 1) scores 1679 with two snowmen and crashes about
+  // 31.6 s in; its notices show from half a second later for 5 s, so 34 s is inside.
   const std::string levelFourRun = "1.5 click SpeedUp\n1.6 click SpeedUp\n2 key Space\n";
   const std::string run = "2 key Space\n";
-  const double inNotice = 26;
+  const double inNotice = 34;
   set("snowmenSmashed", "9");
   set("totalDrived", "39500");
 
   Launch first = play(kCountryside, levelFourRun, inNotice);
   ASSERT_TRUE(first.store.contains("ennatys4")) << "the run ended\n" << first.store;
   EXPECT_GE(first.store["ennatys4"].get<float>(), 800);
-  EXPECT_EQ(first.store["snowmenSmashed"], 10);
+  EXPECT_EQ(first.store["snowmenSmashed"], 11);
   EXPECT_GE(first.store["totalDrived"].get<float>(), 40000);
   for (const char* key : {"Notif1", "Notif2", "Notif3", "Notif4"}) EXPECT_EQ(first.store[key], 1) << key;
   EXPECT_EQ(first.shown("CarNotice"), 1);
@@ -127,15 +127,14 @@ TEST_F(Journey, TheCountrysideLeadsToTheCityThroughItsCarsAndTheGift) {
 }
 
 TEST_F(Journey, ACitySessionUnlocksTheCityCars) {
-  // The autopilot's level-3 run in the City (seed 1) scores 2951 with two near-missed elves and
-  // a snowman and crashes about 55 s in: 57 s is inside its notice. It keeps to the middle of the
-  // road, where no present stands (going for one is the player's choice), so the presents'
-  // count is preset at its threshold and the run brings the near miss that is still needed.
-  set("presentsCollected", "10");
+  // The autopilot's level-3 run in the City (seed 1) scores 3625 with two near-missed elves, two
+  // presents and two snowmen and crashes about 62.5 s in: 65 s is inside its notice. One run
+  // takes the last present and the last near miss needed.
+  set("presentsCollected", "9");
   set("nearMisses", "9");
   set("totalDrived", "79500");
   Launch session =
-      play(kCity, "1.5 click OpenShop\n1.6 click Car5\n1.7 click Close\n1.8 click SpeedUp\n2 key Space\n", 57);
+      play(kCity, "1.5 click OpenShop\n1.6 click Car5\n1.7 click Close\n1.8 click SpeedUp\n2 key Space\n", 65);
   ASSERT_TRUE(session.store.contains("ennatys7")) << "the run ended\n" << session.store;
   EXPECT_FALSE(session.store.contains("carSave2")) << "car 5 was locked before the run";
   EXPECT_GE(session.store["ennatys7"].get<float>(), 1200);

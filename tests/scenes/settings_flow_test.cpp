@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "game/Components.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/Widgets.h"
@@ -35,6 +36,31 @@ const std::string kSettings =
     "2.5 click ClosedGift\n"
     "2.6 click ComposerLink\n"
     "2.7 click Back\n";
+
+TEST(SettingsFlow, EveryButtonThatIsClickedSounds) {
+  for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
+    SCOPED_TRACE(scene);
+    TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+    w.world->loadSceneNow(scene);
+    w.frames(2);
+    // Each clickable button either plays the menu click itself or has an action that sounds (the
+    // speed buttons click through the speed level; Play starts a run with its own sound).
+    for (GameObject* o : w.world->objects()) {
+      const Button* b = o->get<Button>();
+      if (!b || b->onClick.empty()) continue;
+      const bool ownSound = o->name() == "SpeedDown" || o->name() == "SpeedUp" || o->name() == "Play";
+      EXPECT_EQ(static_cast<bool>(b->clickSound), !ownSound) << o->name();
+    }
+    // The two that were silent, clicked as a player clicks them.
+    const AudioSource& click = w.component<AudioSource>("Click");
+    for (const char* name : {"OpenSettings", "SettingsBackButton"}) {
+      const int before = click.timesPlayed();
+      w.object(name).get<Button>()->click();
+      w.frames(1);
+      EXPECT_EQ(click.timesPlayed(), before + 1) << name;
+    }
+  }
+}
 
 TEST(SettingsFlow, ChoicesAreSavedAndTheLinkIsOnlyRecordedHeadless) {
   TempDir dir;

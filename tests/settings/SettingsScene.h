@@ -50,6 +50,8 @@ inline const std::vector<std::pair<std::string, std::string>> kSettingsFields = 
     {"SettingsBackButton", "Canvas/SettingsScreen/SettingsBackButton"},
     {"resolutionsText", "Canvas/SettingsScreen/Resolutions"},
     {"shopMenu", "Shop"},
+    {"musicSlider", "Canvas/SettingsScreen/MusicSlider"},
+    {"effectsSlider", "Canvas/SettingsScreen/EffectsSlider"},
 };
 
 /// The object names of the eight settings controls that the credits and resolution panels replace.
@@ -117,6 +119,10 @@ std::string settingsScene(const SettingsParts& parts) {
         {"name": "MusaLabel", "components": [{"type": "Text", "text": "scene music"}]},
         {"name": "Slider", "components": [{"type": "Slider", "minValue": -80, "maxValue": 0,
           "onValueChanged": [{"target": "SettingsButton", "call": "SettingsMenu$.Volyymi"}]}]},
+        {"name": "MusicSlider", "components": [{"type": "Slider", "minValue": -30, "maxValue": 0,
+          "onValueChanged": [{"target": "SettingsButton", "call": "SettingsMenu$.MusicVolume"}]}]},
+        {"name": "EffectsSlider", "components": [{"type": "Slider", "minValue": -30, "maxValue": 0,
+          "onValueChanged": [{"target": "SettingsButton", "call": "SettingsMenu$.EffectsVolume"}]}]},
         {"name": "CreditsButton"}, {"name": "GraphicSetting"}, {"name": "SettingLogo"}, {"name": "Savedata"},
         {"name": "SettingsBackButton"}, {"name": "MusicSettingsButton"}, {"name": "ExitButton"},
         {"name": "ResetMenu", "shown": false},
@@ -143,9 +149,9 @@ struct SettingsRig {
   bool own(const std::string& name) { return w.object(name).activeSelf(); }
   AudioSource& source(const std::string& name) { return w.component<AudioSource>(name); }
   Slider& slider() { return w.component<Slider>("Slider"); }
-  float mixerVolume() {
+  float mixerVolume(const std::string& parameter = "volume") {
     float v = 0;
-    w.component<AudioMixer>("Mixer").getFloat("volume", v);
+    w.component<AudioMixer>("Mixer").getFloat(parameter, v);
     return v;
   }
   /// A car standing in play, as the spawner would have placed it.

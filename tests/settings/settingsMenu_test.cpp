@@ -166,6 +166,32 @@ TEST(SettingsVolume, TheSliderSetsTheMixerAndTheNextSceneStartsThere) {
   EXPECT_EQ(next.mixerVolume(), -12.5f);
 }
 
+TEST(SettingsVolume, TheMusicAndEffectsSlidersSetTheirOwnVolumeAndKeepItApart) {
+  struct Case {
+    const char *slider, *parameter, *key;
+  };
+  for (const Case& c : {Case{"MusicSlider", "musicVolume", "musicVolumeSave"},
+                        Case{"EffectsSlider", "effectsVolume", "effectsVolumeSave"}}) {
+    SCOPED_TRACE(c.slider);
+    SettingsRig<Track1> r;
+    EXPECT_EQ(r.mixerVolume(c.parameter), 0) << "nothing saved: full";
+    r.w.component<Slider>(c.slider).setValue(-18);
+    EXPECT_EQ(r.mixerVolume(c.parameter), -18);
+    EXPECT_EQ(r.w.store->readFloat(c.key), -18);
+    EXPECT_EQ(r.mixerVolume(), 0) << "the master stays";
+    EXPECT_EQ(r.w.store->readFloat("volyymiSave"), 0);
+    r.slider().setValue(-6);
+    EXPECT_EQ(r.mixerVolume(c.parameter), -18) << "and the master leaves it";
+
+    auto entries = r.w.store->entries();
+    SettingsRig<Track2> next(Saved(entries.begin(), entries.end()));
+    EXPECT_EQ(next.w.component<Slider>(c.slider).value, -18);
+    EXPECT_EQ(next.mixerVolume(c.parameter), -18);
+    SettingsRig<Track2> hostile({{c.key, 1e9f}});
+    EXPECT_EQ(hostile.mixerVolume(c.parameter), 0) << "a saved value past the slider's end";
+  }
+}
+
 TEST(SettingsVolume, ASavedValueTheSliderCannotShowIsAppliedAtTheSlidersEnd) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   struct Case {

@@ -22,13 +22,15 @@ bool AudioMixer::getFloat(const std::string& name, float& value) const {
   return true;
 }
 
-float AudioMixer::volumeGain() const {
+float AudioMixer::gainOf(const std::string& name) const {
   float db = 0;
-  getFloat("volume", db);
+  getFloat(name, db);
   if (std::isnan(db)) db = 0;
   const float silence = std::isnan(silenceDb) ? -80.0f : std::clamp(silenceDb, -80.0f, 0.0f);
   return db <= silence ? 0.0f : std::pow(10.0f, std::min(db, 20.0f) / 20.0f);
 }
+
+float AudioMixer::volumeGain() const { return gainOf("volume"); }
 
 void AudioMixer::describe(TypeBuilder<AudioMixer>& t) {
   t.field("exposedParameters", &AudioMixer::exposedParameters).field("silenceDb", &AudioMixer::silenceDb).range(-80, 0);

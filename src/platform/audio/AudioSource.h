@@ -1,8 +1,12 @@
 #pragma once
 // A sound that can play: one clip from assets/sounds or assets/music. Headless it only keeps
 // its state (playing or not, how often started), which is all the game's logic looks at; the
-// window's audio backend makes it heard.
+// window's audio backend makes it heard. A one-shot sound stops playing once its clip's length
+// of game time has passed, read from the WAV file, in a window as headless, so that a run
+// checked headless plays as it did in the window; music, and a sound that cannot be read,
+// play until stopped.
 
+#include <optional>
 #include <string>
 
 #include "platform/scene/Component.h"
@@ -23,15 +27,23 @@ class AudioSource : public Component {
   void stop();
   bool isPlaying() const { return playing_; }
   int timesPlayed() const { return timesPlayed_; }  ///< play() calls so far, for tests and the backend
-  /// Called by the audio backend when a one-shot clip has played to its end: no longer playing.
+  /// Whether a one-shot stopped by itself, its clip's length after it started (not by stop()):
+  /// the backend lets what still sounds of it play out.
+  bool ranOut() const { return ranOut_; }
+  /// Called by the audio backend when a one-shot clip was cut off (the output device went
+  /// away): no longer playing.
   void markFinished() { playing_ = false; }
 
   void onEnable() override;
+  void update() override;
   static void describe(TypeBuilder<AudioSource>& t);
 
  private:
   bool playing_ = false;
+  bool ranOut_ = false;
   int timesPlayed_ = 0;
+  double startedAt_ = 0;          // game seconds at the last play()
+  std::optional<double> length_;  // a one-shot's clip, in seconds, once read; none: unknown
 };
 
 }  // namespace lumora

@@ -93,6 +93,17 @@ Bindings Bindings::read(const std::function<float(const std::string&)>& saved) {
   return b;
 }
 
+std::string Bindings::renamed(std::string words) const {
+  auto swap = [&words](const std::string& from, const std::string& to) {
+    if (std::size_t at = words.find(from); at != std::string::npos && !to.empty()) words.replace(at, from.size(), to);
+  };
+  const Bindings defaults = Bindings::defaults();
+  swap("the " + inputName(defaults.code(Action::Start, Slot::Pad)) + " button",
+       "the " + inputName(code(Action::Start, Slot::Pad)) + " button");
+  swap(inputName(defaults.code(Action::Start, Slot::Key1)), inputName(code(Action::Start, Slot::Key1)));
+  return words;
+}
+
 bool Bindings::has(Action action, int code) const {
   if (code == 0) return false;
   for (int c : codes_[index(action)]) {

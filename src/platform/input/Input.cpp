@@ -119,6 +119,8 @@ Input::Pending Input::pending() const {
 }
 
 void Input::setPending(const Pending& p) {
+  // A run played back puts away what a press put away when it was played (the first launch's how-to).
+  pendingAny_ = std::ranges::any_of(p.keys, [](bool k) { return k; }) || p.down[0] || p.down[1];
   for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i].pending = p.keys[i];
   setAxisTarget(axisNames_[0], p.horizontalTarget);
   pointer_ = p.pointer;

@@ -222,7 +222,7 @@ ModelData loadModelFile(const std::filesystem::path& assetsDir, const std::strin
   if (!isPlainName(name)) {
     throw LoadError({"model '" + name + "': expected a plain model name (letters, digits, _ - . and spaces)"});
   }
-  std::filesystem::path path = assetsDir / "models" / (name + ".json");
+  std::filesystem::path path = assetFile(assetsDir, "models", name);
   return parseModel(readDataFile(path, "no such model '" + name + "'"), path.string());
 }
 

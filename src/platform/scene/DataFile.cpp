@@ -49,6 +49,15 @@ void refuseUnlessPlainFile(const fs::path& file, const struct stat& st, std::uin
 
 }  // namespace
 
+std::filesystem::path assetFile(const std::filesystem::path& assets, const std::string& folder,
+                                const std::string& name) {
+  std::filesystem::path made = assets / folder / (name + ".json");
+  std::error_code error;
+  if (std::filesystem::exists(made, error)) return made;
+  std::filesystem::path generated = assets / kGeneratedAssets / folder / (name + ".json");
+  return std::filesystem::exists(generated, error) ? generated : made;
+}
+
 std::string readDataFile(const fs::path& file, const std::string& missing) {
   // Asked before opening, so that no device or pipe is ever opened (opening some has effects of
   // its own, and a pipe can stall the open), and asked again of what was opened, so that what is

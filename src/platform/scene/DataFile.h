@@ -26,6 +26,15 @@ constexpr std::uintmax_t kMaxDataFileBytes = std::uintmax_t(32) << 20;
 /// track, and small enough that turning and scaling it can never overflow a float.
 constexpr double kMaxCoordinate = 1e6;
 
+/// The folder under the assets folder that holds what tools write (tools/make_scenes.py: the
+/// tracks' scenes, their templates and map models), laid out as the assets folder is.
+inline constexpr const char* kGeneratedAssets = "generated";
+/// Where the data file `name`.json of `folder` (scenes, templates or models) is: under
+/// assets/`folder` when it is there, else under assets/generated/`folder` when it is there, else
+/// the first, for the message saying it is missing. Hand-made and generated files share names.
+std::filesystem::path assetFile(const std::filesystem::path& assets, const std::string& folder,
+                                const std::string& name);
+
 /// The whole file as bytes. Throws LoadError when it is missing (`missing` says what was
 /// looked for, e.g. "no such scene"), is a folder or other non-file, or is too large; nothing
 /// but a plain file is ever opened, and no more than the limit is read.

@@ -610,13 +610,13 @@ SceneLoader::SceneLoader(const Registry& registry, std::filesystem::path assetsD
 
 std::shared_ptr<const Blueprint> SceneLoader::scene(const std::string& name) {
   if (!isPlainAssetName(name)) throw LoadError({"\"" + name + "\" is not a scene name"});
-  return parseFile(assets_ / "scenes" / (name + ".json"), name, false);
+  return parseFile(assetFile(assets_, "scenes", name), name, false);
 }
 
 std::shared_ptr<const Blueprint> SceneLoader::objectTemplate(const std::string& name) {
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
   if (!isPlainAssetName(name)) throw LoadError({"\"" + name + "\" is not a template name"});
-  auto file = assets_ / "templates" / (name + ".json");
+  auto file = assetFile(assets_, "templates", name);
   if (auto it = failed_.find(name); it != failed_.end()) throw it->second;
   if (loading_.count(name))
     throw LoadError({file.string() + ": the template refers back to itself through its own contents"});

@@ -4,6 +4,8 @@
 //   assets/scenes/NAME.json     {"objects": [NODE, ...]}
 //   assets/templates/NAME.json  NODE   (the template's top object)
 //
+// or the same under assets/generated/ for what a tool writes (assetFile in DataFile.h).
+//
 //   NODE = {"name": "SpeedNumber", "shown": true, "position": [x,y,z], "rotation": [x,y,z],
 //           "scale": [x,y,z], "components": [{"type": "Text", "text": "2", ...}],
 //           "children": [NODE, ...]}

@@ -286,7 +286,8 @@ void drawOutline(const Frame::SeeThrough& t) {
 
 // See-through models (a ghost car), after every solid one, in the model program still bound:
 // blended by their opacity, whitened as they ask, hidden by what stands in front of them, and
-// hiding nothing behind.
+// hiding nothing behind. Pushed a little back, so a solid model in the same place (the car on the
+// ghost at the start) keeps its own colours.
 void Renderer::drawSeeThrough(const Frame& f) {
   if (f.seeThrough.empty()) return;
   GLint program = 0;
@@ -295,6 +296,8 @@ void Renderer::drawSeeThrough(const Frame& f) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
   glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 8.0f);
   for (const Frame::SeeThrough& t : f.seeThrough) {
     if (t.outline > 0) drawOutline(t);
     t.mesh->upload(&t.instance, 1);
@@ -304,6 +307,7 @@ void Renderer::drawSeeThrough(const Frame& f) {
     glDrawArraysInstanced(GL_TRIANGLES, 0, t.mesh->vertices, 1);
   }
   glUniform1f(whiten, 0);  // the solid models drawn next in this program keep their colours
+  glDisable(GL_POLYGON_OFFSET_FILL);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -288,12 +288,10 @@ WindowEvents Window::poll(Input* input, Display& display) {
           if (fresh) toggleFullScreen(display);
           break;  // Alt+Enter is not also a Return
         }
-        if (bindings_.has(Action::SteerLeft, code) || bindings_.has(Action::SteerRight, code)) {
-          if (down) {
-            heldSteering_.insert(code);
-          } else {
-            heldSteering_.erase(code);
-          }
+        // A key let go leaves the held ones even when it was rebound while held.
+        if (!down && heldSteering_.erase(code)) steeringChanged = true;
+        if (down && (bindings_.has(Action::SteerLeft, code) || bindings_.has(Action::SteerRight, code))) {
+          heldSteering_.insert(code);
           steeringChanged = true;
         }
         if (!fresh) break;

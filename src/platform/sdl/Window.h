@@ -1,20 +1,23 @@
 #pragma once
 // The game's window: an SDL2 window with an OpenGL 3.3 core context, 1280 × 720 by default,
-// resizable, HiDPI-aware. It turns SDL's events into the engine's input (the arrow keys, A and D,
-// and game controllers steer the Horizontal axis, Space and Return are keys, the pointer is in
-// pixels with its origin at the bottom left) and applies what the game asks of the Display: the
-// requested size, exactly, in a window, or desktop full screen. A size larger than the desktop
-// has room for (its usable part, less the window's borders) is capped to it; drawn off screen
-// there is no desktop, and every size is drawn whole. F11 and Alt+Enter switch full screen on and
-// off; off, the window comes back at the size it had. After any resize the Display holds the size
-// the window has, and the pointer stays where it is on the screen. SDL turns SIGINT and SIGTERM
-// into a quit event. The windowed loop (src/app/Windowed.cpp) owns one; nothing else touches SDL.
+// resizable, HiDPI-aware. It turns SDL's events into the engine's input through the player's
+// Bindings (by default the arrow keys, A and D, and game controllers steer the Horizontal axis,
+// Space and Return are keys) and into the menus' keys (MenuKey: Tab, the arrows, Return, Space,
+// Escape, and a pad's d-pad, stick, A and B), the pointer in pixels with its origin at the bottom
+// left, and applies what the game asks of the Display: the requested size, exactly, in a window,
+// or desktop full screen. A size larger than the desktop has room for (its usable part, less the
+// window's borders) is capped to it; drawn off screen there is no desktop, and every size is
+// drawn whole. F11 (unless rebound) and Alt+Enter switch full screen on and off; off, the window
+// comes back at the size it had. After any resize the Display holds the size the window has, and
+// the pointer stays where it is on the screen. While the settings listen for a new binding, every
+// key and button goes to Input as it is, and does nothing else. SDL turns SIGINT and SIGTERM into
+// a quit event. The windowed loop (src/app/Windowed.cpp) owns one; nothing else touches SDL.
 //
 // Game controllers: every one present when the window opens and every one plugged in later is
 // opened; one pulled out is closed. The left stick (past a dead zone) and the d-pad steer along
-// with the keys, the strongest push winning; A is Space, Start pauses like P. Each steering
-// control going down (a key, a d-pad button, a stick leaving the dead zone) is also a press of
-// the key Left or Right, which starts a run as Space does.
+// with the keys, the strongest push winning; A is Space where no menu takes it, Start pauses like
+// P. Each steering control going down (a key, a d-pad button, a stick leaving the dead zone) is
+// also a press of the key Left or Right, which starts a run as Space does.
 
 #include <iosfwd>
 #include <map>
@@ -38,20 +41,6 @@ class Display;
 /// The window could not be opened (no display, no OpenGL 3.3): a runtime failure, exit 1.
 struct WindowError : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-
-/// A key of the menus, in the order pressed: the loop hands it to the MenuFocus, or to the game.
-struct MenuKey {
-  enum class Kind { Move, Accept, Back };
-  Kind kind = Kind::Accept;
-  MenuMove move = MenuMove::Next;  ///< Move: where to
-  /// Accept: the start key this press is too (Space or Return), pressed when no menu takes it.
-  std::optional<Key> start;
-  bool pauses = false;  ///< Back: Escape, which pauses when no screen is open to close (B does not)
-
-  static MenuKey moving(MenuMove m) { return {Kind::Move, m, std::nullopt, false}; }
-  static MenuKey accepting(std::optional<Key> startKey) { return {Kind::Accept, MenuMove::Next, startKey, false}; }
-  static MenuKey backing(bool pausing) { return {Kind::Back, MenuMove::Next, std::nullopt, pausing}; }
 };
 
 /// What happened to the window since the last poll, beyond input.

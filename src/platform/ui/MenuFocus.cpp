@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UiRect.h"
@@ -145,7 +146,15 @@ bool MenuFocus::move(World& world, MenuMove move) {
   }
   if (auto* slider = from->get<Slider>(); slider && sideways) {
     float step = kSliderStep * (slider->maxValue - slider->minValue) * (move == MenuMove::Left ? -1.0f : 1.0f);
-    postOutsideCall(world, from->ref(), "Slider", "setValue", slider->value + step);
+    // From the value the slider has when the step lands: two steps before one frame make two.
+    world.post([&world, ref = from->ref(), step] {
+      auto* s = ref.get<Slider>();
+      if (!s || !ref->shown()) return;
+      OutsideCall call{
+          .path = {}, .ordinal = 0, .type = "Slider", .operation = "setValue", .argument = s->value + step};
+      world.describeTarget(*ref, call);
+      world.deliver(call);
+    });
     return true;
   }
   auto at = std::find(list.begin(), list.end(), from);
@@ -182,6 +191,24 @@ bool MenuFocus::accept(World& world) {
   if (!f) return false;
   if (f->get<Button>()) postOutsideCall(world, f->ref(), "Button", "click");
   return true;
+}
+
+void MenuFocus::press(World& world, const MenuKey& key, bool& paused) {
+  switch (key.kind) {
+    case MenuKey::Kind::Back:
+      if (paused) {
+        paused = !key.pauses;
+      } else if (!back(world) && key.pauses) {
+        paused = true;
+      }
+      break;
+    case MenuKey::Kind::Accept:
+      if (!paused && !accept(world) && key.start) world.input().pressKey(*key.start);
+      break;
+    case MenuKey::Kind::Move:
+      if (!paused) move(world, key.move);
+      break;
+  }
 }
 
 bool MenuFocus::back(World& world) {

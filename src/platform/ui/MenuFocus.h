@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/input/Input.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/Ref.h"
 
@@ -30,6 +31,20 @@ void postOutsideCall(World& world, ObjectRef ref, const char* type, const char* 
 
 /// Where a focus key asks the focus to go.
 enum class MenuMove { Up, Down, Left, Right, Next, Previous };
+
+/// A key of the menus, as the window saw it go down.
+struct MenuKey {
+  enum class Kind { Move, Accept, Back };
+  Kind kind = Kind::Accept;
+  MenuMove move = MenuMove::Next;  ///< Move: where to
+  /// Accept: the start key this press is too (Space or Return), pressed when no menu takes it.
+  std::optional<Key> start;
+  bool pauses = false;  ///< Back: Escape, which pauses when no screen is open to close (B does not)
+
+  static MenuKey moving(MenuMove m) { return {Kind::Move, m, std::nullopt, false}; }
+  static MenuKey accepting(std::optional<Key> startKey) { return {Kind::Accept, MenuMove::Next, startKey, false}; }
+  static MenuKey backing(bool pausing) { return {Kind::Back, MenuMove::Next, std::nullopt, pausing}; }
+};
 
 class MenuFocus {
  public:
@@ -52,6 +67,11 @@ class MenuFocus {
   bool accept(World& world);
   /// Presses the back button of the panel on top; false when there is none.
   bool back(World& world);
+  /// One key of the menus, as the windowed loop hands them on in the order pressed. Escape
+  /// closes the screen on top, and pauses only when none is open; while paused it plays on.
+  /// Return, Space and A press the focused button, and are the start keys they are bound as
+  /// where nothing has the focus. Nothing but Escape works while paused.
+  void press(World& world, const MenuKey& key, bool& paused);
 
   static constexpr float kSliderStep = 0.05f;  ///< share of a slider's range one Left or Right moves it
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -21,7 +22,9 @@ void fireAll(const std::vector<Binding>& bindings) {
 }  // namespace
 
 void Button::click() {
-  if (interactable) fireAll(onClick);
+  if (!interactable) return;
+  if (AudioSource* sound = clickSound.get()) sound->play();
+  fireAll(onClick);
 }
 void Button::press() {
   if (interactable) fireAll(onPress);
@@ -31,7 +34,8 @@ void Button::release() {
 }
 
 void Button::describe(TypeBuilder<Button>& t) {
-  t.field("onClick", &Button::onClick)
+  t.field("clickSound", &Button::clickSound)
+      .field("onClick", &Button::onClick)
       .field("onPress", &Button::onPress)
       .field("onRelease", &Button::onRelease)
       .field("interactable", &Button::interactable)

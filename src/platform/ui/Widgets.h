@@ -28,10 +28,13 @@ inline void setText(const Ref<Text>& label, std::string_view text) {
   if (Text* t = label.get()) t->text = text;
 }
 
-/// A push button: a click calls its onClick bindings; pressing and releasing it (touch and
-/// hold) call onPress and onRelease.
+class AudioSource;
+
+/// A push button: a click calls its onClick bindings, after playing its clickSound if it has one;
+/// pressing and releasing it (touch and hold) call onPress and onRelease.
 class Button : public Component {
  public:
+  Ref<AudioSource> clickSound;     ///< played at each click; none for a button whose action sounds itself
   std::vector<Binding> onClick;    ///< called when the button is clicked
   std::vector<Binding> onPress;    ///< called when the pointer goes down on it
   std::vector<Binding> onRelease;  ///< called when the pointer comes up after a press

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -209,6 +210,46 @@ TEST(Input, ButtonsChangeAtFrameStartAndQuickClicksAreKept) {
     EXPECT_THROW(input.buttonUp(bad), std::invalid_argument);
     EXPECT_THROW(input.setButton(bad, true), std::invalid_argument);
   }
+}
+
+TEST(Input, AnyPressAndWhatIsHeardBelongToTheirFrame) {
+  // Each way something goes down, and the frame after it, where nothing has.
+  struct Case {
+    const char* what;
+    std::function<void(Input&)> act;
+  };
+  for (const Case& c : std::vector<Case>{{"a key the game reads", [](Input& in) { in.pressKey(Key::Return); }},
+                                         {"any other key", [](Input& in) { in.noteAnyPress(); }},
+                                         {"a pointer button", [](Input& in) { in.setButton(0, true); }},
+                                         {"a played-back press", [](Input& in) {
+                                            Input::Pending p;
+                                            p.keys[static_cast<std::size_t>(Key::Left)] = true;
+                                            in.setPending(p);
+                                          }}}) {
+    Input input;
+    c.act(input);
+    input.beginFrame(frameTime);
+    EXPECT_TRUE(input.anyPressed()) << c.what;
+    input.endFrame();
+    input.beginFrame(frameTime);
+    EXPECT_FALSE(input.anyPressed()) << c.what << ": the next frame";
+    input.endFrame();
+  }
+  Input input;
+  input.setButton(0, true);
+  input.beginFrame(frameTime);
+  input.endFrame();
+  input.setButton(0, false);
+  input.beginFrame(frameTime);
+  EXPECT_FALSE(input.anyPressed()) << "a button let go is no press";
+  input.endFrame();
+
+  input.hear(13);
+  input.hear(1000);
+  input.beginFrame(frameTime);
+  EXPECT_EQ(input.heard(), (std::vector<int>{13, 1000}));
+  input.endFrame();
+  EXPECT_TRUE(input.heard().empty());
 }
 
 }  // namespace

@@ -375,5 +375,23 @@ TEST(Loader, RefusesSceneNamesThatAreNotPlainNames) {
   }
 }
 
+// What a tool writes lives under assets/generated/ in the assets' own layout; a hand-made file of
+// the same name comes first.
+TEST(Loader, FindsGeneratedFilesAfterHandMadeOnes) {
+  TempDir dir;
+  auto write = [&](const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  };
+  write(dir.path() / "generated" / "scenes" / "Made.json", R"({"objects": [{"name": "FromTool"}]})");
+  write(dir.path() / "generated" / "templates" / "both.json", R"({"name": "FromTool"})");
+  write(dir.path() / "templates" / "both.json", R"({"name": "ByHand"})");
+  Registry registry;
+  SceneLoader loader(registry, dir.path());
+  EXPECT_EQ(loader.scene("Made")->nodes.front().name, "FromTool");
+  EXPECT_EQ(loader.objectTemplate("both")->nodes.front().name, "ByHand");
+  EXPECT_THROW(loader.scene("Missing"), LoadError);
+}
+
 }  // namespace
 }  // namespace lumora::test

@@ -89,12 +89,19 @@ class GameWindow {
     frames(2);
   }
 
+  /// Polls the window as the windowed loop does: keys and pads go to the game.
+  WindowEvents poll() { return window.poll(&w.input, w.world->display()); }
+  int controllers() const { return window.controllers(); }
+  /// The keyboard's and the controllers' focus, ringed as the windowed loop rings it.
+  void setFocused(ObjectRef focused) { ui.setFocused(focused); }
+
   /// Where `o` stands on the screen, top-left origin.
   UiBox box(const GameObject& o) const { return o.get<UiRect>()->place(width(), height()); }
 
-  /// Draws the moment that stands now once more, without running a frame, and returns the picture.
-  Image redraw() {
-    draw();
+  /// Draws the moment that stands now once more, without running a frame, and returns the picture;
+  /// `paused`: as the paused game shows it.
+  Image redraw(bool paused = false) {
+    draw(paused);
     return lumora::Ui::capture(width(), height());
   }
   /// The world alone as it stands now, drawn once more without the UI over it.
@@ -142,9 +149,9 @@ class GameWindow {
       if (onFrame) onFrame(lumora::Ui::capture(width(), height()));
     });
   }
-  void draw() {
+  void draw(bool paused = false) {
     renderer_.draw(*w.world, width(), height());
-    ui.draw(*w.world, width(), height(), false);
+    ui.draw(*w.world, width(), height(), paused);
   }
 
   bool offscreen_ = setenv("SDL_VIDEODRIVER", "offscreen", 1) == 0;

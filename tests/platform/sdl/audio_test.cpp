@@ -157,5 +157,47 @@ TEST(AudioDevice, EveryPlaceOfTheVolumeSliderIsHeardAndItsLeftEndIsSilence) {
   }
 }
 
+TEST(AudioDevice, TheMusicAndEffectsSlidersAreEachHeardOverTheirWholeTravelAndMoveOnlyTheirOwn) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
+    SCOPED_TRACE(scene);
+    test::TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+    w.world->loadSceneNow(scene);
+    std::ostringstream log;
+    SdlAudio audio(LUMORA_REAL_ASSETS, log);
+    ASSERT_TRUE(audio.hasMusic()) << "no General MIDI soundfont: install timgm6mb-soundfont";
+    auto frame = [&] {
+      w.frames(1);
+      audio.sync(*w.world);
+    };
+    AudioSource& click = w.component<AudioSource>("Click");
+    click.loop = true;  // an effect sounding for as long as the test looks
+    click.play();
+    frame();
+    ASSERT_TRUE(audio.musicSounding());
+    ASSERT_GT(audio.loudestEffectVolume(), 0);
+    struct Case {
+      const char* slider;
+      bool music;  // which of the two it moves
+    };
+    for (const Case& c : {Case{"MusicSlider", true}, Case{"EffectsSlider", false}}) {
+      SCOPED_TRACE(c.slider);
+      Slider& slider = w.component<Slider>(c.slider);
+      const int otherAtFull = c.music ? audio.loudestEffectVolume() : audio.musicVolume();
+      for (int percent = 0; percent <= 100; ++percent) {
+        slider.setValue(slider.minValue + (slider.maxValue - slider.minValue) * static_cast<float>(percent) / 100);
+        frame();
+        const int own = c.music ? audio.musicVolume() : audio.loudestEffectVolume();
+        if (percent == 0) {
+          EXPECT_EQ(own, 0) << "the left end is silence";
+        } else {
+          EXPECT_GT(own, 0) << "heard at " << percent << "%";
+        }
+        EXPECT_EQ(c.music ? audio.loudestEffectVolume() : audio.musicVolume(), otherAtFull) << "the other moved";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumora

@@ -12,11 +12,11 @@
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/ClipCheck.h"
 #include "platform/scene/DataFile.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
-#include "platform/sdl/audio/ClipCheck.h"
 
 namespace lumora {
 
@@ -224,7 +224,7 @@ Mix_Music* SdlAudio::music(const std::string& clip) {
 
 // ---- Following the sources ----
 
-void SdlAudio::start(const Key& key, Track& track, AudioSource& source, float gain) {
+void SdlAudio::start(const Key& key, Track& track, AudioSource& source, const Gains& gains) {
   silence(key, track);
   if (source.clip.empty()) return;
   if (isMusicClip(source.clip)) {
@@ -233,7 +233,7 @@ void SdlAudio::start(const Key& key, Track& track, AudioSource& source, float ga
     if (!m) return;
     // One music stream: the newest music source takes it over.
     for (auto& [otherKey, other] : tracks_) other.music = false;
-    musicLevel_ = clampedVolume(source.volume) * gain;
+    musicLevel_ = clampedVolume(source.volume) * gains.music;
     applyMusicVolume();
     if (Mix_PlayMusic(m, source.loop ? -1 : 1) != 0) {
       warnMissing(source.clip, Mix_GetError());
@@ -245,7 +245,7 @@ void SdlAudio::start(const Key& key, Track& track, AudioSource& source, float ga
     if (!c) return;
     int channel = Mix_PlayChannel(-1, c, source.loop ? -1 : 0);
     if (channel < 0) return;  // every channel busy: this one is dropped
-    Mix_Volume(channel, mixerVolume(source.volume, gain));
+    Mix_Volume(channel, mixerVolume(source.volume, gains.effects));
     if (source.loop) pitch_.attach(channel, c, source.pitch);
     track.channel = channel;
     track.duckMusic = duckOf(source);
@@ -294,7 +294,7 @@ void SdlAudio::sync(World& world) {
     sources.push_back({Key{object.id().index, object.id().generation, s}, s, object.shown()});
   }
   const AudioMixer* mixer = world.shown<AudioMixer>().front();
-  const float gain = mixer ? mixer->volumeGain() : 1;
+  const Gains gains = mixer ? Gains{mixer->musicGain(), mixer->effectsGain()} : Gains{};
 
   for (auto& [key, track] : tracks_) track.seen = false;
   // First what has ended on its own, so a channel freed here can serve a new start below.
@@ -302,14 +302,15 @@ void SdlAudio::sync(World& world) {
     auto it = tracks_.find(key);
     if (it == tracks_.end()) continue;
     Track& track = it->second;
-    bool ended =
-        (track.channel >= 0 && !Mix_Playing(track.channel)) || (track.music && !Mix_PlayingMusic()) || track.cutOff;
+    const bool cut = track.cutOff;
+    bool ended = (track.channel >= 0 && !Mix_Playing(track.channel)) || (track.music && !Mix_PlayingMusic()) || cut;
     if (ended) {
       track.channel = -1;
       track.music = false;
       track.cutOff = false;
-      // Played again since: that newer play is started below, not finished here.
-      if (!source->loop && source->timesPlayed() == track.lastTimesPlayed) source->markFinished();
+      // A one-shot that runs out stops playing by itself, after its length of game time. One cut
+      // off with the device is over; if played again since, that newer play is started below.
+      if (cut && !source->loop && source->timesPlayed() == track.lastTimesPlayed) source->markFinished();
     }
   }
   for (auto& [key, source, shown] : sources) {
@@ -318,14 +319,14 @@ void SdlAudio::sync(World& world) {
     bool newPlay = source->timesPlayed() > track.lastTimesPlayed;
     track.lastTimesPlayed = source->timesPlayed();
     bool sounding = track.channel >= 0 || track.music;
-    if (!shown || !source->isPlaying()) {
+    if (!shown || (!source->isPlaying() && !source->ranOut())) {
       silence(key, track);  // a hidden object is not heard; a play while hidden is not kept for later
     } else if (newPlay || (reopened && source->loop && !sounding)) {
-      start(key, track, *source, gain);
+      start(key, track, *source, gains);
     }
-    if (track.channel >= 0) Mix_Volume(track.channel, mixerVolume(source->volume, gain));
+    if (track.channel >= 0) Mix_Volume(track.channel, mixerVolume(source->volume, gains.effects));
     if (track.channel >= 0 && source->loop) pitch_.set(track.channel, source->pitch);
-    if (track.music) musicLevel_ = clampedVolume(source->volume) * gain;
+    if (track.music) musicLevel_ = clampedVolume(source->volume) * gains.music;
   }
   // Sources destroyed since the last sync fall silent.
   for (auto it = tracks_.begin(); it != tracks_.end();) {
@@ -336,7 +337,7 @@ void SdlAudio::sync(World& world) {
       it = tracks_.erase(it);
     }
   }
-  if (!Mix_PlayingMusic()) musicLevel_ = gain;
+  if (!Mix_PlayingMusic()) musicLevel_ = gains.music;
   followDuck(world.time().now);
   applyMusicVolume();
 }
@@ -369,6 +370,14 @@ void SdlAudio::setPaused(bool paused) {
 // ---- What tests look at ----
 
 int SdlAudio::musicVolume() const { return open_ ? Mix_VolumeMusic(-1) : -1; }
+
+int SdlAudio::loudestEffectVolume() const {
+  int loudest = -1;
+  for (const auto& [key, track] : tracks_)
+    if (open_ && track.channel >= 0 && Mix_Playing(track.channel))
+      loudest = std::max(loudest, Mix_Volume(track.channel, -1));
+  return loudest;
+}
 
 int SdlAudio::soundingChunks() const { return open_ ? Mix_Playing(-1) : 0; }
 

@@ -3,7 +3,8 @@
 // loop owns one SdlAudio and calls sync(world) once a frame from the world's draw hook; nothing
 // else needs calling. Sound effects (.wav, from ASSETS/sounds) play as chunks on mixer channels;
 // music (.mid, from ASSETS/music) plays through FluidSynth with a General MIDI soundfont, one
-// stream at a time. The first shown AudioMixer's "volume" scales music and effects alike.
+// stream at a time. The first shown AudioMixer's "volume" scales music and effects alike, and its
+// "musicVolume" and "effectsVolume" each one of them.
 // The music steps aside for a loud moment: while a clip whose source has `duckMusic` sounds, the
 // music drops that many decibels, and comes back at kDuckReleaseDbPerSecond once it has ended.
 // While the game is paused (setPaused) the effects hold where they are and the music plays on
@@ -52,9 +53,10 @@ class SdlAudio {
   ~SdlAudio();
 
   /// Makes real playback follow every AudioSource of `world`: a source whose timesPlayed() grew
-  /// since the last sync starts its clip (from the top), one that no longer isPlaying() stops,
-  /// a one-shot whose clip has ended is told markFinished(). Sources on hidden or destroyed
-  /// objects fall silent. Applies the first shown AudioMixer's volumeGain() to everything.
+  /// since the last sync starts its clip (from the top), one stopped stops (one that ran out
+  /// plays out), a one-shot cut off with the device is told markFinished(). Sources on hidden or
+  /// destroyed objects fall silent. Applies the first shown AudioMixer's musicGain() to the music
+  /// and its effectsGain() to the rest.
   void sync(World& world);
   /// The game is paused (true) or runs again (false): effects pause and resume, the music ducks.
   /// sync is not called while paused; nothing else changes.
@@ -85,6 +87,8 @@ class SdlAudio {
   const std::vector<std::string>& startedClips() const { return started_; }
   /// The music volume set on the mixer, 0..128 (MIX_MAX_VOLUME); -1 while no device is open.
   int musicVolume() const;
+  /// The highest volume, 0..128, of the effects sounding now; -1 while none sounds.
+  int loudestEffectVolume() const;
   /// How many chunks and music streams are sounding now (paused ones included).
   int soundingChunks() const;
   /// Effects on hold while the game is paused.
@@ -108,7 +112,10 @@ class SdlAudio {
 
   bool openDevice(bool quiet);
   void closeDevice();
-  void start(const Key& key, Track& track, AudioSource& source, float gain);
+  struct Gains {
+    float music = 1, effects = 1;  // 0..1, from the mixer
+  };
+  void start(const Key& key, Track& track, AudioSource& source, const Gains& gains);
   void silence(const Key& key, Track& track);
   bool isMusicClip(const std::string& clip) const;
   std::string readClip(const char* folder, const std::string& clip) const;

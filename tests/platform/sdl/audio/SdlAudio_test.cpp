@@ -57,7 +57,7 @@ class SdlAudioTest : public ::testing::Test {
     audio.sync(*w.world);
   }
 
-  TestWorld w;
+  TestWorld w{{}, LUMORA_REAL_ASSETS};  // the clips the backend plays, whose lengths the sources read
   std::ostringstream log;
 };
 
@@ -133,9 +133,10 @@ TEST_F(SdlAudioTest, AOneShotStopsPlayingWhenItsClipEnds) {
   source("Fx").play();
   frame(audio);
   ASSERT_EQ(audio.startedClips().size(), 1u);
-  // The dummy device drains in real time: a 50 ms clip ends well inside this bound.
+  // The dummy device drains in real time: a 50 ms clip ends well inside this bound. The source
+  // stops after 50 ms of game time, and what still sounds of it then plays out.
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (source("Fx").isPlaying() && std::chrono::steady_clock::now() < giveUp) {
+  while ((source("Fx").isPlaying() || audio.soundingChunks() > 0) && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     frame(audio);
   }

@@ -2,7 +2,7 @@
 // What the sound backend asks of a clip's bytes before a decoder sees them: the decoders
 // (SDL's and FluidSynth's) trust the lengths a file gives, so a few bytes claiming gigabytes
 // would have them allocate gigabytes. Each check throws LoadError naming `file` with the first
-// fault found. No SDL here.
+// fault found. No SDL here: AudioSource reads a sound's length with it too.
 
 #include <cstdint>
 #include <string>
@@ -15,8 +15,8 @@ constexpr double kMaxSoundSeconds = 60;
 
 /// A WAV file of PCM or float samples: chunks that lie inside the file, one format chunk of 1 to
 /// 8 channels at 8,000 to 192,000 Hz, whole bytes per sample, a data chunk of at most
-/// kMaxSoundSeconds.
-void checkWav(const std::string& bytes, const std::string& file);
+/// kMaxSoundSeconds. Returns how long it lasts, in seconds.
+double checkWav(const std::string& bytes, const std::string& file);
 
 /// Most tracks and longest track (in ticks) a piece of music may have: the MIDI player takes
 /// at most 128 tracks and counts ticks in an int.

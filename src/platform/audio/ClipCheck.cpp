@@ -1,4 +1,4 @@
-#include "platform/sdl/audio/ClipCheck.h"
+#include "platform/audio/ClipCheck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -100,7 +100,7 @@ std::uint32_t midiTrack(const std::string& bytes, std::size_t at, std::size_t en
 
 }  // namespace
 
-void checkWav(const std::string& bytes, const std::string& file) {
+double checkWav(const std::string& bytes, const std::string& file) {
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
     throw LoadError({file + ": is not a WAV file"});
   }
@@ -133,6 +133,7 @@ void checkWav(const std::string& bytes, const std::string& file) {
     throw LoadError({file + ": is longer than the " + std::to_string(static_cast<int>(kMaxSoundSeconds)) +
                      " seconds a sound may last"});
   }
+  return static_cast<double>(frames) / f.rate;
 }
 
 void checkMidi(const std::string& bytes, const std::string& file) {
