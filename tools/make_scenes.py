@@ -466,7 +466,9 @@ def board_menu(track):
 
 
 def open_board_button(track):
-    return button("OpenBoard", "Board", (1, 1), (-780, -55), (200, 70),
+    # Beside the pause button, left of the middle: a pad reaches it by Up from the speed level's
+    # buttons, and Up from Play still finds the shop.
+    return button("OpenBoard", "Board", (0, 1), (640, -50), (180, 64), font=24,
                   click=[call("BoardMenu", f"{kind(track, 'boardScreen')}.avaa")])
 
 

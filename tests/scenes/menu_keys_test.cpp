@@ -57,7 +57,7 @@ class MenuKeys : public ::testing::TestWithParam<const char*> {
 TEST_P(MenuKeys, KeysAloneChooseACarAndStartARun) {
   tab();
   EXPECT_EQ(focused(), "Play") << "the first Tab shows the focus where Return was";
-  tab(2);
+  tab(3);  // past the pause button and the board's
   ASSERT_EQ(focused(), "OpenShop");
   press(returnKey);
   ASSERT_TRUE(shown("ShopScreen"));
@@ -85,10 +85,10 @@ TEST_P(MenuKeys, KeysAloneChooseACarAndStartARun) {
 }
 
 TEST_P(MenuKeys, EscapeClosesOneScreenAtATimeAndPausesOnlyWhenNoneIsLeft) {
-  tab(5);
+  tab(6);
   ASSERT_EQ(focused(), "OpenSettings");
   press(returnKey);
-  tab(4);
+  tab(6);  // past the two volume sliders
   ASSERT_EQ(focused(), "CreditsButton");
   press(returnKey);
   ASSERT_TRUE(shown("Credits"));
