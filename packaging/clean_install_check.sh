@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Shows that a clean Debian 12 machine goes from the repository to an installed game with the
 # README's own commands. A manual check, not part of CI: it needs root and Debian's archive,
-# downloads 250 MB of packages (1 GB once installed) and builds the game twice, in about
-# 9 minutes on 6 cores.
+# downloads the packages of both set-up lists and builds the game twice (./test.sh, then the
+# Debian package's own build), in about 12 minutes on 6 cores of a shared machine.
 #
 # It debootstraps a minimal bookworm (with sudo, as a fresh install has) into a temporary folder,
 # gives it a user and a fresh `git clone` of this repository (its committed HEAD), and there, as

@@ -31,6 +31,7 @@ LIBRARIES = {
     "ImGui": re.compile(r"(imgui\w*\.h|backends/imgui_\w+\.h)$"),
     "stb": re.compile(r"stb_\w+\.h$"),
     "fontconfig": re.compile(r"fontconfig/\w+\.h$"),
+    "X11": re.compile(r"X11/\w+\.h$"),
     "FluidSynth": re.compile(r"fluidsynth\.h$"),
     "SQLite": re.compile(r"sqlite3\.h$"),
     "nlohmann-json": re.compile(r"nlohmann/.*"),
@@ -45,7 +46,7 @@ ENGINE = "platform"
 WINDOW = "platform/sdl"
 PROGRAM = "app"
 # What the game's folders never include, whatever their README says.
-WINDOW_ONLY_LIBRARIES = ("Bullet", "SDL2", "SDL2_mixer", "epoxy", "ImGui", "fontconfig", "FluidSynth")
+WINDOW_ONLY_LIBRARIES = ("Bullet", "SDL2", "SDL2_mixer", "epoxy", "ImGui", "fontconfig", "FluidSynth", "X11")
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp")

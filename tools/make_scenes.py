@@ -466,8 +466,7 @@ def board_menu(track):
 
 
 def open_board_button(track):
-    # Beside the pause button, left of the middle: a pad reaches it by Up from the speed level's
-    # buttons, and Up from Play still finds the shop.
+    # Beside the pause button, left of the middle, clear of the cars' and tracks' buttons.
     return button("OpenBoard", "Board", (0, 1), (640, -50), (180, 64), font=24,
                   click=[call("BoardMenu", f"{kind(track, 'boardScreen')}.avaa")])
 
@@ -541,6 +540,9 @@ def menus(track):
             ("480", "854 x 480", "Res480"), ("720", "1280 x 720", "Res720"), ("1080", "1920 x 1080", "Res1080"),
             ("1440", "2560 x 1440", "Res1440"), ("4K", "3840 x 2160", "Res4k"), ("FullScreen", "Full screen", "fullscreenToggle"),
             ("Back", "Back", "hideResolutions")])])
+    # The size the game has now, marked in the list.
+    resolutions["components"].append(comp("resolutionMarks", buttons=[
+        f"Canvas/SettingsScreen/Resolutions/{n}" for n in ("480", "720", "1080", "1440", "4K", "FullScreen")]))
     settings_screen = panel("SettingsScreen", (1300, 960), [
         label("SettingLogo", "Settings", (0.5, 0.5), (0, 390), (600, 100), font=40),
         # The settings component hides and shows its eight controls when a panel takes the screen;

@@ -85,8 +85,9 @@ def fade_out(samples, length=0.01):
 
 def click():
     # A short wooden tick: a damped 1.6 kHz tone and a breath of noise.
-    body = tone(1600, 0.05, attack=0.0005, decay=0.02, partials=((1, 1.0), (2.7, 0.3)))
-    hiss = [x * envelope(t, 0.0002, 0.002) for x, t in zip(noise(len(body), 1), seconds(0.05))]
+    # The body rings 30 ms: denser for its peak, it stands over the louder music the limiter allows.
+    body = tone(1600, 0.06, attack=0.0005, decay=0.03, partials=((1, 1.0), (2.7, 0.3)))
+    hiss = [x * envelope(t, 0.0002, 0.002) for x, t in zip(noise(len(body), 1), seconds(0.06))]
     return [a + 0.4 * b for a, b in zip(body, hiss)]
 
 
@@ -114,7 +115,8 @@ def smash():
     crack = [x * envelope(t, 0.001, 0.05) for x, t in zip(lowpass(noise(int(length * RATE), 3), 6000), seconds(length))]
     clang = mix(*[(tone(f, length, attack=0.001, decay=d), 0.0) for f, d in ((523, 0.12), (1187, 0.08), (1931, 0.05), (2870, 0.04))])
     debris = [x * envelope(t, 0.05, 0.12) for x, t in zip(lowpass(noise(int(length * RATE), 4), 3000), seconds(length))]
-    return [1.2 * c + 0.35 * k + 0.5 * d for c, k, d in zip(crack, clang, debris)]
+    # The clang and the debris carry more of it than the crack: less peak for the same body.
+    return [1.0 * c + 0.5 * k + 0.8 * d for c, k, d in zip(crack, clang, debris)]
 
 
 def pickup():

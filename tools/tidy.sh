@@ -19,7 +19,7 @@ for f in sorted({os.path.realpath(e["file"]) for e in json.load(open(sys.argv[1]
 status=0
 output=$(printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet --warnings-as-errors='*' 2>&1) ||
   status=$?
-grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' <<<"$output" ||
+grep -v -E 'warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' <<<"$output" ||
   true
 if ((status != 0)); then
   echo "tidy: clang-tidy found the above in ${#files[@]} files (.clang-tidy lists the checks)" >&2

@@ -190,6 +190,7 @@ std::string verifyInOwnProgram(const fs::path& file, const fs::path& assets) {
   if (ec) return "the game cannot find its own program to check it";
   std::vector<std::string> args{exe, "verify", file.string(), "--assets", assets.string()};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -348,9 +349,9 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
   if (!in) throw Failure{2, file.string() + ": cannot be read"};
   // Read through once first: the replay shows the run from its start, and a malformed file is
   // refused before a window opens.
-  std::uint32_t runStart = 0;
+  RunEnd end;
   try {
-    runStart = readRunEnd(in).firstFrame;
+    end = readRunEnd(in);
   } catch (const RunFileError& e) {
     throw Failure{2, file.string() + ": " + e.what()};
   }
@@ -366,8 +367,13 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
   ScriptPlayer noScript({}, err);
   try {
     RunPlayer player(r.world, r.reader, false);
+    // The banner names the run: its track, speed level and points.
+    const std::string track = end.scene == "LumoraScene2"  ? "The City"
+                              : end.scene == "LumoraScene" ? "Countryside"
+                                                           : end.scene;
+    const std::string title = track + ", speed " + std::to_string(end.level) + ", score " + numberText(end.score);
     runWindowed({r.world, noScript, r.assets, r.header.startScene, std::nullopt, 0, err, std::nullopt, nullptr,
-                 std::nullopt, &player, runStart});
+                 std::nullopt, &player, end.firstFrame, end.frames, title});
     // Played to its end, the replay ends as verify does; a window closed before that is only closed.
     if (!player.allPlayed()) return 0;
     if (std::string difference = player.finish(); !difference.empty()) {
@@ -523,7 +529,12 @@ int runBoard(const Options& o, std::ostream& out, std::ostream& err) {
       nlohmann::json j = nlohmann::json::parse(a.body, nullptr, false);
       if (a.status != 200 || !j.is_object())
         throw Failure{1, "board top: " + (a.error.empty() ? "the board's answer is not a page" : a.error)};
-      text += boardPageText(j, std::string(title) + ", " + track + ", speed " + l);
+      std::string heading = title;
+      heading += ", ";
+      heading += track;
+      heading += ", speed ";
+      heading += l;
+      text += boardPageText(j, heading);
     }
     print(out, text);
     return 0;

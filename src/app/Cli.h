@@ -1,6 +1,9 @@
 #pragma once
-// The command line of `lumora`: the headless runner, the store commands, --help and --version.
-// main() only forwards to runCommandLine, so tests can drive the whole program in-process.
+// The command line of `lumora`: the game in a window (with --screenshot and --frame-times), the
+// headless runner, `replay` (a recorded run played in a window), `verify` (one played again
+// headless, its end checked against the recording), `runs` (the kept best runs listed, exported
+// and imported), the store commands, --help and --version. main() only forwards to
+// runCommandLine, so tests can drive the whole program in-process.
 //
 // Exit status: 0 success, 2 bad usage or a bad input script, 1 a runtime failure (a damaged
 // scene, template or model file among them).

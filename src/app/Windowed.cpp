@@ -3,8 +3,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -63,10 +65,87 @@ bool writable(const std::filesystem::path& file) {
 struct Showing {
   bool force = true;   // draw and present the next frame, whatever it shows
   bool drawn = false;  // the last frame was drawn onto the back buffer
+  bool skip = false;   // a replay's frame played unseen: nothing is drawn nor heard
 };
 
+// ---- A replay's own keys and banner ----
+
+/// A replay played at one of these speeds; Up and Down step through them.
+constexpr double kReplaySpeeds[] = {0.5, 1, 2, 4, 8};
+constexpr double kReplaySkipSeconds = 5;  // Right skips this much game time ahead
+constexpr int kReplayFramesAtOnce = 600;  // at most this many recorded frames in one window frame
+
+/// Where a replay stands: its speed, time owed to it, and what its banner says.
+struct ReplayState {
+  int speed = 1;       // index into kReplaySpeeds
+  double owed = 0;     // seconds of game time to play before the next window frame
+  bool ready = false;  // a recorded frame is readied, `dt` long
+  double dt = 0;
+  bool leave = false;  // Escape: the replay is left
+};
+
+std::string clockText(double seconds) {
+  const int s = static_cast<int>(std::max(seconds, 0.0));
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%02d", s / 60, s % 60);
+  return text;
+}
+
+std::string speedText(double speed) {
+  char text[16];
+  std::snprintf(text, sizeof text, speed < 1 ? "%.1fx" : "%.0fx", speed);
+  return text;
+}
+
+void replayKeys(const WindowEvents& ev, ReplayState& r) {
+  for (int code : ev.keys) {
+    if (code == keys::kEscape) r.leave = true;
+    if (code == keys::kUp) r.speed = std::min(r.speed + 1, static_cast<int>(std::size(kReplaySpeeds)) - 1);
+    if (code == keys::kDown) r.speed = std::max(r.speed - 1, 0);
+    if (code == keys::kRight) r.owed += kReplaySkipSeconds;
+  }
+}
+
+/// Plays the replay's frames that the time since the last window frame (at its speed) owes it;
+/// only the last of them is drawn. False once the recording has no frame left.
+bool playReplayFrames(const WindowedRun& run, ReplayState& r, double elapsed, Showing& showing) {
+  World& world = run.world;
+  r.owed += std::min(elapsed, Time::kMaxOwedPerFrame) * kReplaySpeeds[r.speed];
+  for (int played = 0; played < kReplayFramesAtOnce; ++played) {
+    if (!r.ready) {
+      if (!run.replay->next(r.dt)) return false;
+      r.ready = true;
+    }
+    if (r.owed < r.dt) break;
+    r.owed -= r.dt;
+    r.ready = false;
+    // A frame that another follows at once in this window frame is played unseen and unheard.
+    showing.skip = r.owed >= r.dt && played + 1 < kReplayFramesAtOnce;
+    world.frame(r.dt);
+    showing.skip = false;
+  }
+  r.owed = std::min(r.owed, kReplaySkipSeconds * 4);  // a slow machine does not run up a debt
+  return true;
+}
+
+/// What the banner says now: the run, the time and progress, the keys and the speed.
+Ui::ReplayBanner replayBanner(const WindowedRun& run, const ReplayState& r) {
+  Ui::ReplayBanner b;
+  const double frames = std::max<double>(run.replayFrames, 1);
+  const double shown = std::max<double>(run.replay->framesReadied(), run.replayFrom) - run.replayFrom;
+  const double length = std::max<double>(frames - run.replayFrom, 1);
+  b.progress = static_cast<float>(std::clamp(shown / length, 0.0, 1.0));
+  const double seconds = shown / 60, total = length / 60;  // recorded frames are 1/60 s, near enough
+  b.time = clockText(seconds) + " / " + clockText(total);
+  b.run = run.replayTitle;
+  b.keys = "P pause   Up/Down speed " + speedText(kReplaySpeeds[r.speed]) + "   Right skip " +
+           clockText(kReplaySkipSeconds) + "   Escape leave";
+  return b;
+}
+
 void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
-              const std::function<void(bool paused)>& drawPaused, Showing& showing, FrameTimes* times) {
+              const std::function<void(bool paused)>& drawPaused, Showing& showing, FrameTimes* times,
+              ReplayState& replay) {
   World& world = run.world;
   Display& display = world.display();
   bool paused = false, pausedByFocus = false;
@@ -75,10 +154,9 @@ void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
   // picture is drawn twice before it is left on screen.
   int quietPaused = 0;
   double last = Window::seconds();
-  double due = last;     // when this frame was due, on Window::seconds()
-  double gameTime = 0;   // start of the next frame, seconds of game time
-  double replayDue = 0;  // a replay: when its next frame is due, on Window::seconds()
-  RaceWatch race;        // whether a run is on, which alone holds the screensaver off
+  double due = last;    // when this frame was due, on Window::seconds()
+  double gameTime = 0;  // start of the next frame, seconds of game time
+  RaceWatch race;       // whether a run is on, which alone holds the screensaver off
   for (;;) {
     double workStart = FrameTimes::now();
     window.setBindings(boundNow(world));  // as the settings have them now
@@ -94,6 +172,8 @@ void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
     for (const MenuKey& key : ev.menu) {
       if (!run.replay) focus.press(world, key, paused);
     }
+    if (run.replay) replayKeys(ev, replay);
+    if (replay.leave) break;
     if (wasPaused && ev.clicked && !run.replay) {
       // A click plays on, for a player without keys; it presses nothing under the pointer.
       paused = pausedByFocus = false;
@@ -115,10 +195,9 @@ void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
       if (present) drawPaused(true);
     } else if (run.replay) {
       quietPaused = 0;
-      double recorded = 0;
-      if (!run.replay->next(recorded)) break;
-      world.frame(recorded);
-      replayDue = std::max(replayDue, now) + recorded;
+      showing.drawn = false;
+      if (!playReplayFrames(run, replay, dt, showing)) break;
+      if (!showing.drawn) drawPaused(false);  // no frame due at a slow speed: the banner still moves
       present = showing.drawn;
     } else {
       quietPaused = 0;
@@ -141,8 +220,7 @@ void playLoop(const WindowedRun& run, Window& window, MenuFocus& focus,
     // than the refresh only stands in for a driver that says it waits but does not.
     double period = (window.vsync() ? 0.9 : 1.0) / window.refreshRate();
     due = nextFrameDue(due, Window::seconds(), period);
-    // A replay's next frame is due when its recorded time has passed since this one began.
-    Window::sleep((run.replay && !paused ? replayDue : due) - Window::seconds());
+    Window::sleep(due - Window::seconds());
   }
 }
 
@@ -213,8 +291,10 @@ void runWindowed(const WindowedRun& run) {
   // The scene, then the UI over it; a screenshot is the window's picture with both. A frame
   // that would show just what the last one did leaves the back buffer alone.
   MenuFocus focus;
+  ReplayState replay;
   auto drawAll = [&](bool paused) {
     window.apply(world.display());  // a size asked for in this frame is this frame's size
+    if (run.replay) ui.setReplayBanner(replayBanner(run, replay));
     ui.setFocused(paused || run.replay || run.screenshot ? nullptr : focus.focused(world));
     if (paused) {
       std::string key = inputName(boundNow(world).code(Action::Pause, Slot::Key1));
@@ -232,6 +312,7 @@ void runWindowed(const WindowedRun& run) {
     if (captureNext) image = Ui::capture(w, h);
   };
   world.setDrawHook([&] {
+    if (showing.skip) return;
     drawAll(false);
     if (audio) audio->sync(world);
   });
@@ -244,7 +325,7 @@ void runWindowed(const WindowedRun& run) {
     if (times && !times->finish()) throw WindowError(cannotWrite("--frame-times", *run.frameTimes));
   };
   if (!run.screenshot) {
-    playLoop(run, window, focus, drawAll, showing, timesOrNone);
+    playLoop(run, window, focus, drawAll, showing, timesOrNone, replay);
     return finishTimes();
   }
 

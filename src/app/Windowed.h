@@ -46,8 +46,10 @@ struct WindowedRun {
   std::optional<std::filesystem::path> frameTimes{};  ///< for benchmarks: record the frames here (FrameTimes)
   Autopilot* autopilot = nullptr;                     ///< steers before each frame, when given
   std::optional<Options::Size> window{};              ///< the window's size, in place of the display's request
-  RunPlayer* replay = nullptr;   ///< plays a recorded run at its own pace in place of the player, when given
-  std::uint32_t replayFrom = 0;  ///< a replay's first frame shown: those before it are played at once, unseen
+  RunPlayer* replay = nullptr;     ///< plays a recorded run at its own pace in place of the player, when given
+  std::uint32_t replayFrom = 0;    ///< a replay's first frame shown: those before it are played at once, unseen
+  std::uint32_t replayFrames = 0;  ///< how many frames the replay's file holds, for its progress bar
+  std::string replayTitle{};       ///< what run the replay is: track, speed level and score
 };
 
 /// The file `--frame-times` writes, for benchmarks (bench/window_bench.cpp reads it, and

@@ -148,7 +148,7 @@ void Server::routes() {
   }));
   http_->set_exception_handler([](const Request&, Response& res, std::exception_ptr ep) {
     try {
-      std::rethrow_exception(ep);
+      std::rethrow_exception(std::move(ep));
     } catch (const DatabaseError& e) {
       error(res, 503, "the board's database is unavailable; try again later");
     } catch (const std::exception& e) {

@@ -98,7 +98,10 @@ class SqliteDb final : public Database, private Sql {
       if (rc != SQLITE_ROW) {
         std::string why = sqlite3_errmsg(db_);
         sqlite3_reset(stmt);
-        throw DatabaseError{"sqlite: " + why + " in " + sql};
+        std::string message = "sqlite: " + why;
+        message += " in ";
+        message += sql;
+        throw DatabaseError{message};
       }
       Row row;
       for (int c = 0; c < sqlite3_column_count(stmt); ++c) row.push_back(column(stmt, c));

@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
     server.serve();
     verifiers.stop();
     if (stopper.joinable()) {
-      pthread_kill(stopper.native_handle(), SIGTERM);  // when serving ended for another reason
+      // Wakes its sigwait, where SIGTERM is blocked for every thread: nothing is terminated by it.
+      pthread_kill(stopper.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
       stopper.join();
     }
   } catch (const std::exception& e) {

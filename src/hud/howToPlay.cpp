@@ -21,7 +21,10 @@ std::string steeringLine(const Bindings& b) {
   for (Slot slot : {Slot::Key1, Slot::Key2}) {
     std::string left = inputName(b.code(Action::SteerLeft, slot)), right = inputName(b.code(Action::SteerRight, slot));
     if (left.empty() || right.empty()) continue;
-    keys += (keys.empty() ? "" : " or ") + left + " / " + right;
+    if (!keys.empty()) keys += " or ";
+    keys += left;
+    keys += " / ";
+    keys += right;
   }
   return "Steer with " + (keys.empty() ? std::string() : keys + ", or ") + "the arrows on the screen";
 }

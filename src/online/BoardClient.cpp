@@ -70,7 +70,7 @@ std::string percentEncoded(const std::string& text) {
   return out;
 }
 
-BoardClient::BoardClient(std::string address, std::chrono::milliseconds timeout) : timeout_(timeout) {
+BoardClient::BoardClient(const std::string& address, std::chrono::milliseconds timeout) : timeout_(timeout) {
   std::size_t hostStart = address.find("://") + 3;
   std::size_t slash = address.find('/', hostStart);
   origin_ = address.substr(0, slash);

@@ -19,7 +19,7 @@ std::string sceneOfBoardTrack(const std::string& track);
 class BoardClient {
  public:
   /// `address` passed boardAddressProblem.
-  explicit BoardClient(std::string address, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  explicit BoardClient(const std::string& address, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   /// What came back: `status` 0 when the board could not be reached (`error` says why).
   struct Answer {

@@ -246,6 +246,7 @@ std::vector<BoardRunRecord> BoardFiles::runs() const {
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<BoardRunRecord> out;
+  out.reserve(found.size());
   for (auto& [when, r] : found) out.push_back(std::move(r));
   return out;
 }

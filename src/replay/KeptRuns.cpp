@@ -163,16 +163,6 @@ std::vector<KeptRuns::Run> KeptRuns::list(const std::function<void(const fs::pat
   return runs;
 }
 
-KeptRuns::~KeptRuns() {
-  if (!keeper_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  work_.notify_one();
-  keeper_.join();  // the keeper empties the queue before it stops: nothing given is lost
-}
-
 void KeptRuns::keepInBackground(Pending run) {
   inBackground([this, run]() mutable {
     std::string failure;
@@ -223,14 +213,10 @@ void KeptRuns::inBackground(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
   }
-  if (!keeper_.joinable()) keeper_ = std::thread([this] { keepAll(); });
-  work_.notify_one();
+  keeper_.ask();
 }
 
-void KeptRuns::waitForKeeps() {
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return queue_.empty(); });
-}
+void KeptRuns::waitForKeeps() { keeper_.waitForRuns(); }
 
 std::vector<std::string> KeptRuns::takeFailures() {
   std::lock_guard lock(mutex_);
@@ -238,16 +224,14 @@ std::vector<std::string> KeptRuns::takeFailures() {
 }
 
 void KeptRuns::keepAll() {
+  // Every task given so far, in order, each run without the lock.
   std::unique_lock lock(mutex_);
-  for (;;) {
-    work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;
-    std::function<void()>& task = queue_.front();  // stays put: only this thread pops, others only push
+  while (!queue_.empty()) {
+    std::function<void()> task = std::move(queue_.front());
+    queue_.pop_front();
     lock.unlock();
     task();
     lock.lock();
-    queue_.pop_front();
-    if (queue_.empty()) done_.notify_all();
   }
 }
 

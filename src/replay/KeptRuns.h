@@ -7,7 +7,6 @@
 // thread of its own (keepInBackground, readGhostInBackground): reading a kept run and writing a
 // new one would hold up the frame a run starts or ends in.
 
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -19,9 +18,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/files/BackgroundWorker.h"
 #include "replay/Ghost.h"
 
 namespace lumora {
@@ -30,8 +29,8 @@ class KeptRuns {
  public:
   const std::filesystem::path& folder() const { return folder_; }
   explicit KeptRuns(const std::filesystem::path& dataDir) : folder_(dataDir / "runs") {}
-  /// Waits for the runs still being kept in the background.
-  ~KeptRuns();
+  /// Waits for the runs still being kept in the background (the keeper goes first).
+  ~KeptRuns() = default;
   KeptRuns(const KeptRuns&) = delete;
   KeptRuns& operator=(const KeptRuns&) = delete;
 
@@ -106,15 +105,13 @@ class KeptRuns {
   std::map<std::string, std::optional<float>> scores_;  ///< read or written so far, by id
 
   std::mutex mutex_;                         // guards what follows
-  std::condition_variable work_;             // the keeper waits on it for runs and for stopping
-  std::condition_variable done_;             // waitForKeeps waits on it for the queue to empty
-  std::deque<std::function<void()>> queue_;  // the task running stays at the front until done
+  std::deque<std::function<void()>> queue_;  // given, not yet taken by the keeper
   std::vector<std::string> failures_;
   std::optional<std::optional<GhostRun>> ghost_;  // the ghost of the last ask, once read
   std::uint64_t ghostAsks_ = 0;
-  bool stopping_ = false;
   std::function<void(const std::filesystem::path&, const Run&)> keptHook_;
-  std::thread keeper_;  // started by the first keepInBackground
+  // Runs the queue; last, so that it goes first, keeping every run given before the rest goes.
+  BackgroundWorker keeper_{[this] { keepAll(); }};
 };
 
 /// Reads a run file that someone else may have put there: only a plain file of at most

@@ -5,6 +5,7 @@
 #include "settings/SettingsMenu.h"
 #include "settings/boardSwitch.h"
 #include "settings/keyBindings.h"
+#include "settings/resolutionMarks.h"
 
 namespace lumora {
 
@@ -13,6 +14,7 @@ void registerSettingsComponents(Registry& registry) {
   registry.add<MusicScript>("MusicScript");
   registry.add<MusicMasterMaster>("MusicMasterMaster");
   registry.add<boardSwitch>("boardSwitch");
+  registry.add<resolutionMarks>("resolutionMarks");
   registry.add<keyBindings>("keyBindings");
 }
 

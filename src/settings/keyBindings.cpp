@@ -87,7 +87,8 @@ void keyBindings::stopListening(const std::string& said) {
 
 void keyBindings::showAll() {
   Bindings b = saved();
-  for (std::size_t i = 0; i < cells.size() && i < static_cast<std::size_t>(actionCount * slotCount); ++i) {
+  for (std::size_t i = 0;
+       i < cells.size() && i < static_cast<std::size_t>(actionCount) * static_cast<std::size_t>(slotCount); ++i) {
     GameObject* o = cells[i].get();
     Text* t = o ? o->get<Text>() : nullptr;
     if (!t || static_cast<int>(i) == listening_) continue;

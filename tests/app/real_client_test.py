@@ -9,10 +9,13 @@ xprop) is the launcher entry's StartupWMClass and the entry's own name, which do
 by, and the window carries an icon. F11 takes it full screen, and the picture then
 reaches the screen's corners. There it checks that clicking + raises the speed level, that a
 run starts (Space), that the arrow keys steer the car each its own way, and that P pauses the
-run and Escape resumes it, at the fastest speed level (the car starts slowly); then F11 brings
+run and Escape resumes it, at the fastest speed level (where the car goes farthest soonest); then F11 brings
 the window back at its size, and a game asked for a window larger than the screen opens inside
 it. The car is found on screen as the red near the start, less the
-kerbs' red seen there while it stood ready.
+kerbs' red seen there while it stood ready. Each arrow's run is read where the car is first a
+little way off the start, against the run left alone there: the start stands before a bend, and
+a car held at full lock meets a bank within a second or two. After a run the result card may
+cover the start: the next car counts as ready once the card stands.
 
   real_client_test.py LUMORA       exit 0 passed, 1 failed, 77 skipped (Xvfb, xdotool, evilwm or xprop missing)
 """
@@ -33,12 +36,18 @@ WIDTH, HEIGHT = 1280, 720  # the screen, and the game's picture once full screen
 WINDOW = (960, 540)  # the window the game opens in, in the middle of the screen
 CAR = 30  # pixels: a little more than half the car's length
 BOX = 150  # pixels each side of the start where the car is looked for
-FAR = 30  # pixels the car drives in each run before it is looked at: far enough to show a turn
+FAR = 30  # pixels off the start that show the car drove off
+# Pixels the car drives in each run before its way is read: about 5 units, where a car held at full
+# lock is some 20 px off the straight line (it turns on a circle of 7 units, some 75 px) and still
+# far from both banks, which the start's bend brings within 100 px.
+READ = 60
+TURNED = 8  # degrees off the straight line there that count as a turn: finding the car's middle wobbles by 3
 MOVED = 8  # pixels off the start that count as driving: finding the car's middle wobbles by 2 or 3
 PLUS_BUTTON = (586, 680)  # the middle of the speed level's + button (white), in a 1280x720 picture
 PLUS_EDGE = (566, 664)  # a point of that button's dark face
 LEVEL_BOX = (505, 655, 545, 705)  # where the speed level is written, in yellow, left of the button
 PROMPT_BOX = (430, 590, 850, 630)  # where "Space or Play to drive" is written, in yellow, while a car stands ready
+CARD_BOX = (430, 300, 850, 360)  # where the result card writes "Score 123", in yellow, after a run
 CLICKS_TO_FASTEST = 2  # a fresh save stands at speed level 2 of 4
 PACKAGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging")
 
@@ -52,11 +61,11 @@ class Failed(Exception):
 class Screen:
     """An Xvfb server of its own, on the first free display, and what it shows."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, size=(WIDTH, HEIGHT), manager=True):
         self.fb = os.path.join(folder, "Xvfb_screen0")
         ready_r, ready_w = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(ready_w), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-fbdir", folder,
+            ["Xvfb", "-displayfd", str(ready_w), "-screen", "0", "{}x{}x24".format(*size), "-fbdir", folder,
              "-nolisten", "tcp"], pass_fds=(ready_w,), stderr=subprocess.DEVNULL)
         os.close(ready_w)
         number = b""
@@ -69,6 +78,9 @@ class Screen:
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("SDL_VIDEODRIVER", None)
+        self.manager = None
+        if not manager:
+            return
         # Xvfb has only its built-in fonts, and evilwm gives up without the one it asks for.
         self.manager = subprocess.Popen(["evilwm", "-fn", "fixed"], env=self.env, stderr=subprocess.DEVNULL)
         if not until(self.managed):
@@ -85,8 +97,9 @@ class Screen:
 
     def close(self):
         for process in (self.manager, self.server):
-            process.terminate()
-            process.wait()
+            if process:
+                process.terminate()
+                process.wait()
 
     def shot(self):
         """The screen now (the root window, X's own XWD format in the file)."""
@@ -140,6 +153,11 @@ class Shot:
     def prompt(self):
         """Whether the start prompt shows: a car stands ready (it comes a moment after the game)."""
         return len(self.yellow(PROMPT_BOX)) > 100
+
+    def card(self):
+        """Whether the result card stands: a run is over, and the next car stands (or soon will)
+        at the start, which the card may cover."""
+        return len(self.yellow(CARD_BOX)) > 100
 
 
 def middle(points):
@@ -232,17 +250,58 @@ class Game:
         return middle(red) if len(red) > 20 else None
 
     def wait_until_ready(self, start, timeout=45):
-        """Waits for the next car standing at the start, as onward() in play() has it: twice in
-        a row, a second apart. A car put back there stands up to 3 pixels from where the first one
-        stood."""
+        """Waits for the next car at the start, as run_held() wants it: twice in a row, a second
+        apart, either the car stands there or the result card stands over the middle of the
+        screen, where it may hide the start. A car put back there stands up to 3 pixels from
+        where the first one stood."""
         end = time.monotonic() + timeout
         seen = []
+        at = None
         while time.monotonic() < end and seen[-2:] != [True, True]:
             at = self.car()
-            seen.append(at is not None and not far(start, at, MOVED))
+            seen.append(self.screen.shot().card() or (at is not None and not far(start, at, MOVED)))
             time.sleep(1)
         if seen[-2:] != [True, True]:
             raise Failed(f"no car came back to the start {pos(start)}; the last place seen: {at and pos(at)}")
+
+    def running(self):
+        """Whether a run is under way: neither the start prompt nor the result card shows."""
+        shot = self.screen.shot()
+        return not shot.prompt() and not shot.card()
+
+    def run_held(self, arrow, start):
+        """Holds `arrow` from the start, which also starts the run, and gives the first place the
+        car is seen READ pixels or more off the start, before it can reach a bank; None when the
+        car was lost nearer than that."""
+        # The respawned car may stand at the start a moment after the card shows, or before the
+        # game takes a press for it (on a loaded machine, seconds): a press that started nothing
+        # is made once more.
+        for _ in range(5):
+            self.xdotool("keydown", arrow)
+            if until(self.running, timeout=10):
+                break
+            self.xdotool("keyup", arrow)
+            time.sleep(0.5)
+        else:
+            raise Failed(f"holding {arrow} did not start a run: the start prompt or the card stayed")
+        way = {"off": False, "at": None}
+
+        def read():
+            at = self.car()
+            if far(start, at, READ):
+                way["at"] = at
+                return True
+            if far(start, at, MOVED):
+                way["off"] = True
+                return False
+            # Gone, or back at the start, once it had driven off: lost (a crash) before it went as far.
+            return way["off"]
+        try:
+            if not until(read):
+                raise Failed(f"holding {arrow}, the car did not drive {READ} pixels off the start {pos(start)}")
+        finally:
+            self.xdotool("keyup", arrow)
+        return way["at"]
 
     def close(self):
         if self.process.poll() is None:
@@ -296,6 +355,41 @@ def back_in_a_window(game):
     print(f"F11 again: the window is back at {WINDOW}")
 
 
+def full_screen_on_a_large_desktop(lumora, folder, home):
+    """On a desktop twice the window's size, F11 draws the picture at the window's real size,
+    whatever size the window is given: the + button stands where it does in a picture of that
+    size, and the picture reaches the window's four corners. Here no window manager answers the
+    wish to be full screen, as some do not, and the window keeps its size. (It once drew at the
+    desktop's size inside the unchanged window, its bottom-left quarter showing.)"""
+    fb = os.path.join(folder, "fb-large")
+    os.mkdir(fb)
+    screen = Screen(fb, (2 * WIDTH, 2 * HEIGHT), manager=False)
+    game = None
+    try:
+        game = Game(lumora, screen, home, window=(WIDTH, HEIGHT))
+        if not until(lambda: sum(screen.shot().rgb(WIDTH, HEIGHT)) > 30):
+            raise Failed("the game drew nothing in its window on the large desktop")
+        game.key("F11")
+        time.sleep(2)  # the window manager's answer, if any
+
+        def drawn_whole():
+            x, y, width, height = game.geometry()
+            shot = screen.shot()
+            plus = (x + PLUS_BUTTON[0] * width // WIDTH, y + PLUS_BUTTON[1] * height // HEIGHT)
+            edge = (x + PLUS_EDGE[0] * width // WIDTH, y + PLUS_EDGE[1] * height // HEIGHT)
+            corners = [(x + dx, y + dy) for dx in (2, width - 3) for dy in (2, height - 3)]
+            return (width > 0 and min(shot.rgb(*plus)) > 200 and max(shot.rgb(*edge)) < 90
+                    and all(sum(shot.rgb(*c)) > 30 for c in corners))
+        if not until(drawn_whole):
+            raise Failed(f"after F11 on a {2 * WIDTH}x{2 * HEIGHT} desktop the picture does not fill the window"
+                         f" {game.geometry()}")
+        print(f"F11 on a {2 * WIDTH}x{2 * HEIGHT} desktop: the picture fills the window {game.size()}")
+    finally:
+        if game:
+            sys.stderr.write(game.close())
+        screen.close()
+
+
 def capped_to_the_screen(lumora, screen, home):
     """A window asked larger than the screen opens inside it, so that no menu is out of reach."""
     asked = (3 * WIDTH, 3 * HEIGHT)
@@ -333,7 +427,14 @@ def play(game):
         return far(found["start"], found["car"])
     if not until(drove_off):
         raise Failed("Space did not start a run: no car drove off the start")
-    start, straight = found["start"], found["car"]
+    start = found["start"]
+
+    def read_straight():
+        found["car"] = game.car()
+        return far(start, found["car"], READ)
+    if not until(read_straight):
+        raise Failed(f"left alone, the car did not drive {READ} pixels off the start {pos(start)}")
+    straight = found["car"]
 
     # P pauses: the picture stands still, falling snow and all. Escape resumes: the car drives on.
     game.key("p")
@@ -350,40 +451,25 @@ def play(game):
         raise Failed(f"Escape did not resume the run: the car stayed at {before and pos(before)}")
 
     # Each arrow held from the start (which also starts the run) turns the car its own way off
-    # the straight line of the first run, looked at once the car has gone as far. Seen from
-    # above with the screen's y pointing down, a turn to the left is a negative cross product,
+    # the straight line of the run left alone, each run read as it first is as far off the
+    # start: the start stands before a bend, and a car held at full lock soon meets a bank.
+    # Seen from above with the screen's y pointing down, a turn to the left is a negative angle,
     # one to the right a positive one.
-    gone = distance(start, straight)
     heading = (straight[0] - start[0], straight[1] - start[1])
-    for arrow, side in (("Left", -1), ("Right", 1)):
+    ways = {}
+    for arrow in ("Left", "Right"):
         game.wait_until_ready(start)
-        # Where the car was seen on its way: a car that turns hard may leave the stretch looked at,
-        # or crash and be back at the start, between two looks.
-        seen = []
-
-        def onward():
-            at = game.car()
-            if at is not None and far(start, at, MOVED):
-                seen.append(at)
-            return bool(seen) and (at is None or far(start, at, gone) or not far(start, at, MOVED))
-        # The respawned car may stand at the start a moment before the game takes a press for
-        # it (on a loaded machine, seconds): a press that started nothing is made once more.
-        for _ in range(3):
-            game.xdotool("keydown", arrow)
-            until(onward)
-            if seen:
-                break
-            game.xdotool("keyup", arrow)
-            time.sleep(0.5)
-        game.xdotool("keyup", arrow)
-        if not seen:
-            raise Failed(f"holding {arrow} did not start a run: the car stayed at the start")
-        at = max(seen, key=lambda p: distance(start, p))
-        turn = cross(heading, (at[0] - start[0], at[1] - start[1]))
-        if turn * side <= 0:
-            raise Failed(f"{arrow} does not steer to the {arrow.lower()}: the car went from {pos(start)} to"
-                         f" {pos(at)}, the run left alone to {pos(straight)}")
-        print(f"{arrow} held: the car went from {pos(start)} to {pos(at)}; left alone, to {pos(straight)}")
+        at = game.run_held(arrow, start)
+        if at is None:
+            raise Failed(f"holding {arrow}, the car was lost before it had gone {READ} pixels off the start {pos(start)}")
+        way = (at[0] - start[0], at[1] - start[1])
+        ways[arrow] = (at, math.degrees(math.atan2(cross(heading, way), heading[0] * way[0] + heading[1] * way[1])))
+    said = "; ".join(f"{arrow} held to {pos(at)}, {angle:+.0f} degrees" for arrow, (at, angle) in ways.items())
+    said = f"from {pos(start)}, left alone to {pos(straight)}; {said}"
+    for arrow, side in (("Left", -1), ("Right", 1)):
+        if ways[arrow][1] * side < TURNED:
+            raise Failed(f"{arrow} does not steer to the {arrow.lower()}: {said}")
+    print(f"the arrows steer each their own way: {said}")
 
 
 def until(condition, timeout=20):
@@ -422,6 +508,7 @@ def main():
             sys.stderr.write(game.close())
             game = None
             capped_to_the_screen(sys.argv[1], screen, os.path.join(folder, "home"))
+            full_screen_on_a_large_desktop(sys.argv[1], folder, os.path.join(folder, "home"))
         except (Failed, subprocess.TimeoutExpired) as e:
             print(f"real client: {e}", file=sys.stderr)
             return 1
@@ -431,7 +518,7 @@ def main():
             if screen:
                 screen.close()
     print("the entry's class and an icon; full screen and back; a run started, paused, resumed and steered both"
-          " ways; a window too large capped")
+          " ways; a window too large capped; full screen drawn whole on a desktop larger than the window")
     return 0
 
 

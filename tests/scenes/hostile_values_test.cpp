@@ -142,6 +142,10 @@ std::vector<Row> rows() {
   for (float v : {kNaN, kInf, -1.0f, 5.0f, 0.5f}) table.push_back({"musaSetti", v, {}, {}, "MusaLabel", "LUMORA"});
   for (float v : {kNaN, kInf, 0.5f, 2.0f, -1.0f}) table.push_back({"isHighSave", v, {}, {}, "GraffaLabel", "high"});
   for (float v : {kNaN, kInf, -kInf, 1e30f, -1e30f, 50.0f, -200.0f, 0.5f}) table.push_back({"volyymiSave", v});
+  // Bindings that are no key or button of their kind: the default binding.
+  for (float v : {kNaN, kInf, -1.0f, 13.5f, 1000.0f, 300.0f})
+    table.push_back({"keySteerLeft", v, {}, {}, "Cell0", "←"});
+  for (float v : {kNaN, 13.0f, 1001.0f, 5000.0f}) table.push_back({"padStart", v, {}, {}, "Cell8", "A"});
   return table;
 }
 

@@ -39,6 +39,11 @@ class MenuKeys : public ::testing::TestWithParam<const char*> {
   void tab(int times = 1) {
     for (int i = 0; i < times; ++i) press(MenuKey::moving(MenuMove::Next));
   }
+  /// Tabs on until `name` has the focus; false when a round of the screen never gets there.
+  bool tabTo(const std::string& name) {
+    for (int i = 0; i < 40 && focused() != name; ++i) tab();
+    return focused() == name;
+  }
   std::string focused() {
     GameObject* f = focus.focused(*w.world);
     return f ? f->name() : "none";
@@ -57,8 +62,7 @@ class MenuKeys : public ::testing::TestWithParam<const char*> {
 TEST_P(MenuKeys, KeysAloneChooseACarAndStartARun) {
   tab();
   EXPECT_EQ(focused(), "Play") << "the first Tab shows the focus where Return was";
-  tab(3);  // past the pause button and the board's
-  ASSERT_EQ(focused(), "OpenShop");
+  ASSERT_TRUE(tabTo("OpenShop"));
   press(returnKey);
   ASSERT_TRUE(shown("ShopScreen"));
   EXPECT_FALSE(playing()) << "Return pressed the focused button, and started no run";
@@ -78,18 +82,15 @@ TEST_P(MenuKeys, KeysAloneChooseACarAndStartARun) {
   EXPECT_EQ(focused(), "OpenShop") << "the focus is back where the shop was opened";
   for (int i = 0; i < 120 && !w.find("auto(Clone)"); ++i) w.frames(1);  // the new car
   w.frames(1);
-  tab(5);
-  ASSERT_EQ(focused(), "Play");
+  ASSERT_TRUE(tabTo("Play"));
   press(returnKey);
   EXPECT_TRUE(playing());
 }
 
 TEST_P(MenuKeys, EscapeClosesOneScreenAtATimeAndPausesOnlyWhenNoneIsLeft) {
-  tab(6);
-  ASSERT_EQ(focused(), "OpenSettings");
+  ASSERT_TRUE(tabTo("OpenSettings"));
   press(returnKey);
-  tab(6);  // past the two volume sliders
-  ASSERT_EQ(focused(), "CreditsButton");
+  ASSERT_TRUE(tabTo("CreditsButton"));
   press(returnKey);
   ASSERT_TRUE(shown("Credits"));
   press(escape);

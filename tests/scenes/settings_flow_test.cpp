@@ -62,6 +62,31 @@ TEST(SettingsFlow, EveryButtonThatIsClickedSounds) {
   }
 }
 
+TEST(SettingsFlow, TheResolutionListMarksTheSizeTheGameHasNow) {
+  for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
+    SCOPED_TRACE(scene);
+    TestWorld w(registerGameComponents, LUMORA_REAL_ASSETS);
+    w.world->display().setResolution(1280, 720, false);
+    w.world->loadSceneNow(scene);
+    w.frames(2);
+    auto click = [&](const char* name) {
+      w.object(name).get<Button>()->click();
+      w.frames(2);
+    };
+    auto words = [&](const char* name) { return w.object(name).get<Text>()->text; };
+    click("OpenSettings");
+    click("ResolutionsButton");
+    EXPECT_EQ(words("720"), "1280 x 720 (now)");
+    EXPECT_EQ(words("1080"), "1920 x 1080");
+    click("1080");
+    EXPECT_EQ(words("720"), "1280 x 720");
+    EXPECT_EQ(words("1080"), "1920 x 1080 (now)");
+    click("FullScreen");
+    EXPECT_EQ(words("1080"), "1920 x 1080") << "in full screen no window size is the game's";
+    EXPECT_EQ(words("FullScreen"), "Full screen (now)");
+  }
+}
+
 TEST(SettingsFlow, ChoicesAreSavedAndTheLinkIsOnlyRecordedHeadless) {
   TempDir dir;
   ProcessResult r = play(dir, kSettings, 3);

@@ -15,9 +15,10 @@
 // is drawn again where what it holds changes (a kept model moved, hidden, destroyed, a newcomer
 // settled: only the stretch those cover and shade, from the models standing in it, with the
 // still shadow map likewise), and whole when what it was drawn with does (size, quality, the
-// camera's turn or lens, the light, the fog, the sun's frustum). A camera that shakes by a little shows the image moved
-// by whole pixels (within the margin), and what moves is drawn from the image's camera moved alike, so the two always
-// meet. setKeepStill(false) draws everything every frame, for comparison.
+// camera's turn or lens, the light, the fog, the sun's frustum). A camera that shakes by a
+// little shows the image moved by whole pixels (within the margin), and what moves is drawn from
+// the image's camera moved alike, so the two always meet. setKeepStill(false) draws everything
+// every frame, for comparison.
 //
 // By the display's quality level:
 //   3  4× multisampling, sun shadows (ShadowMap.h), falling snow where the scene's Fog allows

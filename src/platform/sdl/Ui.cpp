@@ -220,6 +220,7 @@ bool Ui::build(World& world, int width, int height, bool paused, float pointerSc
   paintObjects(world, width, height);
   paintCrossfades(world, width, height);
   if (world.store().failing()) paintUnsavedNotice(width, height);
+  if (replayBanner_) paintReplayBanner(width, height);
   if (paused) {
     ImGui::EndDisabled();
     paintPaused(width, height);
@@ -280,6 +281,33 @@ void Ui::paintPaused(int width, int height) {
   hint.top += 180 * scale;
   hint.height = 90 * scale;
   paintText(dl, font_, pausedHint_, 36 * scale, IM_COL32(220, 226, 240, 255), hint);
+}
+
+// A replay says so at the top of the screen, over everything but the pause: what run it is, how
+// far it has come, and its keys.
+void Ui::paintReplayBanner(int width, int height) {
+  ImDrawList& dl = *ImGui::GetForegroundDrawList();
+  const float scale = UiRect::scaleFor(width, height);
+  const ReplayBanner& r = *replayBanner_;
+  const float w = 1100 * scale, h = 150 * scale;
+  UiBox plate{(static_cast<float>(width) - w) / 2, 8 * scale, w, h, scale};
+  fillBox(dl, plate, IM_COL32(14, 20, 34, 225), 14 * scale);
+  UiBox line{plate.left + 20 * scale, plate.top + 6 * scale, 300 * scale, 56 * scale, scale};
+  paintText(dl, font_, r.title, 44 * scale, IM_COL32(255, 214, 77, 255), line);
+  UiBox run{plate.left + 320 * scale, plate.top + 6 * scale, w - 340 * scale, 56 * scale, scale};
+  paintText(dl, font_, r.run, 28 * scale, IM_COL32(230, 235, 250, 255), run);
+  // The bar, and the time beside it.
+  const float barLeft = plate.left + 24 * scale, barTop = plate.top + 72 * scale, barWidth = w - 300 * scale;
+  const float barHeight = 18 * scale, done = std::clamp(r.progress, 0.0f, 1.0f);
+  dl.AddRectFilled(ImVec2(barLeft, barTop), ImVec2(barLeft + barWidth, barTop + barHeight), IM_COL32(60, 70, 96, 255),
+                   barHeight / 2);
+  if (done > 0)
+    dl.AddRectFilled(ImVec2(barLeft, barTop), ImVec2(barLeft + barWidth * done, barTop + barHeight),
+                     IM_COL32(255, 214, 77, 255), barHeight / 2);
+  UiBox time{barLeft + barWidth + 10 * scale, barTop - 14 * scale, 250 * scale, 46 * scale, scale};
+  paintText(dl, font_, r.time, 28 * scale, IM_COL32(230, 235, 250, 255), time);
+  UiBox keys{plate.left, plate.top + 100 * scale, w, 44 * scale, scale};
+  paintText(dl, font_, r.keys, 24 * scale, IM_COL32(200, 208, 228, 255), keys);
 }
 
 // A player who starts the game from the desktop never sees stderr, where the reason is: the

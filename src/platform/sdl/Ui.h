@@ -59,6 +59,18 @@ class Ui {
   /// The line under "Paused" that says how to play on.
   void setPausedHint(std::string hint) { pausedHint_ = std::move(hint); }
 
+  /// What a replay says about itself, in a band at the top of the screen: its title, what run it
+  /// is (track, level, score), the time played and a bar of how far it has come, and its keys.
+  struct ReplayBanner {
+    std::string title = "Replay";
+    std::string run;     ///< "Countryside, speed 2, score 947"
+    std::string time;    ///< "0:12 / 0:40"
+    float progress = 0;  ///< 0..1
+    std::string keys;    ///< the keys and the speed now
+  };
+  /// Shown from the next frame on while set; none hides it.
+  void setReplayBanner(std::optional<ReplayBanner> banner) { replayBanner_ = std::move(banner); }
+
   /// Paints the world's UI onto the window's back buffer, `width` × `height` drawable pixels.
   /// `pointerScale` turns Input's pointer (window pixels) into drawable pixels (HiDPI).
   void draw(World& world, int width, int height, bool paused, float pointerScale = 1);
@@ -113,6 +125,8 @@ class Ui {
   std::uint64_t lastDigest_ = 0;  // drawDigest of the last frame built
   ObjectRef focused_;
   std::string pausedHint_ = "P or Escape to play on";
+  std::optional<ReplayBanner> replayBanner_;
+  void paintReplayBanner(int width, int height);
 };
 
 }  // namespace lumora

@@ -1,6 +1,8 @@
 #include "platform/sdl/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
@@ -229,7 +231,11 @@ WindowEvents Window::poll(Input* input, Display& display) {
   SDL_Event e;
   bool steeringChanged = false;
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
+  realSize(w, h);
+  if (sizeChecks_ > 0) {
+    --sizeChecks_;
+    if (w != appliedWidth_ || h != appliedHeight_) resized(input, display);
+  }
   while (SDL_PollEvent(&e)) {
     ev.any = true;
     switch (e.type) {
@@ -248,7 +254,7 @@ WindowEvents Window::poll(Input* input, Display& display) {
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             resized(input, display);
-            SDL_GetWindowSize(window_, &w, &h);
+            realSize(w, h);
             break;
           default:
             break;
@@ -262,8 +268,9 @@ WindowEvents Window::poll(Input* input, Display& display) {
                                                                  : SDL_GetScancodeFromKey(e.key.keysym.sym);
         if (code == keys::kKeypadEnter) code = keys::kReturn;  // either Return does what Return does
         if (!input) {
-          // A replay still pauses.
-          if (fresh && (bindings_.has(Action::Pause, code) || code == keys::kEscape)) ev.pauseKey = true;
+          // A replay has keys of its own (src/app/Windowed.cpp), and still pauses.
+          if (fresh && bindings_.has(Action::Pause, code)) ev.pauseKey = true;
+          if (fresh) ev.keys.push_back(code);
           break;
         }
         if (input->listening()) {
@@ -473,6 +480,8 @@ void Window::apply(Display& display) {
   if (!fullScreenChanged && !sizeChanged) return;
   if (fullScreenChanged) SDL_SetWindowFullscreen(window_, display.fullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   appliedFullScreen_ = display.fullScreen();
+  // The window manager takes its time, or does not do it at all: the real size is watched for a while.
+  if (fullScreenChanged) sizeChecks_ = kSizeChecks;
   // Back in a window, the requested size holds exactly, whatever full screen left behind, as far
   // as the desktop has room: a window past its edges would hide the menus there.
   if (!display.fullScreen()) resizeWithinDesktop(display.width(), display.height());
@@ -480,9 +489,21 @@ void Window::apply(Display& display) {
   resized(nullptr, display);
 }
 
+void Window::realSize(int& width, int& height) const {
+  SDL_GetWindowSize(window_, &width, &height);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XWindowAttributes a;
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) && a.width > 0 && a.height > 0) {
+    width = a.width;
+    height = a.height;
+  }
+}
+
 void Window::resized(Input* input, Display& display) {
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
+  realSize(w, h);
   display.setActualSize(w, h);
   appliedWidth_ = display.width();
   appliedHeight_ = display.height();
@@ -551,22 +572,31 @@ void Window::sleep(double seconds) {
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
+// The drawable is the window's real inside times the display's pixel ratio (1 on X11).
 int Window::drawableWidth() const {
-  int w = 0, h = 0;
+  int w = 0, h = 0, realW = 0, realH = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
-  return std::max(w, 1);
+  SDL_GetWindowSize(window_, &realW, &realH);
+  const float ratio = realW > 0 ? static_cast<float>(w) / static_cast<float>(realW) : 1.0f;
+  realSize(realW, realH);
+  return std::max(static_cast<int>(std::lround(static_cast<float>(realW) * ratio)), 1);
 }
 
 int Window::drawableHeight() const {
-  int w = 0, h = 0;
+  int w = 0, h = 0, realW = 0, realH = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
-  return std::max(h, 1);
+  SDL_GetWindowSize(window_, &realW, &realH);
+  const float ratio = realH > 0 ? static_cast<float>(h) / static_cast<float>(realH) : 1.0f;
+  realSize(realW, realH);
+  return std::max(static_cast<int>(std::lround(static_cast<float>(realH) * ratio)), 1);
 }
 
 float Window::pixelRatio() const {
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return w > 0 ? static_cast<float>(drawableWidth()) / static_cast<float>(w) : 1.0f;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  int sw = 0, sh = 0;
+  SDL_GetWindowSize(window_, &sw, &sh);
+  return sw > 0 ? static_cast<float>(w) / static_cast<float>(sw) : 1.0f;
 }
 
 }  // namespace lumora

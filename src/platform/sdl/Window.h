@@ -52,6 +52,7 @@ struct WindowEvents {
   bool lostFocus = false;     ///< focus lost or minimised
   bool gainedFocus = false;   ///< focus back (and not minimised)
   bool any = false;           ///< any event at all came: what is on screen may be out of date
+  std::vector<int> keys;      ///< polled without input (a replay): every key gone down, by scancode
 };
 
 class Window {
@@ -114,6 +115,11 @@ class Window {
   // One key or controller button going down (not a repeat), by its Bindings code.
   void pressed(int code, bool shift, Input& input, Display& display, WindowEvents& ev);
   void resized(Input* input, Display& display);
+  // The window's inside as the X server has it (SDL's own idea elsewhere). After a switch to full
+  // screen SDL takes the window to be the desktop's size at once, whether or not the window
+  // manager makes it so, and may hear of no change when it does; the picture must follow the
+  // real window.
+  void realSize(int& width, int& height) const;
   void toggleFullScreen(Display& display);
   // Where on the desktop the window's inside may lie: its usable part less the window's
   // borders. False off screen, where any size is drawn whole, or when SDL cannot say.
@@ -129,6 +135,8 @@ class Window {
   bool vsync_ = false;
   int appliedWidth_ = 0, appliedHeight_ = 0;
   bool appliedFullScreen_ = false;
+  static constexpr int kSizeChecks = 180;       // polls (about 3 s) that watch the real size after a switch
+  int sizeChecks_ = 0;                          // polls left that look at the window's real size
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the last size in a window, for leaving full screen
   bool mouseSeen_ = false;                      // the pointer has been over the window
   int mouseX_ = 0, mouseY_ = 0;                 // its last place, window pixels, top-left origin

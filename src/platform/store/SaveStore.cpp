@@ -443,20 +443,10 @@ std::unique_ptr<SaveStore> SaveStore::unsaved(const std::filesystem::path& dataD
 }
 
 SaveStore::SaveStore(std::unique_ptr<Database> db, std::ostream* log, Values values, std::filesystem::path file)
-    : log_(log), file_(std::move(file)), values_(std::move(values)), db_(std::move(db)) {
-  if (!file_.empty()) committer_ = std::thread(&SaveStore::commitInOrder, this);
-}
+    : log_(log), file_(std::move(file)), values_(std::move(values)), db_(std::move(db)) {}
 
-SaveStore::~SaveStore() {
-  saveBeforeExit();
-  if (!committer_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  workToDo_.notify_one();
-  committer_.join();
-}
+// The committer goes after this, once it has answered every ask.
+SaveStore::~SaveStore() { saveBeforeExit(); }
 
 void SaveStore::Changes::add(Changes later) {
   if (later.erase) {
@@ -484,11 +474,8 @@ std::size_t SaveStore::saveBeforeExit() {
 }
 
 void SaveStore::waitForCommits() {
-  if (!committer_.joinable()) return;
-  {
-    std::unique_lock lock(mutex_);
-    allTried_.wait(lock, [&] { return tried_ == asked_; });
-  }
+  if (file_.empty()) return;
+  committer_.waitForRuns();
   takeNews();
 }
 
@@ -530,10 +517,9 @@ std::map<std::string, float> SaveStore::entries() const {
 }
 
 void SaveStore::askForCommit(std::unique_lock<std::mutex>& lock) {
-  ++asked_;
   const bool news = !news_.empty() || loadedLate_;
   lock.unlock();
-  workToDo_.notify_one();
+  committer_.ask();
   if (news) takeNews();
 }
 
@@ -553,23 +539,16 @@ void SaveStore::takeNews() {
   }
 }
 
-void SaveStore::commitInOrder() {
+void SaveStore::commitQueued() {
   std::unique_lock lock(mutex_);
-  for (;;) {
-    workToDo_.wait(lock, [&] { return stopping_ || tried_ < asked_; });
-    if (tried_ == asked_) return;  // stopping, with every ask answered
-    const std::uint64_t answering = asked_;
-    Changes changes = std::exchange(failed_, {});
-    changes.add(std::exchange(queued_, {}));
-    if (changes.count() > 0) {
-      lock.unlock();
-      auto failure = commit(changes);
-      lock.lock();
-      noteOutcome(std::move(changes), failure);
-    }
-    tried_ = answering;
-    allTried_.notify_all();
-  }
+  // Everything written since the last attempt, after what that could not save: one commit.
+  Changes changes = std::exchange(failed_, {});
+  changes.add(std::exchange(queued_, {}));
+  if (changes.count() == 0) return;
+  lock.unlock();
+  auto failure = commit(changes);
+  lock.lock();
+  noteOutcome(std::move(changes), failure);
 }
 
 void SaveStore::noteOutcome(Changes changes, const std::optional<std::string>& failure) {

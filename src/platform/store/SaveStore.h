@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,9 +10,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
+#include "platform/files/BackgroundWorker.h"
 #include "platform/store/StoreError.h"
 
 namespace lumora {
@@ -134,8 +133,8 @@ class SaveStore {
   std::size_t unsavedChanges();
 
   // On the committing thread.
-  /// Takes what is queued and commits it, for as long as the store lives.
-  void commitInOrder();
+  /// Takes what is queued, with what failed before, and commits it: one run of the committer.
+  void commitQueued();
   /// Commits changes, opening the database first if it could not be opened before. Nothing
   /// when they are saved, else why not: SQLite's reason, or none when the database still cannot
   /// be opened, which the store has said since it started.
@@ -153,19 +152,16 @@ class SaveStore {
 
   std::unique_ptr<Database> db_;  // the committing thread's alone once it runs; null until the file can be opened
 
-  std::mutex mutex_;                  // guards everything below
-  std::condition_variable workToDo_;  // the committing thread waits on it for asks and for stopping
-  std::condition_variable allTried_;  // callers wait on it for tried_ to reach asked_
+  std::mutex mutex_;                  // guards everything below but the committer
   Changes queued_;                    // made by the caller, not yet taken by the committing thread
   Changes failed_;                    // taken, but their last commit failed; go before queued_
-  std::uint64_t asked_ = 0;           // attempts asked for, one for each change and last attempt
-  std::uint64_t tried_ = 0;           // asks answered by an attempt
-  bool stopping_ = false;             // the store is being destroyed
   std::string news_;                  // log lines from the committing thread, not yet written
   std::optional<Values> loadedLate_;  // the rows of a database opened after start, not yet taken
 
-  std::thread committer_;               // started by the constructor; none for memory-only stores
   std::function<void()> eraseAllHook_;  // what else goes with the progress (kept runs)
+  // Asked once for each change and last attempt; never for memory-only stores. Last, so that it
+  // goes first, while what it commits is still there.
+  BackgroundWorker committer_{[this] { commitQueued(); }};
 };
 
 }  // namespace lumora

@@ -158,6 +158,10 @@ bool MenuFocus::move(World& world, MenuMove move) {
     return true;
   }
   auto at = std::find(list.begin(), list.end(), from);
+  // On the main screen left and right steer, so up and down go through all its buttons in turn,
+  // as Tab does: none is out of reach of a pad whose stick and d-pad steer.
+  if (mainScreen && move == MenuMove::Up) move = MenuMove::Previous;
+  if (mainScreen && move == MenuMove::Down) move = MenuMove::Next;
   if (move == MenuMove::Next || move == MenuMove::Previous) {
     std::ptrdiff_t n = static_cast<std::ptrdiff_t>(list.size());
     std::ptrdiff_t i = at == list.end() ? 0 : at - list.begin();

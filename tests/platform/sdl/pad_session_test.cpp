@@ -50,6 +50,12 @@ class PadSession : public ::testing::TestWithParam<const char*> {
     GameObject* f = focus.focused(*g.w.world);
     return f ? f->name() : "none";
   }
+  /// The d-pad's `way` (up or down: on the main screen they go through its buttons in turn)
+  /// until `name` has the focus.
+  void focusOn(GameWindow& g, const std::string& name, SDL_GameControllerButton way) {
+    for (int taps = 0; taps < 20 && focused(g) != name; ++taps) tap(g, way);
+    ASSERT_EQ(focused(g), name);
+  }
   void shot(GameWindow& g, const std::string& moment) {
     writePng("pad-session-" + std::string(city() ? "city-" : "country-") + moment + ".png", g.redraw());
   }
@@ -96,10 +102,7 @@ TEST_P(PadSession, FromTheLaunchToASecondRunWithAPadAlone) {
   pad->stickY(0);
   frame(g);
   EXPECT_NE(focused(g), "Play");
-  while (focused(g) != "OpenShop") {
-    tap(g, focused(g) == "Pause" ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    ASSERT_NE(focused(g), "none");
-  }
+  focusOn(g, "OpenShop", SDL_CONTROLLER_BUTTON_DPAD_UP);
   tap(g, SDL_CONTROLLER_BUTTON_A);
   ASSERT_TRUE(g.w.object("ShopScreen").shown());
   tap(g, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
@@ -113,7 +116,7 @@ TEST_P(PadSession, FromTheLaunchToASecondRunWithAPadAlone) {
   waitForCar(g);
 
   tap(g, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-  while (focused(g) != "Play") tap(g, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  focusOn(g, "Play", SDL_CONTROLLER_BUTTON_DPAD_DOWN);
   tap(g, SDL_CONTROLLER_BUTTON_A);
   EXPECT_TRUE(playing(g)) << "the second run, in the new car";
   tap(g, SDL_CONTROLLER_BUTTON_START);

@@ -30,15 +30,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void pressPause() {
+void press(SDL_Keycode key) {
   for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
     SDL_Event e{};
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = SDLK_p;
+    e.key.keysym.sym = key;
     SDL_PushEvent(&e);
   }
 }
+
+void pressPause() { press(SDLK_p); }
 
 /// What the watcher saw of the replay.
 struct Seen {
@@ -53,6 +55,9 @@ struct Seen {
   std::thread resumer;
   bool heldWhileRunning = false;  ///< the screensaver, held off in the run's frames
   bool letBeWhilePaused = false;  ///< and let be again while the run stood paused
+  /// The later replays: Right (skip ahead) or Escape (leave) pressed a few frames into the run.
+  enum class Keys { None, Skip, Leave } keys = Keys::None;
+  int unpolled = 0;  ///< frames after Right played with no poll of the window's events before them
 };
 Seen seen;
 
@@ -78,6 +83,21 @@ class ReplayWatch : public Component {
     if (frame == Seen::kLook) {
       seen.atLook = picture();
       seen.heldWhileRunning = !SDL_IsScreenSaverEnabled();
+    }
+    if (seen.keys != Seen::Keys::None) {
+      const std::uint64_t at = seen.runStart + 5;
+      if (frame == at) press(seen.keys == Seen::Keys::Skip ? SDLK_RIGHT : SDLK_ESCAPE);
+      // A user event put in the queue in each frame: still there in the next one, no window frame
+      // came between the two, so the second was played at once, unseen.
+      if (frame > at + 1 && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT) > 0)
+        ++seen.unpolled;
+      if (frame > at) {
+        SDL_FlushEvent(SDL_USEREVENT);
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        SDL_PushEvent(&e);
+      }
+      return;
     }
     if (frame == Seen::kPause) {
       seen.atPause = picture();
@@ -176,6 +196,35 @@ TEST(ReplayWindow, PlaysTheRunFromItsStartPausesAndEndsWithIt) {
   EXPECT_TRUE(seen.heldWhileRunning) << "the screensaver waits while the run plays";
   EXPECT_TRUE(seen.letBeWhilePaused) << "and is let be while it stands paused";
   EXPECT_EQ(seen.lastFrame, end.frames) << "the replay ends in the run's last frame";
+
+  // The banner: "Replay" in gold at the top of the picture, over the run.
+  int gold = 0;
+  for (int y = 0; y < seen.atLook.height / 8; ++y) {
+    for (int x = 0; x < seen.atLook.width; ++x) {
+      const std::uint8_t* p = &seen.atLook.rgb[(static_cast<std::size_t>(y) * seen.atLook.width + x) * 3];
+      gold += p[0] > 200 && p[1] > 170 && p[1] < 235 && p[2] < 130;
+    }
+  }
+  EXPECT_GT(gold, 100) << "no Replay banner at the top";
+
+  // Right skips ahead: the rest of the run (under 5 s) is played in one go, to its end.
+  seen.keys = Seen::Keys::Skip;
+  seen.on = true;
+  Result skipped = lumora({"replay", run.string(), "--assets", assets.string()});
+  seen.on = false;
+  SDL_FlushEvent(SDL_USEREVENT);
+  EXPECT_EQ(skipped.status, 0) << skipped.err;
+  EXPECT_EQ(seen.lastFrame, end.frames);
+  EXPECT_GT(seen.unpolled, static_cast<int>(end.frames - end.firstFrame) / 2) << "Right skipped nothing";
+  // Escape leaves the replay before its end, with the exit status of a window closed.
+  seen.keys = Seen::Keys::Leave;
+  seen.on = true;
+  Result left = lumora({"replay", run.string(), "--assets", assets.string()});
+  seen.on = false;
+  SDL_FlushEvent(SDL_USEREVENT);
+  seen.keys = Seen::Keys::None;
+  EXPECT_EQ(left.status, 0) << left.err;
+  EXPECT_LT(seen.lastFrame, end.frames - 30) << "Escape did not leave the replay";
 
   // A run that goes another way than the game plays it ends there, as verify says.
   std::ifstream in(run, std::ios::binary);

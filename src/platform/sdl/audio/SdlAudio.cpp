@@ -137,6 +137,12 @@ bool SdlAudio::openDevice(bool quiet) {
     return false;
   }
   Mix_AllocateChannels(kChannels);
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS) {
+    limiter_ = std::make_unique<Limiter>(kMakeupDb, kCeilingDb, rate, channels);
+    Mix_SetPostMix(&SdlAudio::postMix, limiter_.get());
+  }
   open_ = true;
   lostDevice_ = false;
   return true;
@@ -146,6 +152,7 @@ void SdlAudio::closeDevice() {
   if (!open_) return;
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
+  Mix_SetPostMix(nullptr, nullptr);
   for (auto& [clip, c] : chunks_)
     if (c) Mix_FreeChunk(c);
   for (auto& [clip, m] : musics_)
@@ -154,6 +161,12 @@ void SdlAudio::closeDevice() {
   musics_.clear();
   Mix_CloseAudio();
   open_ = false;
+}
+
+void SdlAudio::postMix(void* limiter, Uint8* stream, int bytes) {
+  // SDL's audio thread: the limiter is its own, and nothing else here is touched.
+  static_cast<Limiter*>(limiter)->process(reinterpret_cast<std::int16_t*>(stream),
+                                          static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
 }
 
 int SdlAudio::eventWatch(void* self, SDL_Event* event) {

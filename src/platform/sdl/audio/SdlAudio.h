@@ -22,11 +22,13 @@
 #include <filesystem>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/scene/Handle.h"
+#include "platform/sdl/audio/Limiter.h"
 #include "platform/sdl/audio/Pitch.h"
 
 struct Mix_Chunk;
@@ -62,7 +64,12 @@ class SdlAudio {
   /// sync is not called while paused; nothing else changes.
   void setPaused(bool paused);
 
-  static constexpr float kPauseDuckDb = 12;             ///< the music's drop while paused
+  static constexpr float kPauseDuckDb = 12;  ///< the music's drop while paused
+  /// The whole mix's make-up gain, dB, and the ceiling no sample passes, dBFS (Limiter.h): a
+  /// typical session at full volume about -16 LUFS with its true peaks under -1 dBTP
+  /// (bench/mix_bench).
+  static constexpr float kMakeupDb = 9;
+  static constexpr float kCeilingDb = -2.3f;
   static constexpr float kDuckReleaseDbPerSecond = 20;  ///< how fast the music comes back after a duck
 
   // ---- Reading clips ----
@@ -125,6 +132,7 @@ class SdlAudio {
   void followDuck(double now);
   void applyMusicVolume();
   static int eventWatch(void* self, SDL_Event* event);
+  static void postMix(void* limiter, std::uint8_t* stream, int bytes);
 
   std::filesystem::path assets_;
   std::ostream& log_;
@@ -144,7 +152,8 @@ class SdlAudio {
   float duckDb_ = 0;      // the music's drop for sounding clips, easing back after they end
   double lastSync_ = -1;  // game time of the last sync, for the duck's release
   bool paused_ = false;
-  ChannelPitch pitch_;  // looping effects at their sources' pitch
+  ChannelPitch pitch_;                // looping effects at their sources' pitch
+  std::unique_ptr<Limiter> limiter_;  // the mixed output's make-up gain and ceiling, while a device is open
 };
 
 }  // namespace lumora
