@@ -417,7 +417,7 @@ def board_opt_in():
     return panel("BoardOptIn", (1200, 800), [
         label("Title", "Online board", (0.5, 0.5), (0, 320), (900, 80), font=36, color=GOLD),
         label("What", "Your best runs go to the board with the name below, to be checked and ranked.\n"
-                      "Nothing is sent before you say OK (Return, or the A button); About tells what is sent.",
+                      "Nothing is sent before you say OK; About tells what is sent.",
               (0.5, 0.5), (0, 220), (1100, 100), font=21, color=[0.85, 0.9, 1]),
         label("NameLabel", "Name", (0.5, 0.5), (-420, 90), (240, 80), font=26),
         field("NameField", 90, 640, 20),
@@ -466,7 +466,8 @@ def board_menu(track):
 
 
 def open_board_button(track):
-    return button("OpenBoard", "Board", (1, 1), (-780, -55), (200, 70),
+    # Beside the pause button, left of the middle, clear of the cars' and tracks' buttons.
+    return button("OpenBoard", "Board", (0, 1), (640, -50), (180, 64), font=24,
                   click=[call("BoardMenu", f"{kind(track, 'boardScreen')}.avaa")])
 
 

@@ -280,9 +280,13 @@ WindowEvents Window::poll(Input* input, Display& display) {
           break;
         }
         // While a text field has the keyboard, keys type (SDL_TEXTINPUT brings the text): only
-        // Backspace, Escape, Return, Tab, the arrows and F11 do anything more.
+        // Backspace, Return (which confirms), Escape, Tab, the arrows and F11 do anything more.
         if (input->textWanted()) {
           if (down && code == kBackspace) input->typeText("\b");
+          if (fresh && code == keys::kReturn) {  // Return confirms what was typed, whatever has the menu's focus
+            input->pressKey(Key::Return);
+            break;
+          }
           constexpr int kStillKeys[] = {keys::kEscape, keys::kReturn, keys::kTab,   keys::kUp,
                                         keys::kDown,   keys::kLeft,   keys::kRight, keys::kF11};
           if (std::find(std::begin(kStillKeys), std::end(kStillKeys), code) == std::end(kStillKeys)) break;
