@@ -49,17 +49,18 @@ ReplaySession::ReplaySession(std::istream& in, const std::string& name, const fs
   }
 }
 
-void readyForFirstFrame(ReplaySession& r, const std::string& name) {
-  if (!r.header.start) return;
+void readyForFirstFrame(ReplaySession& session, const std::string& name) {
+  if (!session.header.start) return;
   // The car spawner places the chosen car a second after the scene starts: three seconds is plenty.
-  for (int i = 0; i < 180 && !r.world.find("auto(Clone)"); ++i) r.world.frame(1.0 / 60);
-  if (!r.world.find("auto(Clone)")) {
-    throw VerifyError{2, name + ": its car (car " + std::to_string(r.header.start->car) + ") never stands ready on " +
-                             r.header.startScene + ": it is locked, or not of that track"};
+  for (int i = 0; i < 180 && !session.world.find("auto(Clone)"); ++i) session.world.frame(1.0 / 60);
+  if (!session.world.find("auto(Clone)")) {
+    throw VerifyError{2, name + ": its car (car " + std::to_string(session.header.start->car) +
+                             ") never stands ready on " + session.header.startScene +
+                             ": it is locked, or not of that track"};
   }
-  r.world.frame(1.0 / 60);  // the car's first frame, in which it starts
+  session.world.frame(1.0 / 60);  // the car's first frame, in which it starts
   try {
-    applyStart(r.world, *r.header.start);
+    applyStart(session.world, *session.header.start);
   } catch (const RunStartError& e) {
     throw VerifyError{2, name + ": the run's start is none the game can be in: " + std::string(e.what())};
   }

@@ -18,7 +18,8 @@ void Limiter::process(std::int16_t* samples, std::size_t count) {
   for (std::size_t frame = 0; frame + ch <= count; frame += ch) {
     // The frame coming in: its peak after the make-up gain, and the gain it will need.
     float peak = 0;
-    for (std::size_t c = 0; c < ch; ++c) peak = std::max(peak, std::abs(samples[frame + c] * makeup_));
+    for (std::size_t c = 0; c < ch; ++c)
+      peak = std::max(peak, std::abs(static_cast<float>(samples[frame + c]) * makeup_));
     const float needed = peak > ceiling_ ? ceiling_ / peak : 1.0f;
     // The frame going out is the oldest in the ring; the gain for it is the least any frame
     // in the ring needs, so that it is already down when the peak comes out.
@@ -28,7 +29,7 @@ void Limiter::process(std::int16_t* samples, std::size_t count) {
     gain_ = target < gain_ ? target : gain_ + (target - gain_) * release_;
     for (std::size_t c = 0; c < ch; ++c) {
       const float v = delay_[at_ * ch + c] * gain_;
-      delay_[at_ * ch + c] = samples[frame + c] * makeup_;
+      delay_[at_ * ch + c] = static_cast<float>(samples[frame + c]) * makeup_;
       out[c] = static_cast<std::int16_t>(std::lround(std::clamp(v, -ceiling_, ceiling_)));
     }
     need_[at_] = needed;
