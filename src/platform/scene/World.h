@@ -308,6 +308,9 @@ class World {
   std::vector<std::uint32_t> freeSlots_;
   std::vector<GameObject*> order_;  // live objects (and destroyed ones until the purge), in the order made
   std::uint64_t made_ = 0;          // objects made so far: the next one's place in that order
+  // Counts changes that may change what an object's shown() answers (an object made, shown,
+  // hidden, moved to another parent or destroyed): an object's kept answer holds while it stands.
+  std::uint64_t shownEpoch_ = 1;
   mutable std::unordered_map<std::type_index, TypedList> typed_;
   struct NameHash {
     using is_transparent = void;
