@@ -207,11 +207,13 @@ void World::joined(Component& c) {
   addToTypedLists(c);
   joining_.push_back(&c);
   unstarted_.push_back(&c);
+  ++shownEpoch_;
 }
 
 void World::wake(Component& c) {
   if (!c.awoken_) {
     c.awoken_ = true;
+    ++shownEpoch_;
     c.awake();
   }
   c.onEnable();
@@ -331,13 +333,18 @@ void World::runStarts() {
   joining_.clear();
   // start() may make new objects; theirs run here too, before anyone's next step.
   for (int round = 0; round < 100 && !unstarted_.empty(); ++round) {
+    // The hidden ones wait, often the whole game: walk them only when something changed.
+    if (shownEpoch_ == nothingToStartAt_) break;
     std::vector<Component*> batch;
     std::erase_if(unstarted_, [&](Component* c) {
       if (!c->awoken_ || !c->owner_->shown()) return false;
       batch.push_back(c);
       return true;
     });
-    if (batch.empty()) break;
+    if (batch.empty()) {
+      nothingToStartAt_ = shownEpoch_;
+      break;
+    }
     for (Component* c : batch) {
       c->started_ = true;
       c->start();
