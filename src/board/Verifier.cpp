@@ -35,6 +35,11 @@ std::string withoutName(const std::string& message) {
 }  // namespace
 
 Outcome verifyBody(const std::string& body, const fs::path& assets, double cpuSeconds) {
+  ReplaySetup setup(assets);
+  return verifyBody(body, setup, cpuSeconds);
+}
+
+Outcome verifyBody(const std::string& body, ReplaySetup& setup, double cpuSeconds) {
   RunEnd end;
   try {
     std::istringstream in(body);
@@ -57,7 +62,7 @@ Outcome verifyBody(const std::string& body, const fs::path& assets, double cpuSe
   try {
     std::istringstream in(body);
     std::ostringstream log;  // what the game says while it plays is no business of the board's
-    Verified v = verifyRun(in, "run", assets, log, {}, keepGoing);
+    Verified v = verifyRun(in, "run", setup, log, keepGoing);
     if (!v.difference.empty()) {
       o.reason = "the run does not play as recorded: " + v.difference;
       return o;
@@ -98,6 +103,8 @@ void Verifiers::stop() {
 }
 
 void Verifiers::work() {
+  // Kept from run to run: each scene and template file is parsed once a thread.
+  ReplaySetup setup(config_.assets);
   for (;;) {
     std::uint64_t seen;
     {
@@ -114,7 +121,7 @@ void Verifiers::work() {
           o.reason = "the run stopped its verifier " + std::to_string(config_.attempts) + " times";
         } else {
           double before = threadCpuSeconds();
-          o = verifyBody(run->body, config_.assets, config_.cpuSeconds);
+          o = verifyBody(run->body, setup, config_.cpuSeconds);
           counts_.cpuMicros += static_cast<std::int64_t>((threadCpuSeconds() - before) * 1e6);
         }
         if (board_.settle(*run, o, clock_())) {

@@ -16,11 +16,17 @@
 
 #include "board/Board.h"
 
+namespace lumora {
+struct ReplaySetup;
+}
+
 namespace lumora::board {
 
 /// Plays `body` again and says what it is; never throws for anything in the body.
 /// `cpuSeconds` bounds the CPU time the calling thread spends on it.
 Outcome verifyBody(const std::string& body, const std::filesystem::path& assets, double cpuSeconds);
+/// The same on the calling thread's kept setup, as each verifier thread does.
+Outcome verifyBody(const std::string& body, ReplaySetup& setup, double cpuSeconds);
 
 struct VerifierCounts {
   std::atomic<std::int64_t> verified{0}, refused{0}, lostLeases{0}, errors{0};

@@ -33,16 +33,28 @@ std::unique_ptr<Registry> registryWith(const std::function<void(Registry&)>& ext
 
 }  // namespace
 
+ReplaySetup::ReplaySetup(const fs::path& assetsDir, const std::function<void(Registry&)>& extraComponents)
+    : assets(assetsDir), registry(registryWith(extraComponents)), loader(*registry, assets) {
+  loader.keepScenes();
+}
+
 ReplaySession::ReplaySession(std::istream& in, const std::string& name, const fs::path& assetsDir, std::ostream& log,
                              const std::function<void(Registry&)>& extraComponents)
-    : reader(in),
+    : ReplaySession(in, name, std::make_unique<ReplaySetup>(assetsDir, extraComponents), nullptr, log) {}
+
+ReplaySession::ReplaySession(std::istream& in, const std::string& name, ReplaySetup& kept, std::ostream& log)
+    : ReplaySession(in, name, nullptr, &kept, log) {}
+
+ReplaySession::ReplaySession(std::istream& in, const std::string& name, std::unique_ptr<ReplaySetup> own,
+                             ReplaySetup* kept, std::ostream& log)
+    : ownSetup(std::move(own)),
+      setup(kept ? *kept : *ownSetup),
+      reader(in),
       header(headerOf(reader, name)),
-      assets(assetsDir),
+      assets(setup.assets),
       store(storeOf(header)),
-      registry(registryWith(extraComponents)),
-      loader(*registry, assets),
       random(header.seed),
-      world({*registry, loader, *store, input, random, log}) {
+      world({*setup.registry, setup.loader, *store, input, random, log}) {
   world.setPhysics(&physics);
   if (!fs::is_regular_file(assetFile(assets, "scenes", header.startScene))) {
     throw VerifyError{1, name + ": begins in the scene " + header.startScene + ", which these assets do not have"};
@@ -66,9 +78,9 @@ void readyForFirstFrame(ReplaySession& session, const std::string& name) {
   }
 }
 
-Verified verifyRun(std::istream& in, const std::string& name, const fs::path& assets, std::ostream& log,
-                   const std::function<void(Registry&)>& extraComponents, const KeepGoing& keepGoing) {
-  ReplaySession r(in, name, assets, log, extraComponents);
+namespace {
+
+Verified play(ReplaySession& r, const std::string& name, const KeepGoing& keepGoing) {
   try {
     r.world.loadSceneNow(r.header.startScene);
     readyForFirstFrame(r, name);
@@ -90,6 +102,26 @@ Verified verifyRun(std::istream& in, const std::string& name, const fs::path& as
     throw VerifyError{2, name + ": " + e.what()};
   } catch (const LoadError& e) {
     throw VerifyError{1, e.what()};
+  }
+}
+
+}  // namespace
+
+Verified verifyRun(std::istream& in, const std::string& name, const fs::path& assets, std::ostream& log,
+                   const std::function<void(Registry&)>& extraComponents, const KeepGoing& keepGoing) {
+  ReplaySession r(in, name, assets, log, extraComponents);
+  return play(r, name, keepGoing);
+}
+
+Verified verifyRun(std::istream& in, const std::string& name, ReplaySetup& setup, std::ostream& log,
+                   const KeepGoing& keepGoing) {
+  ReplaySession r(in, name, setup, log);
+  try {
+    return play(r, name, keepGoing);
+  } catch (const VerifyError& e) {
+    // A refusal is not kept for the next run: a fresh setup would read the files again.
+    if (e.status == 1) setup.loader.forgetRefused();
+    throw;
   }
 }
 

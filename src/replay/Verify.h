@@ -33,23 +33,43 @@ struct VerifyError : std::runtime_error {
   int status;
 };
 
+/// What playing runs again needs that is the same for every run on one assets folder: the
+/// component types, and a loader that keeps every scene and template it has read and checked.
+/// A caller playing run after run (the board's verifiers) keeps one, so that each file is parsed
+/// once and later runs only build their world from it; each run still gets a world of its own.
+/// One thread's at a time, and only while the assets do not change.
+struct ReplaySetup {
+  explicit ReplaySetup(const std::filesystem::path& assets, const std::function<void(Registry&)>& extraComponents = {});
+
+  std::filesystem::path assets;
+  std::unique_ptr<Registry> registry;
+  SceneLoader loader;
+};
+
 /// A world made as a run file's header says, to play the run again: a fresh game with its seed,
 /// start scene and saved progress, kept in memory so that nothing on disk changes. `name` names
 /// the file in messages. Throws VerifyError.
 struct ReplaySession {
+  /// With a setup of its own, made for this run.
   ReplaySession(std::istream& in, const std::string& name, const std::filesystem::path& assets, std::ostream& log,
                 const std::function<void(Registry&)>& extraComponents);
+  /// On a kept setup, which must outlive the session.
+  ReplaySession(std::istream& in, const std::string& name, ReplaySetup& setup, std::ostream& log);
 
+  std::unique_ptr<ReplaySetup> ownSetup;  ///< the setup made for this run alone, if any
+  ReplaySetup& setup;
   RunReader reader;
   RunHeader header;
-  std::filesystem::path assets;
+  const std::filesystem::path& assets;
   std::unique_ptr<SaveStore> store;
-  std::unique_ptr<Registry> registry;
-  SceneLoader loader;
   Input input;
   Random random;
   BulletPhysics physics;  // outlives the world
   World world;
+
+ private:
+  ReplaySession(std::istream& in, const std::string& name, std::unique_ptr<ReplaySetup> own, ReplaySetup* kept,
+                std::ostream& log);
 };
 
 /// A verification stopped by its caller (verifyRun's keepGoing said no) before the run's end.
@@ -77,5 +97,8 @@ void readyForFirstFrame(ReplaySession& session, const std::string& name);
 /// and VerifyStopped when `keepGoing` (if given) says to stop.
 Verified verifyRun(std::istream& in, const std::string& name, const std::filesystem::path& assets, std::ostream& log,
                    const std::function<void(Registry&)>& extraComponents = {}, const KeepGoing& keepGoing = {});
+/// The same on a kept setup: what it decides is what a fresh one would.
+Verified verifyRun(std::istream& in, const std::string& name, ReplaySetup& setup, std::ostream& log,
+                   const KeepGoing& keepGoing = {});
 
 }  // namespace lumora

@@ -1,12 +1,19 @@
 // The board's rules in process: names and keys, the boards' periods, the queue's leases (a run
-// settled exactly once however its verifiers die), and the verifier's time limit.
+// settled exactly once however its verifiers die), and the verifier's time limit and kept setup.
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "board/Board.h"
 #include "board/Identity.h"
 #include "board/Verifier.h"
+#include "replay/Verify.h"
 #include "support/BoardServer.h"
 #include "support/Process.h"
+#include "support/TempDir.h"
 
 namespace lumora::test {
 namespace {
@@ -144,6 +151,107 @@ TEST(Verifier, ARunOverItsCpuLimitIsRefusedSayingSo) {
   Outcome slow = verifyBody(run, LUMORA_REAL_ASSETS, 1e-6);
   EXPECT_FALSE(slow.verified);
   EXPECT_NE(slow.reason.find("CPU time"), std::string::npos) << slow.reason;
+}
+
+// What verifyRun decides of a run, in full: a kept setup must decide every run as a fresh one.
+struct Decision {
+  int status = 0;  // a VerifyError's, else 0
+  std::string message, difference;
+  std::uint32_t scoreBits = 0;
+  RunEnd claimed;
+  bool operator==(const Decision& o) const {
+    return status == o.status && message == o.message && difference == o.difference && scoreBits == o.scoreBits &&
+           claimed.scene == o.claimed.scene && claimed.level == o.claimed.level &&
+           claimed.firstFrame == o.claimed.firstFrame && claimed.frames == o.claimed.frames &&
+           std::bit_cast<std::uint32_t>(claimed.score) == std::bit_cast<std::uint32_t>(o.claimed.score) &&
+           claimed.finalPlacement == o.claimed.finalPlacement && claimed.car == o.claimed.car;
+  }
+};
+
+template <class Verify>
+Decision decided(const std::string& run, Verify verify) {
+  std::istringstream in(run);
+  std::ostringstream log;
+  Decision d;
+  try {
+    Verified v = verify(in, log);
+    d.difference = v.difference;
+    d.scoreBits = std::bit_cast<std::uint32_t>(v.score);
+    d.claimed = v.claimed;
+  } catch (const VerifyError& e) {
+    d.status = e.status;
+    d.message = e.what();
+  }
+  return d;
+}
+
+Decision fresh(const std::string& run, const std::filesystem::path& assets) {
+  return decided(run, [&](std::istream& in, std::ostream& log) { return verifyRun(in, "run", assets, log); });
+}
+
+Decision on(ReplaySetup& setup, const std::string& run) {
+  return decided(run, [&](std::istream& in, std::ostream& log) { return verifyRun(in, "run", setup, log); });
+}
+
+// The run with its car's last place nudged and its checksum made anew: it plays otherwise.
+std::string moved(std::string run) {
+  std::istringstream in(run);
+  const float z = readRunEnd(in).finalPlacement.position.z;
+  std::size_t at = run.find(std::string(reinterpret_cast<const char*>(&z), 4));
+  if (at == std::string::npos) throw std::runtime_error("no final place in the run");
+  run[at] ^= 1;
+  run.resize(run.size() - 8);
+  RunChecksum sum;
+  sum.add(run.data(), run.size());
+  RunWriter::appendChecksum(run, sum);
+  return run;
+}
+
+TEST(Verifier, RunsOneAfterAnotherOnAKeptSetupAreDecidedAsOnFreshOnes) {
+  const SampleRuns& s = sampleRuns();
+  const std::string good = s.countryside[0];
+  struct Row {
+    const char* what;
+    std::string run;
+  };
+  const Row rows[] = {
+      {"a run", good},
+      {"one on another track", s.provingGround},
+      {"one that plays otherwise", moved(s.countryside[1])},
+      {"one cut short", good.substr(0, good.size() / 2)},
+      {"another run", s.countryside[2]},
+      {"the first again", good},
+  };
+  ReplaySetup setup(LUMORA_REAL_ASSETS);
+  for (const Row& row : rows) {
+    Decision expected = fresh(row.run, LUMORA_REAL_ASSETS);
+    EXPECT_TRUE(on(setup, row.run) == expected)
+        << row.what << ": fresh " << expected.status << " " << expected.message << expected.difference;
+  }
+  EXPECT_TRUE(fresh(good, LUMORA_REAL_ASSETS).difference.empty());
+  EXPECT_FALSE(fresh(rows[2].run, LUMORA_REAL_ASSETS).difference.empty());
+}
+
+// What refused a template may pass next time (a file being replaced, no file handles left): a
+// kept setup reads a refused file again, as a fresh one would, and keeps no refusal.
+TEST(Verifier, AKeptSetupReadsAgainWhatItRefused) {
+  TempDir dir;
+  const std::filesystem::path assets = dir.path() / "assets";
+  std::filesystem::copy(LUMORA_REAL_ASSETS, assets, std::filesystem::copy_options::recursive);
+  const std::filesystem::path elf = assets / "templates" / "pg_elf.json";
+  const std::filesystem::path aside = dir.path() / "pg_elf.json";
+  std::filesystem::rename(elf, aside);
+  std::ofstream(elf) << "{";
+
+  ReplaySetup setup(assets);
+  const std::string& run = sampleRuns().provingGround;
+  Decision refused = on(setup, run);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.message.find("pg_elf"), std::string::npos) << refused.message;
+  std::filesystem::rename(aside, elf);
+  Decision again = on(setup, run);
+  EXPECT_TRUE(again == fresh(run, assets)) << again.status << " " << again.message;
+  EXPECT_EQ(again.status, 0) << again.message;
 }
 
 TEST(BoardProgram, LinksNoWindowSoundOrGraphicsLibrary) {

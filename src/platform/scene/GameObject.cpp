@@ -14,16 +14,24 @@ void GameObject::setName(std::string name) {
 }
 
 bool GameObject::shown() const {
+  if (shownEpoch_ == world_.shownEpoch_) return shownAnswer_;
+  bool answer = true;
   for (const GameObject* o = this; o; o = o->parent()) {
-    if (!o->activeSelf_) return false;
+    if (!o->activeSelf_) {
+      answer = false;
+      break;
+    }
   }
-  return true;
+  shownEpoch_ = world_.shownEpoch_;
+  shownAnswer_ = answer;
+  return answer;
 }
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   bool parentShown = !parent() || parent()->shown();
   activeSelf_ = active;
+  ++world_.shownEpoch_;
   if (!parentShown) return;  // still hidden by an ancestor: nothing to tell anyone
   if (active) {
     world_.becameShown(*this);
@@ -50,6 +58,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPlacement) {
   Quat rot = transform_.rotation();
   if (GameObject* old = parent()) std::erase(old->children_, id_);
   parent_ = newParent ? newParent->id_ : ObjectId{};
+  ++world_.shownEpoch_;
   if (newParent) newParent->children_.push_back(id_);
   if (keepWorldPlacement) {
     transform_.setPosition(pos);

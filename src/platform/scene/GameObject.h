@@ -91,6 +91,11 @@ class GameObject {
   bool copyTop_ = false;     ///< the top object of a copy of a template
   bool unlisted_ = false;    ///< left out of the world's name index
   ObjectId parent_;
+  // shown()'s last answer, good while the world's shownEpoch_ is the one noted: the phases ask it
+  // of every component's object each step, and walking up the parents each time was a fifth of
+  // a frame.
+  mutable std::uint64_t shownEpoch_ = 0;
+  mutable bool shownAnswer_ = false;
   std::vector<ObjectId> children_;
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;

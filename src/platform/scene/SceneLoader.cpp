@@ -610,7 +610,11 @@ SceneLoader::SceneLoader(const Registry& registry, std::filesystem::path assetsD
 
 std::shared_ptr<const Blueprint> SceneLoader::scene(const std::string& name) {
   if (!isPlainAssetName(name)) throw LoadError({"\"" + name + "\" is not a scene name"});
-  return parseFile(assetFile(assets_, "scenes", name), name, false);
+  if (!keepScenes_) return parseFile(assetFile(assets_, "scenes", name), name, false);
+  if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
+  auto bp = parseFile(assetFile(assets_, "scenes", name), name, false);
+  scenes_.emplace(name, bp);
+  return bp;
 }
 
 std::shared_ptr<const Blueprint> SceneLoader::objectTemplate(const std::string& name) {

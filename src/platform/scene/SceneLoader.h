@@ -57,8 +57,16 @@ class SceneLoader {
  public:
   SceneLoader(const Registry& registry, std::filesystem::path assetsDir);
 
-  /// The scene NAME, read afresh from assets/scenes/NAME.json.
+  /// The scene NAME, read afresh from assets/scenes/NAME.json, or once and then shared when
+  /// keepScenes is on.
   std::shared_ptr<const Blueprint> scene(const std::string& name);
+  /// Keeps every scene read from now on, as templates are kept: for a loader that loads the same
+  /// scenes over and over from assets that do not change meanwhile (a verifier playing run after
+  /// run). A scene refused is read again when asked for again.
+  void keepScenes() { keepScenes_ = true; }
+  /// Forgets the templates refused, so that they are read again: what refused one may have
+  /// passed (a file being replaced, no file handles left).
+  void forgetRefused() { failed_.clear(); }
   /// The template NAME from assets/templates/NAME.json, read once and then shared.
   std::shared_ptr<const Blueprint> objectTemplate(const std::string& name);
   /// A scene from JSON text; `file` names it in messages (tests and tools).
@@ -80,8 +88,10 @@ class SceneLoader {
   const Registry& registry_;
   std::filesystem::path assets_;
   std::map<std::string, std::shared_ptr<const Blueprint>> templates_;
-  std::set<std::string> loading_;            // templates being read, to catch loops
-  std::map<std::string, LoadError> failed_;  // templates refused, with what refused them
+  bool keepScenes_ = false;
+  std::map<std::string, std::shared_ptr<const Blueprint>> scenes_;  // when keepScenes_
+  std::set<std::string> loading_;                                   // templates being read, to catch loops
+  std::map<std::string, LoadError> failed_;                         // templates refused, with what refused them
 };
 
 /// True for names usable as file names under assets/: letters, digits, '_', '-', '.', ' ', '(' and

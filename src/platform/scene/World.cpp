@@ -39,6 +39,7 @@ GameObject& World::newObject(std::string name, GameObject* parent) {
   Slot& slot = slots_[index];
   slot.object = std::make_unique<GameObject>(*this, ObjectId{index, slot.generation}, std::move(name));
   GameObject& o = *slot.object;
+  ++shownEpoch_;
   o.madeAt_ = made_++;
   order_.push_back(&o);
   if (parent) {
@@ -152,6 +153,7 @@ std::vector<GameObject*> World::instantiateBlueprint(const Blueprint& bp, bool a
     std::string name = (asCopy && n.parent < 0) ? n.name + "(Clone)" : n.name;
     GameObject& o = newObject(std::move(name), p);
     o.activeSelf_ = n.shown;
+    ++shownEpoch_;
     o.transform_.localPosition = n.position;
     o.transform_.localRotation = n.rotation;
     o.transform_.localScale = n.scale;
@@ -205,11 +207,13 @@ void World::joined(Component& c) {
   addToTypedLists(c);
   joining_.push_back(&c);
   unstarted_.push_back(&c);
+  ++shownEpoch_;
 }
 
 void World::wake(Component& c) {
   if (!c.awoken_) {
     c.awoken_ = true;
+    ++shownEpoch_;
     c.awake();
   }
   c.onEnable();
@@ -284,6 +288,7 @@ void World::destroyNow(GameObject& root) {
   // Free the storage last: onDestroy above may still have looked at the other parts. The walk
   // lists still point at these components until purgeGone() runs, before any phase walks them.
   for (GameObject* o : parts) graveyard_.push_back(std::move(slots_[o->id_.index].object));
+  ++shownEpoch_;
   // The top of a template copy that only held its parts goes with the last of them: a taken
   // pickup whose part destroyed itself leaves no empty copy behind.
   if (parent && parent->copyTop_ && parent->components_.empty() && parent->children_.empty()) destroyNow(*parent);
@@ -328,13 +333,18 @@ void World::runStarts() {
   joining_.clear();
   // start() may make new objects; theirs run here too, before anyone's next step.
   for (int round = 0; round < 100 && !unstarted_.empty(); ++round) {
+    // The hidden ones wait, often the whole game: walk them only when something changed.
+    if (shownEpoch_ == nothingToStartAt_) break;
     std::vector<Component*> batch;
     std::erase_if(unstarted_, [&](Component* c) {
       if (!c->awoken_ || !c->owner_->shown()) return false;
       batch.push_back(c);
       return true;
     });
-    if (batch.empty()) break;
+    if (batch.empty()) {
+      nothingToStartAt_ = shownEpoch_;
+      break;
+    }
     for (Component* c : batch) {
       c->started_ = true;
       c->start();

@@ -321,6 +321,12 @@ class World {
   std::vector<std::uint32_t> freeSlots_;
   std::vector<GameObject*> order_;  // live objects (and destroyed ones until the purge), in the order made
   std::uint64_t made_ = 0;          // objects made so far: the next one's place in that order
+  // Counts changes that may change what an object's shown() answers (an object made, shown,
+  // hidden, moved to another parent or destroyed) or which components may start (one joined or
+  // woken): an object's kept answer holds while it stands, and so does a walk's finding that no
+  // component could start.
+  std::uint64_t shownEpoch_ = 1;
+  std::uint64_t nothingToStartAt_ = 0;  // the count when runStarts last found none to start
   mutable std::unordered_map<std::type_index, TypedList> typed_;
   struct NameHash {
     using is_transparent = void;
