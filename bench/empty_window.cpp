@@ -1,6 +1,6 @@
 // The floor the game's frames are measured against: the game's own window (lumora::Window, at
 // the Display's default 1280 × 720 or at WxH) that only clears and presents, frame after frame, as
-// fast as it can, writing the same --frame-times file as `lumora` (FrameTimes, src/app/Windowed.h).
+// fast as it can, writing the same --frame-times file as `lumora` (FrameTimes, src/program/Windowed.h).
 //
 //   empty_window FILE FRAMES [WxH]
 //
@@ -14,9 +14,9 @@
 #include <iostream>
 #include <string>
 
-#include "app/Windowed.h"
-#include "platform/display/Display.h"
-#include "platform/sdl/Window.h"
+#include "backend/Window.h"
+#include "engine/display/Display.h"
+#include "program/Windowed.h"
 
 int main(int argc, char** argv) {
   using lumora::FrameTimes;

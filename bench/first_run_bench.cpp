@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "BenchWorld.h"
-#include "app/Autopilot.h"
-#include "app/AutopilotRun.h"
+#include "engine/road/Road.h"
+#include "engine/scene/World.h"
 #include "game/Components.h"
-#include "platform/road/Road.h"
-#include "platform/scene/World.h"
+#include "program/Autopilot.h"
+#include "program/AutopilotRun.h"
 
 namespace lumora {
 namespace {

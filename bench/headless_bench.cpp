@@ -23,16 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "app/Autopilot.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BulletPhysics.h"
+#include "engine/random/Random.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/ScriptedFrames.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
 #include "game/Components.h"
-#include "platform/input/Input.h"
-#include "platform/physics/BulletPhysics.h"
-#include "platform/random/Random.h"
-#include "platform/scene/Registry.h"
-#include "platform/scene/SceneLoader.h"
-#include "platform/scene/ScriptedFrames.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
+#include "program/Autopilot.h"
 
 namespace lumora {
 namespace {

@@ -38,12 +38,12 @@
 #include <vector>
 
 #include "BenchWorld.h"
+#include "backend/audio/SdlAudio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/DataFile.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/ScriptedFrames.h"
 #include "game/Components.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/scene/DataFile.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/ScriptedFrames.h"
-#include "platform/sdl/audio/SdlAudio.h"
 
 namespace lumora {
 namespace {

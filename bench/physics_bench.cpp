@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchWorld.h"
-#include "platform/physics/Colliders.h"
-#include "platform/scene/GameObject.h"
+#include "engine/physics/Colliders.h"
+#include "engine/scene/GameObject.h"
 
 namespace lumora {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Cli.h"
+#include "program/Cli.h"
 #include "replay/RunFile.h"
 #include "replay/Verify.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/store/SaveStore.h"
+#include "engine/store/SaveStore.h"
 
 namespace lumora {
 namespace {

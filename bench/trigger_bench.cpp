@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "BenchWorld.h"
-#include "platform/physics/Colliders.h"
-#include "platform/scene/GameObject.h"
+#include "engine/physics/Colliders.h"
+#include "engine/scene/GameObject.h"
 
 namespace lumora {
 namespace {

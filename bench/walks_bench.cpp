@@ -12,19 +12,19 @@
 #include <filesystem>
 
 #include "BenchWorld.h"
-#include "app/Autopilot.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/Model.h"
+#include "engine/road/Road.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/ScriptedFrames.h"
+#include "engine/scene/World.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/Widgets.h"
 #include "game/Components.h"
-#include "platform/anim/Animator.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/particles/ParticleSystem.h"
-#include "platform/render/Model.h"
-#include "platform/road/Road.h"
-#include "platform/scene/Camera.h"
-#include "platform/scene/ScriptedFrames.h"
-#include "platform/scene/World.h"
-#include "platform/ui/UiRect.h"
-#include "platform/ui/Widgets.h"
+#include "program/Autopilot.h"
 
 namespace lumora {
 namespace {

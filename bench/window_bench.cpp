@@ -44,8 +44,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Windowed.h"
-#include "platform/scene/ScriptedFrames.h"
+#include "engine/scene/ScriptedFrames.h"
+#include "program/Windowed.h"
 
 extern char** environ;
 

@@ -15,7 +15,7 @@ for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libepoxy0 libsqlite3-0 libbullet li
   [[ "$depends" == *"$lib"* ]] || { echo "check_deb: Depends does not name $lib" >&2; failed=1; }
 done
 files=$(dpkg-deb --contents "$deb" | awk '{print $6}')
-for path in ./usr/games/lumora ./usr/share/lumora/scenes/LumoraScene.json ./usr/share/lumora/pages/about.html \
+for path in ./usr/games/lumora ./usr/share/lumora/generated/scenes/LumoraScene.json ./usr/share/lumora/pages/about.html \
   ./usr/share/applications/org.lumora.Lumora.desktop ./usr/share/metainfo/org.lumora.Lumora.metainfo.xml \
   ./usr/share/icons/hicolor/scalable/apps/org.lumora.Lumora.svg ./usr/share/icons/hicolor/16x16/apps/org.lumora.Lumora.png \
   ./usr/share/icons/hicolor/512x512/apps/org.lumora.Lumora.png ./usr/share/man/man6/lumora.6.gz \

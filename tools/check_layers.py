@@ -5,12 +5,12 @@ Each folder holding sources has a README.md with a paragraph that starts "May us
 separated by commas, what the folder's files may include besides their own folder, the C++
 standard library and the system's C headers:
 
-    May use: platform, core/Track.h, progress/Score.h, nlohmann-json.
+    May use: engine, game/Track.h, progress/Score.h, nlohmann-json.
 
 An entry is a folder or header under src/ (a folder covers everything below it) or the name of
 an outside library in LIBRARIES below; "May use: nothing." lists none. Two rules hold whatever a
-README says: the engine (src/platform) never includes the game or the program, and the game's
-folders never include the window (src/platform/sdl) or the libraries only the window and the
+README says: the engine (src/engine) never includes the game or the program, and the game's
+folders never include the window (src/backend) or the libraries only the window and the
 physics back end use.
 
     tools/check_layers.py [SRC]
@@ -42,9 +42,9 @@ LIBRARIES = {
 # The system's C and POSIX headers, open to every folder like the standard library.
 SYSTEM = re.compile(r"(sys|linux)/\w+\.h$|(cerrno|dlfcn|errno|fcntl|poll|pwd|signal|spawn|stdlib|time|unistd)\.h$")
 
-ENGINE = "platform"
-WINDOW = "platform/sdl"
-PROGRAM = "app"
+ENGINE = "engine"
+WINDOW = "backend"
+PROGRAM = "program"
 # What the game's folders never include, whatever their README says.
 WINDOW_ONLY_LIBRARIES = ("Bullet", "SDL2", "SDL2_mixer", "epoxy", "ImGui", "fontconfig", "FluidSynth", "X11")
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the two tracks: assets/scenes/LumoraScene.json (the Countryside) and LumoraScene2.json
+"""Makes the two tracks: assets/generated/scenes/LumoraScene.json (the Countryside) and LumoraScene2.json
 (the City), the templates they create things from (cars, pickups, effects, music) and the track
 pictures of the track menu.
 
@@ -27,6 +27,7 @@ from build import (CentreLine, button, call, comp, label, model, obj, panel, pic
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ASSETS = ROOT / "assets"
+GENERATED = ASSETS / "generated"  # all this tool writes, apart from hand-made files
 
 # The road and the cars are shaped together for a player who reacts a quarter second late:
 # every bend's centre line is at least 1.5 times the cars' tightest circle and its inner edge no
@@ -971,12 +972,12 @@ def dump(data):
 def main():
     args = arguments(__doc__)
     stale = []
-    files = {ASSETS / "templates" / f"{name}.json": t for name, t in shared_templates().items()}
+    files = {GENERATED / "templates" / f"{name}.json": t for name, t in shared_templates().items()}
     for track in TRACKS:
-        files[ASSETS / "scenes" / f"{track['scene']}.json"] = scene(track, SCENERY[track["key"]])
+        files[GENERATED / "scenes" / f"{track['scene']}.json"] = scene(track, SCENERY[track["key"]])
         for name, t in templates(track).items():
-            files[ASSETS / "templates" / f"{name}.json"] = t
-        files[ASSETS / "models" / f"map_{track['key']}.json"] = track_picture(track)
+            files[GENERATED / "templates" / f"{name}.json"] = t
+        files[GENERATED / "models" / f"map_{track['key']}.json"] = track_picture(track)
     for path, data in files.items():
         emit(path, dump(data), args.check, stale)
     return finish("make_scenes", stale)

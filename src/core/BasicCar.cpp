@@ -1,9 +1,9 @@
 #include "core/BasicCar.h"
 
 #include "core/SpeedSettings.h"
-#include "platform/input/Input.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 #include "settings/SettingsMenu.h"
 
 namespace lumora {

@@ -7,9 +7,9 @@
 // It sits on every car template; the car spawner makes the copy "auto(Clone)". Track 1:
 // BasicCar; track 2: BasicCar2.
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

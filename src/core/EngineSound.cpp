@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/BasicCar.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/scene/GameObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/GameObject.h"
 
 namespace lumora {
 

@@ -7,9 +7,9 @@
 // paused game holds it with the other effects. Car templates carry it beside BasicCar. Track 1:
 // EngineSound; track 2: EngineSound2.
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/display/Display.h"
-#include "platform/input/Input.h"
-#include "platform/math/Geometry.h"
-#include "platform/scene/Camera.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
+#include "engine/display/Display.h"
+#include "engine/input/Input.h"
+#include "engine/math/Geometry.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 
 namespace lumora {
 

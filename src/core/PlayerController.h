@@ -7,11 +7,11 @@
 // and nothing refers to it; scenes put it beside a RigidBody. Track 1: PlayerController;
 // track 2: PlayerController2, the same in every respect.
 
-#include "core/Track.h"
-#include "platform/math/Quat.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/math/Quat.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

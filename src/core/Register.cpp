@@ -3,8 +3,8 @@
 #include "core/PlayerController.h"
 #include "core/SpeedSettings.h"
 #include "core/touchControls.h"
+#include "engine/scene/Registry.h"
 #include "game/Components.h"
-#include "platform/scene/Registry.h"
 
 namespace lumora {
 

@@ -6,11 +6,11 @@
 
 #include "core/touchControls.h"
 #include "effects/shake.h"
-#include "platform/input/Input.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
-#include "platform/ui/NumberText.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
+#include "engine/ui/NumberText.h"
 
 namespace lumora {
 

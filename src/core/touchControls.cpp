@@ -1,7 +1,7 @@
 #include "core/touchControls.h"
 
 #include "core/BasicCar.h"
-#include "platform/scene/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 namespace lumora {
 

@@ -5,9 +5,9 @@
 // and once the bound car is gone, the arrows do nothing. Track 1: touchControls (steers
 // BasicCar); track 2: touchControls2 (steers BasicCar2).
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -4,8 +4,8 @@
 // fades stay as they are. Every part reads the choice afresh each frame, so a change applies from
 // the next frame on; motionSwitch (on its settings button) makes it.
 
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
 
 namespace lumora {
 

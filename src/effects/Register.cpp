@@ -5,8 +5,8 @@
 #include "effects/shake.h"
 #include "effects/shakeStatic.h"
 #include "effects/supraScript.h"
+#include "engine/scene/Registry.h"
 #include "game/Components.h"
-#include "platform/scene/Registry.h"
 
 namespace lumora {
 

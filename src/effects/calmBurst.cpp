@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "effects/Motion.h"
-#include "platform/particles/ParticleSystem.h"
-#include "platform/scene/GameObject.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/scene/GameObject.h"
 
 namespace lumora {
 

@@ -3,8 +3,8 @@
 // burst on the same object throws fewer particles, slower and smaller, by the shares below; off,
 // it is as the template gives it. Read every frame, so the choice holds from the next frame.
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

@@ -1,7 +1,7 @@
 #include "effects/disappearAfteraWhile.h"
 
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 
 namespace lumora {
 

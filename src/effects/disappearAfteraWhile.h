@@ -3,7 +3,7 @@
 // Effects that are to vanish by themselves (explosions, splashes) carry it; an object removed
 // earlier by other means takes the pending removal with it.
 
-#include "platform/scene/Component.h"
+#include "engine/scene/Component.h"
 
 namespace lumora {
 

@@ -10,9 +10,9 @@
 // no wait, and LoadLevel says so, so that the caller schedules no load either. One missing when
 // the wait ends just gets no "End".
 
-#include "platform/anim/Animator.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/anim/Animator.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

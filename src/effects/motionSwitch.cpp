@@ -1,8 +1,8 @@
 #include "effects/motionSwitch.h"
 
 #include "effects/Motion.h"
-#include "platform/scene/GameObject.h"
-#include "platform/ui/Widgets.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Widgets.h"
 
 namespace lumora {
 

@@ -3,8 +3,8 @@
 // click turns it on when it is off and off when it is on, saved at once, and the button's label
 // says which.
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

@@ -1,9 +1,9 @@
 #include "effects/shake.h"
 
 #include "effects/Motion.h"
-#include "platform/random/Random.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
+#include "engine/random/Random.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 
 namespace lumora {
 

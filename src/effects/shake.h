@@ -6,10 +6,10 @@
 // start sets `shakeOn` to 1 and the crash sets it to 0, on both tracks the track-1 `shake`.
 // Track 1: shake; track 2: shake2, which no code switches.
 
-#include "core/Track.h"
-#include "platform/math/Vec3.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/math/Vec3.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -1,8 +1,8 @@
 #include "effects/supraScript.h"
 
-#include "platform/random/Random.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
+#include "engine/random/Random.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 
 namespace lumora {
 

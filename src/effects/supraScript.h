@@ -5,8 +5,8 @@
 // seconds, so the rhythm follows the frame rate, and it runs whether or not a run is under way.
 // Car templates carry it; nothing calls it.
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

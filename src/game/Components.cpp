@@ -1,6 +1,6 @@
 #include "game/Components.h"
 
-#include "platform/scene/Registry.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

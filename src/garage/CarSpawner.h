@@ -5,10 +5,10 @@
 // The shop's tuhoaAuto plays the same puff when it removes a car. Track 1: CarSpawner (templates
 // auto1Prefab..auto6Prefab); track 2: CarSpawner2 (auto7Prefab..auto12Prefab).
 
-#include "core/Track.h"
-#include "platform/particles/ParticleSystem.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -2,11 +2,11 @@
 
 #include "core/SpeedSettings.h"
 #include "effects/fadeInOut.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
 #include "garage/lukkoMapScript.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
 
 namespace lumora {
 namespace {

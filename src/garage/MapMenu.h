@@ -10,10 +10,10 @@
 // the screen and the label are only shown and are skipped when missing. Without a transition
 // object, or when it refuses the fade (no "Crossfade" in the scene), no load is scheduled.
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
-#include "platform/ui/Widgets.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "engine/ui/Widgets.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -1,3 +1,4 @@
+#include "engine/scene/Registry.h"
 #include "game/Components.h"
 #include "garage/CarSpawner.h"
 #include "garage/MapMenu.h"
@@ -5,7 +6,6 @@
 #include "garage/giftScript.h"
 #include "garage/lukkoMapScript.h"
 #include "garage/lukkoScript.h"
-#include "platform/scene/Registry.h"
 
 namespace lumora {
 

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "core/SpeedSettings.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/random/Random.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
+#include "engine/ui/NumberText.h"
 #include "garage/CarSpawner.h"
 #include "garage/lukkoScript.h"
-#include "platform/particles/ParticleSystem.h"
-#include "platform/random/Random.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
-#include "platform/ui/NumberText.h"
 #include "progress/UnlockRules.h"
 
 namespace lumora {

@@ -10,10 +10,10 @@
 // is missing; the screen, the labels and the spawner's puff are only shown and are skipped when
 // missing, so a selection is always made and saved whole.
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
-#include "platform/ui/Widgets.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "engine/ui/Widgets.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -1,9 +1,9 @@
 #include "garage/giftScript.h"
 
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
 
 namespace lumora {
 

@@ -4,9 +4,9 @@
 // takes the closed one's place and a notice shows for 5 seconds. At every scene load an opened
 // gift is shown opened. Track 1: giftScript; track 2: giftScript2, identical.
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -1,8 +1,8 @@
 #include "garage/lukkoMapScript.h"
 
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 #include "garage/MapMenu.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
 
 namespace lumora {
 

@@ -3,9 +3,9 @@
 // time it opens; once "SecondMapUnlocked" is exactly 1 the icon is hidden, and nothing shows it
 // again while the scene lives. Track 1: lukkoMapScript; track 2: lukkoMapScript2.
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -3,9 +3,9 @@
 // icon of every car whose unlock rule holds is hidden. Nothing shows an icon again: at scene
 // load the icons stand as the scene has them. Track 1: lukkoScript; track 2: lukkoScript2.
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -1,3 +1,4 @@
+#include "engine/scene/Registry.h"
 #include "game/Components.h"
 #include "hud/boardScreen.h"
 #include "hud/howToPlay.h"
@@ -5,7 +6,6 @@
 #include "hud/risingLabel.h"
 #include "hud/runHud.h"
 #include "hud/shopMarker.h"
-#include "platform/scene/Registry.h"
 
 namespace lumora {
 

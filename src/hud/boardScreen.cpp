@@ -1,10 +1,10 @@
 #include "hud/boardScreen.h"
 
 #include "core/SpeedSettings.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
-#include "platform/ui/NumberText.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
+#include "engine/ui/NumberText.h"
 
 namespace lumora {
 

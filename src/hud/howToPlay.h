@@ -6,9 +6,9 @@
 // presses what it is on). The settings can show it again (show). Its steering line names the
 // keys as they are bound.
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
-#include "platform/ui/Widgets.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "engine/ui/Widgets.h"
 
 namespace lumora {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "effects/Motion.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "platform/ui/UiRect.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/UiRect.h"
 
 namespace lumora {
 

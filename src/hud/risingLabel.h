@@ -3,8 +3,8 @@
 // laid-out object of an effect's template, usually one whose UiRect follows the effect in the
 // scene. Each frame it lifts its box and, over the second half of its life, fades it out.
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

@@ -4,12 +4,12 @@
 
 #include "core/SpeedSettings.h"
 #include "effects/Motion.h"
-#include "platform/input/Input.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
-#include "platform/ui/BoundKeys.h"
-#include "platform/ui/UiRect.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
+#include "engine/ui/BoundKeys.h"
+#include "engine/ui/UiRect.h"
 #include "progress/Score.h"
 
 namespace lumora {

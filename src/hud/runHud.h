@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
-#include "platform/ui/Widgets.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "engine/ui/Widgets.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -1,8 +1,8 @@
 #include "hud/shopMarker.h"
 
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UiRect.h"
 #include "garage/ShopMenu.h"
-#include "platform/scene/GameObject.h"
-#include "platform/ui/UiRect.h"
 
 namespace lumora {
 

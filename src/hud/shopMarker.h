@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "core/Track.h"
-#include "platform/math/Vec3.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/math/Vec3.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

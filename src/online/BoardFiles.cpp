@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "platform/files/WholeFile.h"
-#include "platform/text/Utf8.h"
+#include "engine/files/WholeFile.h"
+#include "engine/text/Utf8.h"
 
 namespace lumora {
 

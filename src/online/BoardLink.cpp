@@ -6,8 +6,8 @@
 #include <random>
 #include <sstream>
 
+#include "engine/files/WholeFile.h"
 #include "online/BoardClient.h"
-#include "platform/files/WholeFile.h"
 #include "replay/RunFile.h"
 
 namespace lumora {

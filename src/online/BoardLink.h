@@ -21,8 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/application/OnlineBoard.h"
 #include "online/BoardFiles.h"
-#include "platform/app/OnlineBoard.h"
 
 namespace lumora {
 

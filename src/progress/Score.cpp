@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/SpeedSettings.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
-#include "platform/ui/NumberText.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
+#include "engine/ui/NumberText.h"
 #include "progress/UnlockRules.h"
 #include "progress/unlockNotifScript.h"
 

@@ -4,10 +4,10 @@
 // At the end of a run: the record if strictly beaten, the total, and the unlock check half a
 // second later. Track 1: Score; track 2: Score2.
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
-#include "platform/ui/Widgets.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "engine/ui/Widgets.h"
+#include "game/Track.h"
 
 namespace lumora {
 

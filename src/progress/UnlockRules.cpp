@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/store/SaveStore.h"
+#include "engine/store/SaveStore.h"
 
 namespace lumora {
 

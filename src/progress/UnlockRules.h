@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "core/Track.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -5,9 +5,9 @@
 // the second track, once every track-1 car is available, with a panel of its own. Track 1:
 // unlockNotifScript; track 2: unlockNotifScript2, which never touches the second-track flag.
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/render/Model.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/SceneLoader.h"
-#include "platform/scene/World.h"
+#include "engine/render/Model.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/World.h"
 
 namespace lumora {
 

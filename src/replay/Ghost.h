@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/scene/Ref.h"
+#include "engine/scene/Ref.h"
 #include "replay/RunFile.h"
 
 namespace lumora {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/BackgroundWorker.h"
+#include "engine/files/BackgroundWorker.h"
 #include "replay/Ghost.h"
 
 namespace lumora {

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/SpeedSettings.h"
-#include "core/Track.h"
-#include "platform/render/Model.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/SceneLoader.h"
-#include "platform/scene/World.h"
+#include "engine/render/Model.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/World.h"
+#include "game/Track.h"
 #include "progress/Score.h"
 
 namespace lumora {

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <ostream>
 
-#include "platform/files/WholeFile.h"
-#include "platform/input/Input.h"
-#include "platform/scene/DataFile.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
-#include "platform/ui/Widgets.h"
+#include "engine/files/WholeFile.h"
+#include "engine/input/Input.h"
+#include "engine/scene/DataFile.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
+#include "engine/ui/Widgets.h"
 
 namespace lumora {
 

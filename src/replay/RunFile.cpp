@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/scene/DataFile.h"
-#include "platform/scene/SceneLoader.h"
+#include "engine/scene/DataFile.h"
+#include "engine/scene/SceneLoader.h"
 
 namespace lumora {
 

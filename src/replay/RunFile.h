@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/Input.h"
-#include "platform/math/Quat.h"
-#include "platform/math/Vec3.h"
-#include "platform/scene/World.h"
+#include "engine/input/Input.h"
+#include "engine/math/Quat.h"
+#include "engine/math/Vec3.h"
+#include "engine/scene/World.h"
 #include "replay/RunStart.h"
 
 namespace lumora {

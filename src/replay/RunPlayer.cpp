@@ -1,8 +1,8 @@
 #include "replay/RunPlayer.h"
 
-#include "platform/input/Input.h"
-#include "platform/scene/DataFile.h"
-#include "platform/scene/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/DataFile.h"
+#include "engine/scene/World.h"
 #include "replay/Recorder.h"
 
 namespace lumora {

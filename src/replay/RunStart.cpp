@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "core/SpeedSettings.h"
-#include "core/Track.h"
 #include "effects/supraScript.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Registry.h"
-#include "platform/store/SaveStore.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/store/SaveStore.h"
+#include "game/Track.h"
 #include "track/PresentSpawner.h"
 #include "track/SnowmanSpawner.h"
 #include "track/tonttuNearmiss.h"

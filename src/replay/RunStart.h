@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/Input.h"
-#include "platform/random/Random.h"
-#include "platform/scene/World.h"
+#include "engine/input/Input.h"
+#include "engine/random/Random.h"
+#include "engine/scene/World.h"
 
 namespace lumora {
 

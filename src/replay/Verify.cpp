@@ -1,7 +1,7 @@
 #include "replay/Verify.h"
 
+#include "engine/scene/DataFile.h"
 #include "game/Components.h"
-#include "platform/scene/DataFile.h"
 #include "replay/RunPlayer.h"
 
 namespace lumora {

@@ -1,9 +1,9 @@
 #include "replay/ghostSwitch.h"
 
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
-#include "platform/ui/Widgets.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
+#include "engine/ui/Widgets.h"
 #include "replay/Recorder.h"
 
 namespace lumora {

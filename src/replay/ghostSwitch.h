@@ -3,8 +3,8 @@
 // ghosts from the next run on, saved under its own key (kGhostsHiddenKey), and the button's
 // label says which.
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

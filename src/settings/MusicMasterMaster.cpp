@@ -1,8 +1,8 @@
 #include "settings/MusicMasterMaster.h"
 
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
 
 namespace lumora {
 

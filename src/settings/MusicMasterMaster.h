@@ -8,8 +8,8 @@
 // The copies stand where `MusicMasterMasterLocation` stands. A creation that lacks its template
 // or the location ends the step there: what was made before stays.
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

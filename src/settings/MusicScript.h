@@ -3,9 +3,9 @@
 // music while no run is under way, the game music of the saved choice during a run, nothing for
 // choice 2. The settings menu calls its three operations when the player changes the choice.
 
-#include "platform/audio/AudioSource.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

@@ -1,5 +1,5 @@
+#include "engine/scene/Registry.h"
 #include "game/Components.h"
-#include "platform/scene/Registry.h"
 #include "settings/MusicMasterMaster.h"
 #include "settings/MusicScript.h"
 #include "settings/SettingsMenu.h"

@@ -5,12 +5,12 @@
 
 #include "core/SpeedSettings.h"
 #include "effects/fadeInOut.h"
+#include "engine/application/Application.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
 #include "garage/ShopMenu.h"
-#include "platform/app/Application.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
 #include "settings/MusicScript.h"
 
 namespace lumora {

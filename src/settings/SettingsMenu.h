@@ -17,11 +17,11 @@
 
 #include <string>
 
-#include "core/Track.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
-#include "platform/ui/Widgets.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "engine/ui/Widgets.h"
+#include "game/Track.h"
 
 namespace lumora {
 

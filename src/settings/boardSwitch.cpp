@@ -1,9 +1,9 @@
 #include "settings/boardSwitch.h"
 
-#include "platform/input/Input.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
 
 namespace lumora {
 

@@ -5,9 +5,9 @@
 // "Cancel" leaves it off. Turned on, a click turns
 // it off again, and with it all traffic with the board. The button's label says which.
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
-#include "platform/ui/Widgets.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "engine/ui/Widgets.h"
 
 namespace lumora {
 

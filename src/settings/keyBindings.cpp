@@ -1,11 +1,11 @@
 #include "settings/keyBindings.h"
 
-#include "platform/input/Input.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
-#include "platform/ui/BoundKeys.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
+#include "engine/ui/BoundKeys.h"
 
 namespace lumora {
 

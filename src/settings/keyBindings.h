@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "platform/input/Bindings.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
-#include "platform/ui/Widgets.h"
+#include "engine/input/Bindings.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Registry.h"
+#include "engine/ui/Widgets.h"
 
 namespace lumora {
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/display/Display.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "platform/ui/Widgets.h"
+#include "engine/display/Display.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Widgets.h"
 
 namespace lumora {
 

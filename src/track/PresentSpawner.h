@@ -6,9 +6,9 @@
 // carry the name "lahja" on the part that collecting the present removes. The world calls
 // update; the placement runs as the delayed call "SpawnLahja1" or "SpawnLahja2".
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Registry.h"
 #include "track/SpawnerState.h"
 
 namespace lumora {

@@ -1,5 +1,5 @@
+#include "engine/scene/Registry.h"
 #include "game/Components.h"
-#include "platform/scene/Registry.h"
 #include "track/PresentSpawner.h"
 #include "track/SnowmanSpawner.h"
 #include "track/posahtaa.h"

@@ -9,9 +9,9 @@
 
 #include <tuple>
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Registry.h"
 #include "track/SpawnerState.h"
 
 namespace lumora {

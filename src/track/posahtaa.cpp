@@ -2,9 +2,9 @@
 
 #include "core/SpeedSettings.h"
 #include "effects/shake.h"
-#include "platform/physics/Collider.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 #include "progress/Score.h"
 
 namespace lumora {

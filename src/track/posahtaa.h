@@ -5,10 +5,10 @@
 // `explosionEffect` is left where the car was, and the car is destroyed. Later contacts are
 // ignored. The physics step calls onTriggerEnter. Track 1: posahtaa; track 2: posahtaa2.
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

@@ -1,10 +1,10 @@
 #include "track/present.h"
 
-#include "platform/physics/Collider.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
 #include "progress/Score.h"
 #include "progress/UnlockRules.h"
 

@@ -5,9 +5,9 @@
 // destroyed. Later contacts are ignored. The physics step calls onTriggerEnter; the present
 // spawner places the templates that carry it, on the part named "lahja".
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

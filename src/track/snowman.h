@@ -6,10 +6,10 @@
 // snowman spawner places the template that carries it, on the part named "lumiukko".
 // Track 1: snowman (points to Score); track 2: snowman2 (points to Score2).
 
-#include "core/Track.h"
-#include "platform/scene/Component.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Registry.h"
+#include "game/Track.h"
 
 namespace lumora {
 

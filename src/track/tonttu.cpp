@@ -1,9 +1,9 @@
 #include "track/tonttu.h"
 
-#include "platform/physics/Collider.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
 #include "progress/UnlockRules.h"
 #include "track/tonttuNearmiss.h"
 

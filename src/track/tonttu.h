@@ -6,9 +6,9 @@
 // the whole elf, `kokoTonttu`, is destroyed. Later contacts are ignored. The physics step calls
 // onTriggerEnter; the elf spawner places the template that carries it.
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

@@ -7,9 +7,9 @@
 // whole elf, `kokoTonttu`, is destroyed (this zone with it). The physics step calls
 // onTriggerEnter; the world calls update. The elf's body (tonttu) reads `hasExploded`.
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Ref.h"
-#include "platform/scene/Registry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Registry.h"
 
 namespace lumora {
 

@@ -1,9 +1,9 @@
 #include "track/tonttuSpawner.h"
 
-#include "platform/random/Random.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Parts.h"
-#include "platform/scene/World.h"
+#include "engine/random/Random.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Parts.h"
+#include "engine/scene/World.h"
 
 namespace lumora {
 

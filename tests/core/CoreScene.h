@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
 #include "game/Components.h"
-#include "platform/scene/GameObject.h"
-#include "platform/time/Time.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

@@ -6,7 +6,7 @@
 
 #include "core/BasicCar.h"
 #include "core/CoreScene.h"
-#include "platform/audio/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 
 namespace lumora::test {
 namespace {

@@ -11,9 +11,9 @@
 #include "core/CoreScene.h"
 #include "core/SpeedSettings.h"
 #include "effects/shake.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/store/SaveStore.h"
-#include "platform/ui/NumberText.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/store/SaveStore.h"
+#include "engine/ui/NumberText.h"
 
 namespace lumora::test {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Geometry.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/GameObject.h"
 #include "game/Components.h"
-#include "platform/math/Geometry.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/scene/Camera.h"
-#include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

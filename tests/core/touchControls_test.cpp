@@ -8,7 +8,7 @@
 #include "core/BasicCar.h"
 #include "core/CoreScene.h"
 #include "core/SpeedSettings.h"
-#include "platform/scene/World.h"
+#include "engine/scene/World.h"
 
 namespace lumora::test {
 namespace {

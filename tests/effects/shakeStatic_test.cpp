@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "effects/shakeStatic.h"
+#include "engine/scene/GameObject.h"
 #include "game/Components.h"
-#include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "effects/shake.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/GameObject.h"
 #include "game/Components.h"
-#include "platform/scene/Camera.h"
-#include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
 #include "support/TrackRig.h"
 

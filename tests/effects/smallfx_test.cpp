@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "effects/disappearAfteraWhile.h"
+#include "engine/random/Random.h"
+#include "engine/scene/GameObject.h"
 #include "game/Components.h"
-#include "platform/random/Random.h"
-#include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "effects/fadeInOut.h"
+#include "engine/anim/Animator.h"
+#include "engine/scene/GameObject.h"
 #include "game/Components.h"
-#include "platform/anim/Animator.h"
-#include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/render/ModelFile.h"
-#include "platform/scene/SceneLoader.h"
+#include "engine/render/ModelFile.h"
+#include "engine/scene/SceneLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

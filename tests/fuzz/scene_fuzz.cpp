@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/scene/Registry.h"
+#include "engine/scene/SceneLoader.h"
 #include "game/Components.h"
-#include "platform/scene/Registry.h"
-#include "platform/scene/SceneLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static lumora::Registry* registry = [] {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "DummyAudio.h"
-#include "platform/scene/SceneLoader.h"
-#include "platform/sdl/audio/SdlAudio.h"
+#include "backend/audio/SdlAudio.h"
+#include "engine/scene/SceneLoader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   openDummyAudio();

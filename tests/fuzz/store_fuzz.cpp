@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/store/SaveStore.h"
-#include "platform/store/StoreError.h"
+#include "engine/store/SaveStore.h"
+#include "engine/store/StoreError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string dir = "/tmp/lumora-store-fuzz-XXXXXX";

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "core/SpeedSettings.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Widgets.h"
 #include "game/Components.h"
 #include "garage/CarSpawner.h"
 #include "garage/ShopMenu.h"
 #include "garage/lukkoScript.h"
-#include "platform/particles/ParticleSystem.h"
-#include "platform/scene/GameObject.h"
-#include "platform/time/Time.h"
-#include "platform/ui/Widgets.h"
 #include "progress/unlockNotifScript.h"
 #include "support/TestWorld.h"
 #include "support/TrackRig.h"

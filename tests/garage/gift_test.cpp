@@ -1,9 +1,9 @@
 // The secret gift: opened for good, restored at load, its notice hidden by the earliest hide.
 #include <gtest/gtest.h>
 
+#include "engine/scene/Registry.h"
 #include "game/Components.h"
 #include "garage/giftScript.h"
-#include "platform/scene/Registry.h"
 #include "progress/UnlockRules.h"
 #include "support/TestWorld.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/random/Random.h"
 #include "garage/GarageScene.h"
-#include "platform/random/Random.h"
 
 namespace lumora::test {
 namespace {

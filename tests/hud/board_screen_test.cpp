@@ -6,13 +6,13 @@
 #include <string>
 
 #include "core/SpeedSettings.h"
+#include "engine/application/OnlineBoard.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Widgets.h"
 #include "game/Components.h"
 #include "hud/boardScreen.h"
-#include "platform/app/OnlineBoard.h"
-#include "platform/input/Input.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "platform/ui/Widgets.h"
 #include "settings/boardSwitch.h"
 #include "support/TestWorld.h"
 

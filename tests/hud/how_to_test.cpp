@@ -6,13 +6,13 @@
 #include <string>
 
 #include "core/SpeedSettings.h"
+#include "engine/input/Bindings.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/store/SaveStore.h"
+#include "engine/ui/Widgets.h"
 #include "game/Components.h"
 #include "hud/howToPlay.h"
-#include "platform/input/Bindings.h"
-#include "platform/input/Input.h"
-#include "platform/scene/GameObject.h"
-#include "platform/store/SaveStore.h"
-#include "platform/ui/Widgets.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/SpeedSettings.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Widgets.h"
 #include "game/Components.h"
-#include "platform/scene/GameObject.h"
-#include "platform/time/Time.h"
-#include "platform/ui/Widgets.h"
 #include "progress/Score.h"
 #include "progress/unlockNotifScript.h"
 #include "support/TestWorld.h"

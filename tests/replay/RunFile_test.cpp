@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FormerFormat.h"
-#include "platform/random/Random.h"
+#include "engine/random/Random.h"
 #include "support/CaseNames.h"
 
 namespace lumora::test {

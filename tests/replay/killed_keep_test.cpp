@@ -17,8 +17,8 @@
 #include <random>
 #include <sstream>
 
-#include "app/Cli.h"
-#include "platform/store/SaveStore.h"
+#include "engine/store/SaveStore.h"
+#include "program/Cli.h"
 #include "replay/KeptRuns.h"
 #include "support/TempDir.h"
 

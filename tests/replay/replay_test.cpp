@@ -14,10 +14,10 @@
 #include <sstream>
 
 #include "FormerFormat.h"
-#include "app/Cli.h"
+#include "engine/render/Model.h"
+#include "engine/scene/World.h"
 #include "game/Components.h"
-#include "platform/render/Model.h"
-#include "platform/scene/World.h"
+#include "program/Cli.h"
 #include "replay/Ghost.h"
 #include "replay/KeptRuns.h"
 #include "replay/Recorder.h"

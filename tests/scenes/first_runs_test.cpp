@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Autopilot.h"
-#include "app/AutopilotRun.h"
 #include "core/BasicCar.h"
+#include "engine/road/Road.h"
 #include "game/Components.h"
 #include "garage/CarSpawner.h"
-#include "platform/road/Road.h"
+#include "program/Autopilot.h"
+#include "program/AutopilotRun.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

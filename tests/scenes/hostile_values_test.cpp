@@ -27,14 +27,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Autopilot.h"
-#include "app/ScriptPlayer.h"
 #include "core/SpeedSettings.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/physics/Colliders.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Widgets.h"
 #include "game/Components.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/physics/Colliders.h"
-#include "platform/scene/GameObject.h"
-#include "platform/ui/Widgets.h"
+#include "program/Autopilot.h"
+#include "program/ScriptPlayer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"

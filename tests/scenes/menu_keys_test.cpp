@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/SpeedSettings.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/MenuFocus.h"
 #include "game/Components.h"
 #include "garage/ShopMenu.h"
-#include "platform/input/Input.h"
-#include "platform/scene/GameObject.h"
-#include "platform/ui/MenuFocus.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

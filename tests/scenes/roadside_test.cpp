@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/Colliders.h"
+#include "engine/scene/GameObject.h"
 #include "game/Components.h"
-#include "platform/physics/Colliders.h"
-#include "platform/scene/GameObject.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/Widgets.h"
 #include "game/Components.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/scene/GameObject.h"
-#include "platform/ui/UiRect.h"
-#include "platform/ui/Widgets.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"

@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/ScriptPlayer.h"
 #include "core/BasicCar.h"
 #include "core/SpeedSettings.h"
 #include "effects/shake.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/scene/GameObject.h"
 #include "game/Components.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/particles/ParticleSystem.h"
-#include "platform/scene/GameObject.h"
+#include "program/ScriptPlayer.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

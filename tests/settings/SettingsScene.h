@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/SpeedSettings.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Widgets.h"
 #include "game/Components.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/scene/GameObject.h"
-#include "platform/ui/Widgets.h"
 #include "settings/SettingsMenu.h"
 #include "support/TestWorld.h"
 #include "support/TrackRig.h"

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "engine/input/Bindings.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/store/SaveStore.h"
+#include "engine/ui/Widgets.h"
 #include "game/Components.h"
-#include "platform/input/Bindings.h"
-#include "platform/input/Input.h"
-#include "platform/scene/GameObject.h"
-#include "platform/store/SaveStore.h"
-#include "platform/ui/Widgets.h"
 #include "settings/keyBindings.h"
 #include "support/TestWorld.h"
 

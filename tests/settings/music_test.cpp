@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/SpeedSettings.h"
+#include "engine/scene/GameObject.h"
 #include "game/Components.h"
-#include "platform/scene/GameObject.h"
 #include "settings/MusicScript.h"
 #include "support/TestWorld.h"
 

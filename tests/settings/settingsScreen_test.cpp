@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Application.h"
+#include "engine/application/Application.h"
 #include "settings/SettingsScene.h"
 
 namespace lumora::test {

@@ -8,12 +8,12 @@
 #include <random>
 #include <set>
 
-#include "app/Autopilot.h"
 #include "core/SpeedSettings.h"
+#include "engine/scene/GameObject.h"
+#include "engine/store/SaveStore.h"
 #include "game/Components.h"
 #include "garage/ShopMenu.h"
-#include "platform/scene/GameObject.h"
-#include "platform/store/SaveStore.h"
+#include "program/Autopilot.h"
 #include "progress/Score.h"
 #include "settings/SettingsMenu.h"
 #include "support/TempDir.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Registry.h"
-#include "platform/scene/World.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/World.h"
 
 namespace lumora::test {
 

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Quat.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/store/SaveStore.h"
 #include "game/Components.h"
-#include "platform/math/Quat.h"
-#include "platform/physics/Collider.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
-#include "platform/store/SaveStore.h"
 #include "progress/Score.h"
 #include "support/Spy.h"
 #include "support/TestWorld.h"

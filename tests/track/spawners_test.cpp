@@ -11,10 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/random/Random.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 #include "game/Components.h"
-#include "platform/random/Random.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/World.h"
 #include "support/TestWorld.h"
 
 namespace lumora::test {

@@ -1,6 +1,6 @@
 """Building blocks for scene files: objects, components, UI pieces, and the road's centre line.
 
-Scenes are JSON (see src/platform/scene/SceneLoader.h): objects with a name, a placement, shown
+Scenes are JSON (see src/engine/scene/SceneLoader.h): objects with a name, a placement, shown
 or hidden, components with their fields, and children. These helpers keep the track builders
 short; they add nothing the loader does not read.
 """
@@ -81,7 +81,7 @@ def picture(icon=None, color=None, model_name=None, alpha=None):
 
 # ---- The road's centre line ----
 #
-# The game rounds the road's corners itself (src/platform/road); the same rounding is done here
+# The game rounds the road's corners itself (src/engine/road); the same rounding is done here
 # only to place things beside the road and to aim the camera at it.
 
 def _turn(v, radians):

@@ -1,0 +1,80 @@
+#include "backend/ModelPicture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backend/RenderShaders.h"
+
+namespace lumora::rendering {
+
+GLuint paintPicture(const Programs& programs, const Mesh& m, int pixels, int maxSamples) {
+  auto target = makeTarget(pixels, pixels, std::min(4, maxSamples));
+  if (!target) target = makeTarget(pixels, pixels, 0);
+  if (!target)
+    throw std::runtime_error("OpenGL cannot make a picture of " + std::to_string(pixels) + "x" +
+                             std::to_string(pixels));
+  glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+  glViewport(0, 0, pixels, pixels);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  Vec3 centre = (m.low + m.high) * 0.5f, half = (m.high - m.low) * 0.5f;
+  float radius = half.length();
+  if (m.vertices > 0 && radius > 1e-6f) {
+    // From the front left (the model faces +z, its left is -x), a little above; far enough
+    // back that every corner of its bounds stands inside the margin.
+    constexpr float kFieldOfView = 30, kMargin = 0.08f;
+    Axes axes = lookAlong(-Vec3{-0.55f, 0.42f, 0.72f});
+    float inside = std::tan(kFieldOfView * std::numbers::pi_v<float> / 360) * (1 - 2 * kMargin);
+    float distance = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+      Vec3 v{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z};
+      float x = std::fabs(dot(axes.right, v)), y = std::fabs(dot(axes.up, v)), z = dot(axes.forward, v);
+      distance = std::max(distance, z + std::max(x, y) / inside);
+    }
+    Vec3 eye = centre - axes.forward * distance;
+    float nearClip = std::max(distance - radius * 1.01f, distance * 0.01f), farClip = distance + radius * 1.01f;
+    Mat4 viewProjection = multiply(perspective(kFieldOfView, 1, nearClip, farClip), viewMatrix(eye, axes));
+
+    Instance one = instanceFor(Vec3::zero(), Quat::identity(), Vec3::one(), Vec3::one(), 0);
+    m.upload(&one, 1);
+    Lighting l;
+    l.toward = Vec3{-0.3f, 0.8f, 0.52f}.normalized();  // the faces seen: top, then front, then left side
+    l.eye = eye;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(programs.model);
+    setMat4(programs.model, "uViewProjection", viewProjection);
+    setLighting(programs.model, l);
+    glBindVertexArray(m.vao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertices, 1);
+  }
+
+  // The frame holds colour × coverage over a clear background: straight alpha for the UI.
+  std::vector<std::uint8_t> rgba = target->read();
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    unsigned a = rgba[i + 3];
+    for (std::size_t c = 0; c < 3; ++c)
+      rgba[i + c] = a ? static_cast<std::uint8_t>(std::min(255u, (rgba[i + c] * 255u + a / 2) / a)) : 0;
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels, pixels, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return texture;
+}
+
+}  // namespace lumora::rendering
