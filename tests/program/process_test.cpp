@@ -208,7 +208,9 @@ TEST(Program, EndSignalsEndTheGameAsItWouldEndByItself) {
                              (dir.path() / "out.txt").string() + " & pid=$!; sleep " + (c.windowed ? "4" : "2") +
                              "; kill -" + c.signal + " $pid; wait $pid; echo $?";
     RunOptions o;
-    o.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+    // The GL driver keeps a few allocations until exit, which a sanitizer build's leak check
+    // would turn into exit status 1 (our own code's leaks are checked headless).
+    o.env = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     ProcessResult r = runProgram("/bin/bash", {"-c", line}, o);
     SCOPED_TRACE(std::string(c.signal) + (c.windowed ? " in a window" : " headless"));
     EXPECT_EQ(r.out, std::to_string(128 + c.number) + "\n") << r.err;
