@@ -51,10 +51,10 @@ struct ReplaySetup {
 /// the file in messages. Throws VerifyError.
 struct ReplaySession {
   /// With a setup of its own, made for this run.
-  ReplaySession(std::istream& in, const std::string& name, const std::filesystem::path& assets, std::ostream& log,
+  ReplaySession(std::istream& in, const std::string& name, const std::filesystem::path& assetsDir, std::ostream& log,
                 const std::function<void(Registry&)>& extraComponents);
   /// On a kept setup, which must outlive the session.
-  ReplaySession(std::istream& in, const std::string& name, ReplaySetup& setup, std::ostream& log);
+  ReplaySession(std::istream& in, const std::string& name, ReplaySetup& kept, std::ostream& log);
 
   std::unique_ptr<ReplaySetup> ownSetup;  ///< the setup made for this run alone, if any
   ReplaySetup& setup;
