@@ -11,7 +11,8 @@ An entry is a folder or header under src/ (a folder covers everything below it) 
 an outside library in LIBRARIES below; "May use: nothing." lists none. Two rules hold whatever a
 README says: the engine (src/engine) never includes the game or the program, and the game's
 folders never include the window (src/backend) or the libraries only the window and the
-physics back end use.
+physics back end use, and never include each other both ways: where the game's rules make one
+folder read another, the reading side includes the other, so that the folders stay in layers.
 
     tools/check_layers.py [SRC]
 
@@ -77,6 +78,7 @@ class Checker:
     def __init__(self, src):
         self.src = src
         self.faults = []
+        self.game_includes = {}  # (folder, included folder) -> the first include, for the game's folders
 
     def fault(self, where, message):
         self.faults.append(f"{where}: {message}")
@@ -115,6 +117,8 @@ class Checker:
                 self.fault(where, f"game code includes the window's {header}")
             elif target != folder and not any(within(header, entry) for entry in paths):
                 self.fault(where, f"{header} is not in its folder's README \"May use:\" list")
+            if is_game and target != folder and not within(target, ENGINE):
+                self.game_includes.setdefault((folder, target), f"{where} includes {header}")
             return
         library = library_of(header)
         if library is None:
@@ -139,7 +143,67 @@ class Checker:
                     line = text.count("\n", 0, match.start()) + 1
                     where = f"src/{folder}/{source.name}:{line}"
                     self.check_include(where, folder, match.group(2), paths, libraries)
+        self.check_cycles()
         return self.faults
+
+    def check_cycles(self):
+        """One fault for each ring of game folders that include one another, naming an include of each step."""
+        uses = {}
+        for folder, target in self.game_includes:
+            uses.setdefault(folder, set()).add(target)
+        for ring in rings(uses):
+            steps = [self.game_includes[(a, b)] for a, b in zip(ring, ring[1:] + ring[:1])]
+            self.fault(f"src/{ring[0]}", "folders include each other in a ring: " + "; ".join(steps))
+
+
+def rings(uses):
+    """The strongly connected groups of two or more folders in `uses` (folder -> folders it
+    includes), each as one cycle through the group, starting at its first folder by name."""
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(folder):
+        index[folder] = low[folder] = len(index)
+        stack.append(folder)
+        on_stack.add(folder)
+        for target in sorted(uses.get(folder, ())):
+            if target not in index:
+                visit(target)
+                low[folder] = min(low[folder], low[target])
+            elif target in on_stack:
+                low[folder] = min(low[folder], index[target])
+        if low[folder] == index[folder]:
+            group = set()
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.add(member)
+                if member == folder:
+                    break
+            if len(group) > 1:
+                groups.append(group)
+
+    for folder in sorted(uses):
+        if folder not in index:
+            visit(folder)
+    return [cycle_through(group, uses) for group in sorted(groups, key=min)]
+
+
+def cycle_through(group, uses):
+    """A shortest way from the group's first folder back to itself, inside the group."""
+    start = min(group)
+    paths = {start: [start]}
+    frontier = [start]
+    while frontier:
+        following = []
+        for folder in frontier:
+            for target in sorted(uses.get(folder, set()) & group):
+                if target == start:
+                    return paths[folder]
+                if target not in paths:
+                    paths[target] = paths[folder] + [target]
+                    following.append(target)
+        frontier = following
+    return [start]
 
 
 def main(argv):

@@ -4,7 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "settings/SettingsMenu.h"
+#include "game/GraphicsLevel.h"
 
 namespace lumora {
 
@@ -12,7 +12,7 @@ template <class Track>
 void BasicCarT<Track>::start() {
   SpeedNumber = find("SpeedNumber");
   SettingsMenu = find("SettingsButton");
-  auto* settings = SettingsMenu.template get<SettingsMenuT<Track>>();
+  auto* settings = SettingsMenu.template get<GraphicsLevel>();
   if (!settings) return;
   if (settings->isHigh == 1) {
     if (GameObject* lights = autonValot.get()) lights->setActive(false);

@@ -337,7 +337,7 @@ void SettingsMenuT<Track>::exitGame() {
 template <class Track>
 void SettingsMenuT<Track>::describe(TypeBuilder<SettingsMenuT>& t) {
   t.field("audioMixer", &SettingsMenuT::audioMixer)
-      .field("isHigh", &SettingsMenuT::isHigh)
+      .template field<float>("isHigh", &SettingsMenuT::isHigh)
       .field("graffaTeksti", &SettingsMenuT::graffaTeksti)
       .field("musaTeksti", &SettingsMenuT::musaTeksti)
       .field("cameraLow", &SettingsMenuT::cameraLow)

@@ -5,8 +5,9 @@
 // the car, so that the next car applies the level), cycle the music choice, set the volume, open
 // and close the screen (never during a run), show the credits and resolution panels, set the
 // window size, open two web pages, erase all saved progress (reloading "LumoraScene" 5 seconds
-// later, through the cross-fade of a track change) and quit. A car reads `isHigh` once, before its first frame, and
-// hides its lights at 1. Track 1: SettingsMenu; track 2: SettingsMenu2, whose partners are the track-2 shop and speed
+// later, through the cross-fade of a track change) and quit. Its graphics level, `isHigh`, is a
+// GraphicsLevel, which a car reads once, before its first frame, and hides its lights at 1.
+// Track 1: SettingsMenu; track 2: SettingsMenu2, whose partners are the track-2 shop and speed
 // level.
 //
 // Missing scene parts never stop more than the one action that needs them: a none label, camera,
@@ -21,6 +22,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Registry.h"
 #include "engine/ui/Widgets.h"
+#include "game/GraphicsLevel.h"
 #include "game/Track.h"
 
 namespace lumora {
@@ -28,10 +30,9 @@ namespace lumora {
 class MusicScript;
 
 template <class Track>
-class SettingsMenuT : public Component {
+class SettingsMenuT : public Component, public GraphicsLevel {
  public:
   Ref<AudioMixer> audioMixer;     ///< mixer whose parameter "volume" (decibels) is the master volume
-  float isHigh = 0;               ///< graphics level: 0 high, 1 low; set before the first frame
   Ref<Text> graffaTeksti;         ///< label of the graphics level, "high" or "low"
   Ref<Text> musaTeksti;           ///< label of the music choice, "LUMORA", "Alternative" or "No music"
   ObjectRef cameraLow;            ///< camera shown with low graphics

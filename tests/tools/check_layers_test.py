@@ -46,6 +46,10 @@ FAULTS = [
     ({"core/Track.h": "#include <png.h>\n"}, "png.h is neither under src/ nor in a library"),
     ({"track/README.md": "Components only, on src/engine.\n"}, 'no "May use:" paragraph'),
     ({"track/README.md": "May use: engine, core/Trak.h.\n"}, "'core/Trak.h' is neither a path"),
+    # Both ways between two game folders, each allowed by its README: a ring, whatever they list.
+    ({"core/README.md": "May use: engine, track.\n", "core/Track.h": '#include "track/crash.cpp"\n'},
+     "folders include each other in a ring: src/core/Track.h:1 includes track/crash.cpp; "
+     "src/track/crash.cpp:1 includes core/Track.h"),
 ]
 
 
