@@ -17,8 +17,4 @@ std::optional<std::string> bearerKey(const std::string& authorization);
 /// "%xx" escapes decoded (a name travels percent-encoded in a header); nullopt for a broken escape.
 std::optional<std::string> percentDecoded(const std::string& text);
 
-/// Why `name` is not a player's name, or "" when it is one: 1 to 20 characters of UTF-8, none of
-/// them a control character, a bidirectional override or isolate, or a zero-width character.
-std::string nameFault(const std::string& name);
-
 }  // namespace lumora::board

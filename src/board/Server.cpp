@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "board/Identity.h"
+#include "engine/text/PlayerName.h"
 
 namespace lumora::board {
 
@@ -178,7 +179,7 @@ void Server::routes() {
     return hash;
   };
   auto checkedName = [](const std::string& name, Response& res) {
-    std::string fault = nameFault(name);
+    std::string fault = playerNameProblem(name);
     if (!fault.empty()) error(res, 400, fault);
     return fault.empty();
   };

@@ -17,7 +17,7 @@
 #include <type_traits>
 
 #include "engine/files/WholeFile.h"
-#include "engine/text/Utf8.h"
+#include "engine/text/PlayerName.h"
 
 namespace lumora {
 
@@ -56,13 +56,6 @@ std::optional<nlohmann::json> readJson(const fs::path& file) {
   nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   return j;
-}
-
-/// Characters a name may not hold: controls, bidirectional overrides and zero-width ones, which
-/// would let a name hide or reorder what the board's other names show.
-bool forbiddenInName(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
-         (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
 }
 
 /// `j[key]` when it is of type T, else `fallback`: a damaged file reads as missing values, never throws.
@@ -115,20 +108,6 @@ std::string makeBoardKey() {
   return hex(bytes, sizeof bytes);
 }
 
-std::string boardNameProblem(const std::string& name) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < name.size();) {
-    std::optional<Utf8Char> c = decodeUtf8(name, i);
-    if (!c) return "The name is not UTF-8 text";
-    if (forbiddenInName(c->code)) return "The name may not hold control or invisible characters";
-    i += c->length;
-    ++characters;
-  }
-  if (characters < 1 || characters > 20) return "The name may have 1 to 20 characters";
-  if (name.find_first_not_of(' ') == std::string::npos) return "The name may not be only spaces";
-  return "";
-}
-
 std::string boardAddressProblem(const std::string& address) {
   std::string rest;
   if (address.rfind("http://", 0) == 0) {
@@ -173,7 +152,7 @@ BoardSettings BoardFiles::settings() const {
   s.on = valueOr(*j, "on", false);
   s.name = valueOr(*j, "name", std::string());
   s.address = valueOr(*j, "address", std::string());
-  if (!boardNameProblem(s.name).empty()) s.name.clear();
+  if (!playerNameProblem(s.name).empty()) s.name.clear();
   if (!boardAddressProblem(s.address).empty()) s.address.clear();
   if (s.name.empty()) s.on = false;
   return s;

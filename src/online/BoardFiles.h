@@ -20,9 +20,6 @@ std::string sha256Hex(std::string_view bytes);
 /// A new secret key: 32 bytes from the system's random source, as 64 lowercase hex digits.
 std::string makeBoardKey();
 
-/// "" when `name` may stand on the board (1 to 20 printable characters of UTF-8: no control
-/// characters, no bidirectional overrides, no zero-width ones), else why not.
-std::string boardNameProblem(const std::string& name);
 /// "" when `address` is a board's address the game talks to (http:// or https://, a host, an
 /// optional port and path, no spaces or control characters), else why not.
 std::string boardAddressProblem(const std::string& address);

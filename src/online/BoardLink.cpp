@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/files/WholeFile.h"
+#include "engine/text/PlayerName.h"
 #include "online/BoardClient.h"
 #include "replay/RunFile.h"
 
@@ -110,7 +111,7 @@ OnlineBoard::Settings BoardLink::settings() const {
 }
 
 std::string BoardLink::optIn(const std::string& name, const std::string& address) {
-  if (std::string why = boardNameProblem(name); !why.empty()) return why;
+  if (std::string why = playerNameProblem(name); !why.empty()) return why;
   if (address.empty()) return "The board has no address yet: type it in, or start the game with --board URL";
   if (std::string why = boardAddressProblem(address); !why.empty()) return why;
   try {

@@ -1,4 +1,4 @@
-// The board's rules in process: names and keys, the boards' periods, the queue's leases (a run
+// The board's rules in process: keys, the boards' periods, the queue's leases (a run
 // settled exactly once however its verifiers die), and the verifier's time limit and kept setup.
 #include <gtest/gtest.h>
 
@@ -19,48 +19,6 @@ namespace lumora::test {
 namespace {
 
 using namespace lumora::board;
-
-TEST(Names, PrintableUtf8OfOneToTwentyCharacters) {
-  struct Row {
-    std::string name;
-    const char* fault;  // "" for a good name
-  };
-  const Row rows[] = {
-      {"Holly", ""},
-      {"Tonttu 🎄 Ähtäri", ""},
-      {std::string(20, 'x'), ""},
-      {"ääääääääääääääääääää", ""},  // 20 characters in 40 bytes
-      {"", "empty"},
-      {std::string(21, 'x'), "longer than 20"},
-      {"a\nb", "control"},
-      {"a\x7f", "control"},
-      {"a\xc2\x85", "control"},  // NEL, a C1 control
-      {"a\xe2\x80\xae"
-       "b",
-       "bidirectional"},  // right-to-left override
-      {"a\xe2\x81\xa6"
-       "b",
-       "bidirectional"},  // left-to-right isolate
-      {"a\xe2\x80\x8b"
-       "b",
-       "zero-width"},
-      {"\xef\xbb\xbf"
-       "a",
-       "zero-width"},  // a byte order mark
-      {"\xff", "not UTF-8"},
-      {"\xc0\xaf", "not UTF-8"},      // an overlong '/'
-      {"\xed\xa0\x80", "not UTF-8"},  // a surrogate
-      {"abc\xe2\x82", "not UTF-8"},   // cut short
-  };
-  for (const Row& row : rows) {
-    std::string fault = nameFault(row.name);
-    if (*row.fault == 0) {
-      EXPECT_EQ(fault, "") << row.name;
-    } else {
-      EXPECT_NE(fault.find(row.fault), std::string::npos) << row.name << ": " << fault;
-    }
-  }
-}
 
 TEST(Keys, OnlyABearerOf64LowercaseHexDigitsAndOnlyItsHashIsKept) {
   const std::string key = keyOf(42);

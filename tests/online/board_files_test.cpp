@@ -1,4 +1,5 @@
-// What the game keeps for the board: the key, the names and addresses it takes, the runs waiting.
+// What the game keeps for the board: the key, the addresses it takes, the runs waiting (the names
+// it takes are the rule both sides share, tests/engine/text).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -30,29 +31,6 @@ TEST(BoardFiles, TheKeyIsMadeOnceAndOnlyThePlayerMayReadIt) {
   files.eraseAll();
   EXPECT_FALSE(files.key());
   EXPECT_NE(files.keyOrNew(), key);
-}
-
-TEST(BoardFiles, NamesTheBoardTakes) {
-  struct Case {
-    std::string name;
-    bool taken;
-  } cases[] = {
-      {"Snowy Fox 42", true},
-      {"Åsa Öberg", true},
-      {"12345678901234567890", true},
-      {"123456789012345678901", false},  // 21 characters
-      {"ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", true},    // 20 characters, 40 bytes
-      {"", false},
-      {"   ", false},
-      {"tab\there", false},
-      {"bell\x07", false},
-      {"\xC2\x85next line", false},        // U+0085, a C1 control
-      {"evil\xE2\x80\xAEgnp.exe", false},  // U+202E, right-to-left override
-      {"zero\xE2\x80\x8Bwidth", false},    // U+200B
-      {"bom\xEF\xBB\xBF", false},          // U+FEFF
-      {"\xFF\xFE", false},                 // not UTF-8
-  };
-  for (const Case& c : cases) EXPECT_EQ(boardNameProblem(c.name).empty(), c.taken) << c.name;
 }
 
 TEST(BoardFiles, AddressesTheGameTalksTo) {
