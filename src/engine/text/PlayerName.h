@@ -30,11 +30,10 @@ inline std::string playerNameProblem(std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++characters) {
     std::optional<Utf8Char> c = decodeUtf8(name, i);
     if (!c) return "The name is not UTF-8 text";
-    if (forbiddenInName(c->code)) return "The name may not hold control, bidirectional or zero-width characters";
+    if (forbiddenInName(c->code)) return "The name may not hold control or invisible characters";
     i += c->length;
   }
-  if (characters == 0) return "The name is empty: it may have 1 to 20 characters";
-  if (characters > 20) return "The name is longer than 20 characters";
+  if (characters < 1 || characters > 20) return "The name may have 1 to 20 characters";
   if (name.find_first_not_of(' ') == std::string_view::npos) return "The name may not be only spaces";
   return "";
 }

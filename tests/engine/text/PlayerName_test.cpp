@@ -22,24 +22,24 @@ TEST(PlayerName, PrintableUtf8OfOneToTwentyCharactersNotAllSpaces) {
       {" Holly ", ""},  // spaces around a name are the player's choice
       {std::string(20, 'x'), ""},
       {"ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", ""},  // 20 characters in 40 bytes
-      {"", "empty"},
+      {"", "1 to 20"},
       {"   ", "only spaces"},
-      {std::string(21, 'x'), "longer than 20"},
+      {std::string(21, 'x'), "1 to 20"},
       {"tab\there", "control"},
       {"a\nb", "control"},
       {"bell\x07", "control"},
       {"a\x7f", "control"},
-      {"\xC2\x85next line", "control"},              // NEL, a C1 control
-      {"evil\xE2\x80\xAEgnp.exe", "bidirectional"},  // right-to-left override
+      {"\xC2\x85next line", "control"},          // NEL, a C1 control
+      {"evil\xE2\x80\xAEgnp.exe", "invisible"},  // right-to-left override
       {"a\xe2\x81\xa6"
        "b",
-       "bidirectional"},  // left-to-right isolate
+       "invisible"},  // left-to-right isolate
       {"a\xe2\x80\x8f"
        "b",
-       "bidirectional"},  // right-to-left mark
-      {"zero\xE2\x80\x8Bwidth", "zero-width"},
-      {"bom\xEF\xBB\xBF", "zero-width"},    // a byte order mark
-      {"line\xE2\x80\xA8next", "control"},  // a line separator
+       "invisible"},  // right-to-left mark
+      {"zero\xE2\x80\x8Bwidth", "invisible"},
+      {"bom\xEF\xBB\xBF", "invisible"},       // a byte order mark
+      {"line\xE2\x80\xA8next", "invisible"},  // a line separator
       {"\xFF\xFE", "not UTF-8"},
       {"\xc0\xaf", "not UTF-8"},      // an overlong '/'
       {"\xed\xa0\x80", "not UTF-8"},  // a surrogate
