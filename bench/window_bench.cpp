@@ -4,8 +4,8 @@
 //
 //   window_bench [--runs N] [--seconds S] [--sizes WxH,...] [--cores N] [--assets DIR] [--keep]
 //
-// Each round, at each size (default 854x480, 1280x720 and 1920x1080) on every core the bench may use, and
-// at the first size on the first N of them (default 2; 0 leaves this out), runs the empty window
+// Each round, at each size (default 1280x720, 1920x1080 and 854x480) on every core the bench may
+// use, and at the first size on the first N of them (default 2; 0 leaves this out), runs the empty window
 // (bench/empty_window.cpp) and `lumora` on the Countryside and the City at low graphics (Display
 // quality 0) and high (quality 3), in an order that turns from round to round. The game plays an
 // autopilot run as a screenshot run (fixed 1/60 s steps, no sleeping between frames, Space at
@@ -91,7 +91,7 @@ struct Run {
 struct Settings {
   int runs = 3;
   double seconds = 6;
-  std::vector<std::string> sizes{"854x480", "1280x720", "1920x1080"};
+  std::vector<std::string> sizes{"1280x720", "1920x1080", "854x480"};
   int cores = 2;  // the first size once more on this many cores; 0: not
   bool keep = false;
   std::string assets;  // --assets for the game; empty: the game finds its own
