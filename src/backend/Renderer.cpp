@@ -1,6 +1,7 @@
 #include "backend/Renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <map>
@@ -89,12 +90,17 @@ bool Renderer::render(const World& world, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   int quality = std::clamp(world.display().qualityLevel(), 0, 3);
-  if (std::optional<WarmUp::Step> step = warmUp_->due(quality)) warm(world, step->quality, step->passes);
+  std::optional<WarmUp::Step> step = warmUp_->due(quality);
+  if (step) warm(world, step->quality, step->passes);
   prepareTarget(width, height, samplesAt(quality));
   bool remade = shown_ != target_.get();  // a new size or multisampling: nothing of it is shown yet
   bool changed = drawScene(world, *target_, quality, 0) || remade;
   shown_ = target_.get();
   warmUp_->drawn(quality);
+  // A software driver compiles its shaders on this thread and frees what it compiled them with:
+  // after the frames that compile (the first at a size or quality, a warm-up) that memory goes
+  // back to the system, or the next compile grows the process further.
+  if (step || remade) malloc_trim(0);
   return changed;
 }
 
