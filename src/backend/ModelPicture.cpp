@@ -69,12 +69,14 @@ GLuint paintPicture(const Programs& programs, const Mesh& m, int pixels) {
   // the UI.
   std::vector<std::uint8_t> drawnPixels = target->read();
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pixels) * pixels * 4);
+  const auto side = static_cast<std::size_t>(drawn), step = static_cast<std::size_t>(scale);
   for (int y = 0; y < pixels; ++y) {
     for (int x = 0; x < pixels; ++x) {
       unsigned sum[4] = {};
-      for (int sy = 0; sy < scale; ++sy) {
-        for (int sx = 0; sx < scale; ++sx) {
-          const std::size_t at = (static_cast<std::size_t>(y * scale + sy) * drawn + x * scale + sx) * 4;
+      for (std::size_t sy = 0; sy < step; ++sy) {
+        for (std::size_t sx = 0; sx < step; ++sx) {
+          const std::size_t at =
+              ((static_cast<std::size_t>(y) * step + sy) * side + static_cast<std::size_t>(x) * step + sx) * 4;
           for (std::size_t c = 0; c < 4; ++c) sum[c] += drawnPixels[at + c];
         }
       }
