@@ -4,18 +4,18 @@
 //
 //   window_bench [--runs N] [--seconds S] [--sizes WxH,...] [--cores N] [--assets DIR] [--keep]
 //
-// Each round, at each size (default 1280x720 and 1920x1080) on every core the bench may use, and
-// at the first size on the first N of them (default 2; 0 leaves this out), runs the empty window
+// Each round, at each size (default 1280x720, 1920x1080 and 854x480) on every core the bench may
+// use, and at the first size on the first N of them (default 2; 0 leaves this out), runs the empty window
 // (bench/empty_window.cpp) and `lumora` on the Countryside and the City at low graphics (Display
 // quality 0) and high (quality 3), in an order that turns from round to round. The game plays an
 // autopilot run as a screenshot run (fixed 1/60 s steps, no sleeping between frames, Space at
 // 1.5 s, once the car has come to the start) with --frame-times and --window, from a fresh save
 // whose graphics level is set through `lumora store set` first, as the settings screen saves it;
 // the empty window presents as many frames. A run's start is read on CLOCK_MONOTONIC just before
-// the program is spawned, its peak RSS from wait4. Printed, as Markdown tables: the median and
-// p99 of the frames after the first of each kind, pooled over the runs, the median first frame
-// and peak RSS, each with its ratio to the empty window's in the same set of runs, and then the
-// goals.
+// the program is spawned, its peak RSS from wait4. Printed, as Markdown tables: the median, p99
+// and slowest of the frames after the first of each kind, pooled over the runs, the median first
+// frame and peak RSS, each with its ratio to the empty window's in the same set of runs, and then
+// the goals.
 //
 // SDL_VIDEODRIVER defaults to offscreen and SDL_AUDIODRIVER to dummy; LP_NUM_THREADS (llvmpipe's
 // rendering threads) is passed on as it stands. The fewer cores are the bench's own CPU affinity,
@@ -91,7 +91,7 @@ struct Run {
 struct Settings {
   int runs = 3;
   double seconds = 6;
-  std::vector<std::string> sizes{"1280x720", "1920x1080"};
+  std::vector<std::string> sizes{"1280x720", "1920x1080", "854x480"};
   int cores = 2;  // the first size once more on this many cores; 0: not
   bool keep = false;
   std::string assets;  // --assets for the game; empty: the game finds its own
@@ -195,7 +195,7 @@ std::string ratio(double r) {
 }
 
 struct Summary {
-  double median = 0, p99 = 0, firstFrame = 0, peakMb = 0;
+  double median = 0, p99 = 0, slowest = 0, firstFrame = 0, peakMb = 0;
 };
 
 Summary summarise(const std::vector<Run>& runs) {
@@ -208,6 +208,7 @@ Summary summarise(const std::vector<Run>& runs) {
   }
   s.median = quantile(all, 0.5);
   s.p99 = quantile(all, 0.99);
+  s.slowest = *std::max_element(all.begin(), all.end());
   s.firstFrame = quantile(firstFrames, 0.5);
   s.peakMb = quantile(peaks, 0.5);
   return s;
@@ -342,6 +343,8 @@ void printTables(const std::vector<Setup>& setups, const std::vector<std::vector
     row(
         "p99 frame", [](const Summary& x) { return x.p99; }, ms);
     row(
+        "slowest frame", [](const Summary& x) { return x.slowest; }, ms);
+    row(
         "first frame", [](const Summary& x) { return x.firstFrame; }, ms);
     row(
         "peak RSS", [](const Summary& x) { return x.peakMb; },
@@ -359,8 +362,7 @@ void printGoals(const std::vector<Setup>& setups, const std::vector<std::vector<
   for (std::size_t s = 0; s < setups.size(); ++s) {
     const Setup& setup = setups[s];
     const std::string where = setupName(setup, allCores);
-    const bool fewCores = setup.cores != 0, large = setup.size == "1920x1080";
-    if (!large && setup.size != "1280x720") continue;  // the goals speak of these two sizes only
+    const bool fewCores = setup.cores != 0, large = setup.size == "1920x1080", usual = setup.size == "1280x720";
     const Summary& empty = results[s][0];
     for (std::size_t k = 1; k < kKinds.size(); ++k) {
       const Summary& x = results[s][k];
@@ -371,9 +373,13 @@ void printGoals(const std::vector<Setup>& setups, const std::vector<std::vector<
         goal(name + ": p99 <= " + ms(limit), x.p99, limit, ms(x.p99));
         continue;
       }
-      double medianLimit = large ? (high ? 0.014 : 0.008) : (high ? 0.008 : 0.004);
-      goal(name + ": median <= " + ms(medianLimit), x.median, medianLimit, ms(x.median));
-      if (!large) goal(name + ": p99 <= 16.7 ms", x.p99, 0.0167, ms(x.p99));
+      // The frame times' goals speak of two sizes; the start-up's and the memory's of every size.
+      if (large || usual) {
+        double medianLimit = large ? (high ? 0.014 : 0.008) : (high ? 0.008 : 0.004);
+        goal(name + ": median <= " + ms(medianLimit), x.median, medianLimit, ms(x.median));
+      }
+      if (usual) goal(name + ": p99 <= 16.7 ms", x.p99, 0.0167, ms(x.p99));
+      goal(name + ": no frame over 16.7 ms", x.slowest, 0.0167, ms(x.slowest));
       goal(name + ": first frame <= 2× the empty window's", x.firstFrame / empty.firstFrame, 2,
            ratio(x.firstFrame / empty.firstFrame));
       goal(name + ": peak RSS <= 2× the empty window's", x.peakMb / empty.peakMb, 2, ratio(x.peakMb / empty.peakMb));

@@ -41,7 +41,7 @@ LIBRARIES = {
     "OpenSSL": re.compile(r"openssl/.*"),
 }
 # The system's C and POSIX headers, open to every folder like the standard library.
-SYSTEM = re.compile(r"(sys|linux)/\w+\.h$|(cerrno|dlfcn|errno|fcntl|poll|pwd|signal|spawn|stdlib|time|unistd)\.h$")
+SYSTEM = re.compile(r"(sys|linux)/\w+\.h$|(cerrno|dlfcn|errno|fcntl|malloc|poll|pwd|signal|spawn|stdlib|time|unistd)\.h$")
 
 ENGINE = "engine"
 WINDOW = "backend"

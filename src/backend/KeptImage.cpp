@@ -13,6 +13,11 @@
 
 namespace lumora::rendering {
 
+namespace {
+constexpr int kBandBytes = 8 << 20;  // a multisampled band of the kept image holds this much at most
+constexpr int kBytesASample = 8;     // colour and depth
+}  // namespace
+
 void KeptImage::setKeepStill(bool keep) {
   stale_ = stale_ || keep != keepStill_;
   keepStill_ = keep;
@@ -173,30 +178,39 @@ void KeptImage::draw(const Frame& f, const std::vector<bool>& kept, bool whole, 
   }
   if (f.sun && (whole || sunPart)) shadows.drawStill(f, kept, whole ? std::nullopt : sunPart);
   // Without multisamples in the frame (a software renderer) the image still has them: it is drawn
-  // once, so they cost once.
+  // once, so they cost once. It is drawn in bands, each into one multisampled band and resolved
+  // into the image: a multisampled copy of the whole image would hold four times its memory.
   int samples = std::min(Renderer::samplesFor(view.quality), maxSamples);
-  Target* drawn = image_.get();
-  if (view.samples == 0 && samples > 0) {
-    if (!multisampled_ || multisampled_->width != width || multisampled_->height != height ||
+  const bool banded = view.samples == 0 && samples > 0;
+  if (banded) {
+    const int rows = std::clamp(kBandBytes / (width * samples * kBytesASample), 16, height);
+    if (!multisampled_ || multisampled_->width != width || multisampled_->height != rows ||
         multisampled_->samples != samples) {
-      whole = true;
-      multisampled_ = makeTarget(width, height, samples);
+      multisampled_.reset();
+      multisampled_ = makeTarget(width, rows, samples);
     }
-    if (multisampled_) drawn = multisampled_.get();
+  } else {
+    multisampled_.reset();
   }
   if (!whole && !part) return;
-  ScreenRect r = whole ? ScreenRect{0, 0, width, height} : *part;
-  glBindFramebuffer(GL_FRAMEBUFFER, drawn->fbo);
-  glViewport(0, 0, width, height);
+  const ScreenRect r = whole ? ScreenRect{0, 0, width, height} : *part;
+  Target* drawn = banded && multisampled_ ? multisampled_.get() : image_.get();
+  const int band = drawn == image_.get() ? height : drawn->height;
   glClearColor(view.background.x, view.background.y, view.background.z, 1);
-  clearWithin(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, whole ? std::nullopt : part);
   useModelProgram(programs_, f, seen.viewProjection, f.sun ? shadows.stillTexture() : 0);
-  drawModels(f, whole ? kept : standingIn(f, kept, r, seen));
-  glDisable(GL_SCISSOR_TEST);
-  if (drawn != image_.get()) {
+  for (int y = r.y; y < r.y + r.height; y += band) {
+    // The image's rows from `y` land on the band's from `from`: the same pixels, the same samples.
+    const int rows = std::min(band, r.y + r.height - y), from = drawn == image_.get() ? y : 0;
+    const ScreenRect strip{r.x, y, r.width, rows};
+    glBindFramebuffer(GL_FRAMEBUFFER, drawn->fbo);
+    glViewport(0, from - y, width, height);
+    clearWithin(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, ScreenRect{r.x, from, r.width, rows});
+    drawModels(f, whole && band == height ? kept : standingIn(f, kept, strip, seen));
+    glDisable(GL_SCISSOR_TEST);
+    if (drawn == image_.get()) continue;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn->fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, image_->fbo);
-    glBlitFramebuffer(r.x, r.y, r.x + r.width, r.y + r.height, r.x, r.y, r.x + r.width, r.y + r.height,
+    glBlitFramebuffer(r.x, 0, r.x + r.width, rows, r.x, y, r.x + r.width, y + rows,
                       GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   }
 }

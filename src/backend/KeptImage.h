@@ -87,7 +87,8 @@ class KeptImage {
   float depth_ = 1;  // how far ahead of the eye the still world stands, on average
   int margin_ = 0;
   std::unique_ptr<Target> image_;
-  std::unique_ptr<Target> multisampled_;  // where the frame has no samples: drawn here, resolved into image_
+  std::unique_ptr<Target>
+      multisampled_;  // where the frame has no samples: a band of it drawn here, resolved into image_
   StillSet set_;
   std::unordered_map<DrawKey, PlacedBox, DrawKeyHash> held_;  // what the image shows, and where
   bool keepStill_ = true;

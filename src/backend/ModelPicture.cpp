@@ -12,14 +12,21 @@
 
 namespace lumora::rendering {
 
-GLuint paintPicture(const Programs& programs, const Mesh& m, int pixels, int maxSamples) {
-  auto target = makeTarget(pixels, pixels, std::min(4, maxSamples));
-  if (!target) target = makeTarget(pixels, pixels, 0);
+GLuint paintPicture(const Programs& programs, const Mesh& m, int pixels) {
+  // Drawn at twice the size and averaged down on the CPU, four samples a pixel, where the driver
+  // takes a frame that large: the same smoothing as multisampling, through the passes every
+  // frame already uses (a multisampled one would have the driver compile shaders of its own
+  // just for the pictures).
+  GLint maxSize = 0, maxRenderbuffer = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+  const int scale = 2 * pixels <= std::min(maxSize, maxRenderbuffer) ? 2 : 1, drawn = pixels * scale;
+  auto target = makeTarget(drawn, drawn, 0);
   if (!target)
     throw std::runtime_error("OpenGL cannot make a picture of " + std::to_string(pixels) + "x" +
                              std::to_string(pixels));
   glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
-  glViewport(0, 0, pixels, pixels);
+  glViewport(0, 0, drawn, drawn);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -58,12 +65,27 @@ GLuint paintPicture(const Programs& programs, const Mesh& m, int pixels, int max
     glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertices, 1);
   }
 
-  // The frame holds colour × coverage over a clear background: straight alpha for the UI.
-  std::vector<std::uint8_t> rgba = target->read();
-  for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    unsigned a = rgba[i + 3];
-    for (std::size_t c = 0; c < 3; ++c)
-      rgba[i + c] = a ? static_cast<std::uint8_t>(std::min(255u, (rgba[i + c] * 255u + a / 2) / a)) : 0;
+  // The frame holds colour × coverage over a clear background: averaged, then straight alpha for
+  // the UI.
+  std::vector<std::uint8_t> drawnPixels = target->read();
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pixels) * pixels * 4);
+  const auto side = static_cast<std::size_t>(drawn), step = static_cast<std::size_t>(scale);
+  for (int y = 0; y < pixels; ++y) {
+    for (int x = 0; x < pixels; ++x) {
+      unsigned sum[4] = {};
+      for (std::size_t sy = 0; sy < step; ++sy) {
+        for (std::size_t sx = 0; sx < step; ++sx) {
+          const std::size_t at =
+              ((static_cast<std::size_t>(y) * step + sy) * side + static_cast<std::size_t>(x) * step + sx) * 4;
+          for (std::size_t c = 0; c < 4; ++c) sum[c] += drawnPixels[at + c];
+        }
+      }
+      const unsigned n = static_cast<unsigned>(scale * scale), a = (sum[3] + n / 2) / n;
+      std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * pixels + x) * 4];
+      for (std::size_t c = 0; c < 3; ++c)
+        out[c] = a ? static_cast<std::uint8_t>(std::min(255u, (sum[c] * 255u + sum[3] / 2) / std::max(sum[3], 1u))) : 0;
+      out[3] = static_cast<std::uint8_t>(a);
+    }
   }
   GLuint texture = 0;
   glGenTextures(1, &texture);

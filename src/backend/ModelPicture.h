@@ -10,8 +10,8 @@
 namespace lumora::rendering {
 
 /// The texture name of a new `pixels` × `pixels` RGBA8 picture of `mesh`, straight alpha, the
-/// bottom row first; multisampled by up to `maxSamples`. Leaves the texture bound.
-GLuint paintPicture(const Programs& programs, const Mesh& mesh, int pixels, int maxSamples);
+/// bottom row first; its edges smoothed by four samples a pixel. Leaves the texture bound.
+GLuint paintPicture(const Programs& programs, const Mesh& mesh, int pixels);
 
 /// What the model pictures change of OpenGL's state, put back as it was when this goes.
 struct SavedState {

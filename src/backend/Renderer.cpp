@@ -1,6 +1,7 @@
 #include "backend/Renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <map>
@@ -89,22 +90,17 @@ bool Renderer::render(const World& world, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   int quality = std::clamp(world.display().qualityLevel(), 0, 3);
-  if (std::optional<int> due = warmUp_->due()) warm(world, *due);
+  std::optional<WarmUp::Step> step = warmUp_->due(quality);
+  if (step) warm(world, step->quality, step->passes);
   prepareTarget(width, height, samplesAt(quality));
   bool remade = shown_ != target_.get();  // a new size or multisampling: nothing of it is shown yet
-  bool changed = drawScene(world, *target_, quality, false) || remade;
+  bool changed = drawScene(world, *target_, quality, 0) || remade;
   shown_ = target_.get();
-
-  // The first frame ran its quality's passes for what it showed; the rest of them (bursts,
-  // halos, see-through models, a model picture) run now, with stand-ins.
-  if (warmUp_->firstFrameDrawn(quality)) {
-    warm(world, quality);
-    if (const Mesh* any = meshes_->any()) {
-      GLuint picture = paintPicture(*programs_, *any, kWarmSize, maxSamples_);
-      glDeleteTextures(1, &picture);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
+  warmUp_->drawn(quality);
+  // A software driver compiles its shaders on this thread and frees what it compiled them with:
+  // after the frames that compile (the first at a size or quality, a warm-up) that memory goes
+  // back to the system, or the next compile grows the process further.
+  if (step || remade) malloc_trim(0);
   return changed;
 }
 
@@ -119,14 +115,21 @@ void Renderer::show(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::warm(const World& world, int quality) {
-  auto target = makeTarget(kWarmSize, kWarmSize, std::min(samplesAt(quality), maxSamples_));
-  if (!target) return;
-  drawScene(world, *target, quality, true);
+void Renderer::warm(const World& world, int quality, unsigned passes) {
+  if (passes & WarmUp::kPicture) {
+    if (const Mesh* any = meshes_->any()) {
+      GLuint texture = paintPicture(*programs_, *any, kWarmSize);
+      glDeleteTextures(1, &texture);
+    }
+  } else if (auto target = makeTarget(kWarmSize, kWarmSize, std::min(samplesAt(quality), maxSamples_))) {
+    drawScene(world, *target, quality, passes);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-bool Renderer::drawScene(const World& world, Target& target, int quality, bool warm) {
+bool Renderer::drawScene(const World& world, Target& target, int quality, unsigned warmPasses) {
+  const bool warm = warmPasses != 0;
+  const auto runs = [&](unsigned pass) { return !warm || (warmPasses & pass); };
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   glViewport(0, 0, target.width, target.height);
   const Camera* camera = Camera::main(world);
@@ -149,30 +152,35 @@ bool Renderer::drawScene(const World& world, Target& target, int quality, bool w
   shadows_->fitSun(f);
 
   // What stands still comes from the kept image, drawn again only when what it holds changed.
-  // A warm-up draws everything both ways, with an image of its own.
-  KeptImage scratch(*programs_);
-  KeptImage& kept = warm ? scratch : *kept_;
-  KeptImage::Plan plan = kept.plan(f, target.samples, warm);
-  if (!warm && kept.showsLastFrame(f, world, plan, target.samples)) return false;
-  if (plan.redraw) kept.redraw(f, plan, *shadows_, maxSamples_);
-  kept.copyInto(f, target, plan);
+  // A warm-up leaves it alone: the first frame at a quality drew it whole, with every pass it
+  // needs; the warm-up's frame takes every model for a moving one.
+  KeptImage::Plan plan = kept_->plan(f, target.samples, warm);
+  if (!warm) {
+    if (kept_->showsLastFrame(f, world, plan, target.samples)) return false;
+    if (plan.redraw) kept_->redraw(f, plan, *shadows_, maxSamples_);
+    kept_->copyInto(f, target, plan);
+  }
 
   // What moves, over the image: its shadows over the still ones', the still models again where
-  // those may fall, then the moving models and the see-through ones.
-  GLuint sunMap = f.sun ? shadows_->drawMoving(f, plan.moving, plan.redraw) : 0;
+  // those may fall, then the moving models and the see-through ones. A warm-up of the
+  // see-through ones alone shades them as a frame would, with its own map.
+  const bool moving = runs(WarmUp::kMoving);
+  GLuint sunMap = !f.sun ? 0 : moving ? shadows_->drawMoving(f, plan.moving, plan.redraw) : shadows_->stillTexture();
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   glViewport(0, 0, target.width, target.height);
   useModelProgram(*programs_, f, f.viewProjection, sunMap);
-  if (shadows_->hasMovingShadows(sunMap)) ShadowPasses::drawReceivers(f, plan.kept, plan.moving);
-  drawModels(f, plan.moving);
-  drawSeeThrough(f);
+  if (moving) {
+    if (shadows_->hasMovingShadows(sunMap)) ShadowPasses::drawReceivers(f, plan.kept, plan.moving);
+    drawModels(f, plan.moving);
+  }
+  if (runs(WarmUp::kSeeThrough)) drawSeeThrough(f);
 
   // Where the frame has no multisamples, the kept image was drawn with them and the moving
   // models' edges are smoothed where they stand; what is drawn after (soft spots, flakes) needs
   // none.
-  if (software_ && quality >= kShadowQuality) effects_->smoothEdges(target, f, plan.moving);
-  effects_->drawBillboards(f, world, warm);
-  effects_->drawSnow(f, world, warm);
+  if (runs(WarmUp::kSmooth) && software_ && quality >= kShadowQuality) effects_->smoothEdges(target, f, plan.moving);
+  if (runs(WarmUp::kBillboards)) effects_->drawBillboards(f, world, warm);
+  if (runs(WarmUp::kSnow)) effects_->drawSnow(f, world, warm);
   glBindVertexArray(0);
   return true;
 }
@@ -341,7 +349,7 @@ unsigned Renderer::modelPicture(const std::string& model, int pixels) {
   auto key = std::make_pair(model, pixels);
   if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
   SavedState saved;
-  GLuint texture = paintPicture(*programs_, meshes_->mesh(model), pixels, maxSamples_);
+  GLuint texture = paintPicture(*programs_, meshes_->mesh(model), pixels);
   pictures_.emplace(std::move(key), texture);
   return texture;
 }

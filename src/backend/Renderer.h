@@ -79,9 +79,9 @@ class Renderer {
   ~Renderer();
 
   /// Loads every model the world's objects name and every model named in the templates they
-  /// refer to (throws LoadError for a bad model file), so that no frame loads one. The first
-  /// frame drawn then runs every pass of its quality once, so that no later frame compiles a
-  /// shader; the other qualities are warmed one a frame after it.
+  /// refer to (throws LoadError for a bad model file), so that no frame loads one. The frames
+  /// after the first drawn at a quality run every other pass of it once, and a model picture,
+  /// one a frame, so that no later frame compiles a shader (WarmUp).
   void preload(const World& world);
   /// Draws the world into a `width` × `height` pixel frame and onto the window's back buffer.
   void draw(const World& world, int width, int height);
@@ -115,13 +115,14 @@ class Renderer {
   /// by a pass over the drawn models instead (Effects).
   int samplesAt(int quality) const;
   void prepareTarget(int width, int height, int samples);
-  /// Every pass of `quality` once on a small frame, so that no later frame waits for a shader.
-  void warm(const World& world, int quality);
+  /// One step of the warm-up, so that no later frame waits for a shader: the `passes`
+  /// (WarmUp::Pass) of `quality` once on a small frame, or a small model picture.
+  void warm(const World& world, int quality, unsigned passes);
   /// One frame of the world into `target` at `quality`: the kept image of the still world, then
-  /// what moves over it. `warm`: every pass runs (with stand-ins where the world has nothing for
-  /// it), on an image of its own.
+  /// what moves over it. `warmPasses` (WarmUp::Pass) non-zero: a warm-up, in which those passes
+  /// run (with stand-ins where the world has nothing for them), on an image of their own.
   /// Returns false where the frame shows just what the target holds already.
-  bool drawScene(const World& world, rendering::Target& target, int quality, bool warm);
+  bool drawScene(const World& world, rendering::Target& target, int quality, unsigned warmPasses);
   /// The view, the models, light, fog, bursts and halos of the world, into `frame`.
   void gather(const World& world, const Camera* camera, rendering::Frame& frame);
   /// Models whose opacity is below 1, blended over the solid ones.

@@ -4,21 +4,28 @@
 
 namespace lumora::rendering {
 
-std::optional<int> WarmUp::due() {
-  if (toWarm_.empty() || ++framesSinceWarm_ <= 2) return std::nullopt;
-  int quality = toWarm_.back();
-  toWarm_.pop_back();
-  framesSinceWarm_ = 0;
-  return quality;
+std::optional<WarmUp::Step> WarmUp::due(int quality) {
+  while (!steps_.empty() && steps_.front().passes != kPicture && steps_.front().quality != quality) {
+    queued_[static_cast<std::size_t>(steps_.front().quality)] = false;
+    steps_.pop_front();
+  }
+  if (steps_.empty()) return std::nullopt;
+  Step step = steps_.front();
+  steps_.pop_front();
+  return step;
 }
 
-bool WarmUp::firstFrameDrawn(int quality) {
-  if (warmedFirst_) return false;
-  warmedFirst_ = true;
-  for (int q : {kHighQuality, kShadowQuality, 0}) {
-    if (q != quality && !(q == 0 && quality < kShadowQuality)) toWarm_.push_back(q);
+void WarmUp::drawn(int quality) {
+  quality = std::clamp(quality, 0, 3);
+  bool& queued = queued_[static_cast<std::size_t>(quality)];
+  if (!queued) {
+    for (unsigned pass : {kMoving, kSeeThrough, kBillboards}) steps_.push_back({quality, pass});
+    if (quality >= kShadowQuality) steps_.push_back({quality, kSmooth});
+    if (quality >= kHighQuality) steps_.push_back({quality, kSnow});
   }
-  return true;
+  queued = true;
+  if (!pictureQueued_) steps_.push_back({quality, kPicture});
+  pictureQueued_ = true;
 }
 
 void WarmUp::keepOneToWarmWith(Frame& f) {
