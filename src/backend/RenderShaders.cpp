@@ -88,26 +88,33 @@ void main() {}
 )";
 
 // Particles are flat squares (soft 0); halos are soft round spots (soft 1), added to the frame.
+// Each is two triangles, or (uPoints) one point: a square facing the eye whose side is what the
+// square's spans at its depth.
 const char* kBillboardVertex = R"(
-layout(location = 0) in vec3 aPosition;
+layout(location = 0) in vec3 aPosition;  // a corner; a point's centre
 layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec3 aCorner;  // x, y: -1..1 across the quad; z: softness 0..1
+layout(location = 2) in vec3 aCorner;  // x, y: -1..1 across the quad (a point: x half its side); z: softness 0..1
 uniform mat4 uViewProjection;
+uniform float uPixel;  // world size of one pixel one unit in front of the eye
+uniform bool uPoints;
 out vec4 vColor;
 out vec3 vCorner;
 void main() {
   vColor = aColor;
   vCorner = aCorner;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
+  if (uPoints) gl_PointSize = 2.0 * aCorner.x / (uPixel * gl_Position.w);
 }
 )";
 
 const char* kBillboardFragment = R"(
 in vec4 vColor;
 in vec3 vCorner;
+uniform bool uPoints;
 out vec4 fragColor;
 void main() {
-  float r2 = dot(vCorner.xy, vCorner.xy);
+  vec2 corner = uPoints ? gl_PointCoord * 2.0 - 1.0 : vCorner.xy;
+  float r2 = dot(corner, corner);
   float spot = max(1.0 - r2, 0.0);
   fragColor = vec4(vColor.rgb, vColor.a * mix(1.0, spot * spot * spot, vCorner.z));
 }
