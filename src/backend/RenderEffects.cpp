@@ -159,8 +159,10 @@ void Effects::drawBillboards(const Frame& f, const World& world, bool warm) cons
         addBillboard(quads, c, right, up, g.radius, g.color, 0.55f * g.strength, 1);
       }
     }
-    if (warm) addBillboard(quads, ahead, right, up, f.nearClip, {1, 1, 1}, 0.5f, 1);
-    if (warm) spots.insert(spots.end(), {ahead.x, ahead.y, ahead.z, 1, 1, 1, 0.5f, f.nearClip, 0, 1});
+    if (warm) {  // both ways
+      addBillboard(quads, ahead, right, up, f.nearClip, {1, 1, 1}, 0.5f, 1);
+      spots.insert(spots.end(), {ahead.x, ahead.y, ahead.z, 1, 1, 1, 0.5f, f.nearClip, 0, 1});
+    }
   }
   const std::size_t drawnAsQuads = quads.size();
   quads.insert(quads.end(), spots.begin(), spots.end());

@@ -88,8 +88,8 @@ void main() {}
 )";
 
 // Particles are flat squares (soft 0); halos are soft round spots (soft 1), added to the frame.
-// Each is two triangles, or (uPoints) one point: a square facing the eye whose side is what the
-// square's spans at its depth.
+// Each is two triangles making a square that faces the eye, or (uPoints) one point as large as
+// that square is on the screen at its depth.
 const char* kBillboardVertex = R"(
 layout(location = 0) in vec3 aPosition;  // a corner; a point's centre
 layout(location = 1) in vec4 aColor;
