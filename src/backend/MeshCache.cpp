@@ -33,6 +33,30 @@ void pointInstances(GLuint buffer) {
   attr(11, 1, 28);
 }
 
+/// Triangles in a stretch of a large mesh: small enough that a pass over a small part of the
+/// screen skips most of a road's, large enough that a stretch is worth a draw call of its own.
+constexpr std::size_t kRunTriangles = 96;
+
+/// A mesh of more than a few stretches, cut into them in the order its triangles come (a
+/// road's are laid along it, so each stretch covers a short piece of it).
+std::vector<Mesh::Run> runsOf(const std::vector<MeshVertex>& vertices) {
+  std::vector<Mesh::Run> runs;
+  const std::size_t perRun = kRunTriangles * 3;
+  if (vertices.size() < 4 * perRun) return runs;
+  for (std::size_t first = 0; first < vertices.size(); first += perRun) {
+    const std::size_t end = std::min(first + perRun, vertices.size());
+    Mesh::Run run{static_cast<GLint>(first), static_cast<GLsizei>(end - first), vertices[first].position,
+                  vertices[first].position};
+    for (std::size_t i = first; i < end; ++i) {
+      const Vec3& p = vertices[i].position;
+      run.low = {std::min(run.low.x, p.x), std::min(run.low.y, p.y), std::min(run.low.z, p.z)};
+      run.high = {std::max(run.high.x, p.x), std::max(run.high.y, p.y), std::max(run.high.z, p.z)};
+    }
+    runs.push_back(run);
+  }
+  return runs;
+}
+
 std::unique_ptr<Mesh> makeMesh(std::vector<MeshVertex> vertices) {
   auto m = std::make_unique<Mesh>();
   m->vertices = static_cast<GLsizei>(vertices.size());
@@ -61,6 +85,7 @@ std::unique_ptr<Mesh> makeMesh(std::vector<MeshVertex> vertices) {
   glGenBuffers(1, &m->instances);
   pointInstances(m->instances);
   glBindVertexArray(0);
+  m->runs = runsOf(vertices);
   return m;
 }
 

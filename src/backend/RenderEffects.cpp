@@ -33,7 +33,26 @@ void addBillboard(std::vector<float>& out, const Vec3& centre, const Vec3& right
 
 }  // namespace
 
+float Effects::pixelAt(const Frame& f) {
+  return 2 * std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360) / static_cast<float>(f.height);
+}
+
+bool Effects::wholeInFrame(const Frame& f, const Vec3& centre, float half, float pixel) const {
+  const Mat4& m = f.viewProjection;
+  const Vec3& p = centre;
+  float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+  if (w <= f.nearClip) return false;
+  float side = 2 * half / (pixel * w);  // pixels
+  float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w, y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+  float sx = (x + 1) * 0.5f * static_cast<float>(f.width), sy = (y + 1) * 0.5f * static_cast<float>(f.height);
+  return side <= maxPoint_ && sx - side / 2 >= 0 && sx + side / 2 <= static_cast<float>(f.width) &&
+         sy - side / 2 >= 0 && sy + side / 2 <= static_cast<float>(f.height);
+}
+
 Effects::Effects(const Programs& programs) : programs_(programs), snow_(std::make_unique<Snow>()) {
+  float sizes[2] = {1, 1};
+  glGetFloatv(GL_POINT_SIZE_RANGE, sizes);
+  maxPoint_ = sizes[1];
   glGenVertexArrays(1, &billboardVao_);
   glGenBuffers(1, &billboardBuffer_);
   glBindVertexArray(billboardVao_);
@@ -124,16 +143,29 @@ void Effects::drawBillboards(const Frame& f, const World& world, bool warm) cons
 
   // Halos round glowing models, added to the frame. Each is brought toward the eye by its
   // radius, so the model it surrounds does not cut it, while what stands in front still does.
+  // One wholly inside the frame is a point, a sixth of the vertices of two triangles; one at the
+  // frame's edge stays two triangles, since a point goes as soon as its centre leaves the frame.
+  std::vector<float> spots;
   if (f.quality >= kHighQuality) {
+    const float pixel = pixelAt(f);
     for (const Frame::Glow& g : f.glows) {
       Vec3 toEye = f.eye - g.centre;
       float distance = toEye.length();
       if (distance <= g.radius + f.nearClip) continue;
-      addBillboard(quads, g.centre + toEye * (g.radius / distance), right, up, g.radius, g.color, 0.55f * g.strength,
-                   1);
+      Vec3 c = g.centre + toEye * (g.radius / distance);
+      if (wholeInFrame(f, c, g.radius, pixel)) {
+        spots.insert(spots.end(), {c.x, c.y, c.z, g.color.x, g.color.y, g.color.z, 0.55f * g.strength, g.radius, 0, 1});
+      } else {
+        addBillboard(quads, c, right, up, g.radius, g.color, 0.55f * g.strength, 1);
+      }
     }
-    if (warm) addBillboard(quads, ahead, right, up, f.nearClip, {1, 1, 1}, 0.5f, 1);
+    if (warm) {  // both ways
+      addBillboard(quads, ahead, right, up, f.nearClip, {1, 1, 1}, 0.5f, 1);
+      spots.insert(spots.end(), {ahead.x, ahead.y, ahead.z, 1, 1, 1, 0.5f, f.nearClip, 0, 1});
+    }
   }
+  const std::size_t drawnAsQuads = quads.size();
+  quads.insert(quads.end(), spots.begin(), spots.end());
   if (quads.empty()) return;
 
   glEnable(GL_BLEND);
@@ -144,13 +176,20 @@ void Effects::drawBillboards(const Frame& f, const World& world, bool warm) cons
   glBindBuffer(GL_ARRAY_BUFFER, billboardBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(), GL_STREAM_DRAW);
   auto vertices = [](std::size_t floats) { return static_cast<GLsizei>(floats / kBillboardFloats); };
+  const GLint points = glGetUniformLocation(programs_.billboard, "uPoints");
+  glUniform1i(points, 0);
   if (flat > 0) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArrays(GL_TRIANGLES, 0, vertices(flat));
   }
-  if (quads.size() > flat) {
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDrawArrays(GL_TRIANGLES, vertices(flat), vertices(quads.size() - flat));
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  if (drawnAsQuads > flat) glDrawArrays(GL_TRIANGLES, vertices(flat), vertices(drawnAsQuads - flat));
+  if (quads.size() > drawnAsQuads) {
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glUniform1i(points, 1);
+    glUniform1f(glGetUniformLocation(programs_.billboard, "uPixel"), pixelAt(f));
+    glDrawArrays(GL_POINTS, vertices(drawnAsQuads), vertices(quads.size() - drawnAsQuads));
+    glDisable(GL_PROGRAM_POINT_SIZE);
   }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
@@ -162,8 +201,7 @@ void Effects::drawSnow(const Frame& f, const World& world, bool warm) const {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  float pixel = 2 * std::tan(f.fieldOfView * std::numbers::pi_v<float> / 360) / static_cast<float>(f.height);
-  snow_->draw(programs_.snow, {f.view, f.projection, f.eye, f.axes.forward, pixel}, world.time().now);
+  snow_->draw(programs_.snow, {f.view, f.projection, f.eye, f.axes.forward, pixelAt(f)}, world.time().now);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

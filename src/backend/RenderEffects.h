@@ -39,10 +39,16 @@ class Effects {
 
  private:
   void smooth(Target& frame, const ScreenRect& rect) const;
+  /// The world size of one pixel one unit in front of the eye.
+  static float pixelAt(const Frame& f);
+  /// Whether a square of half side `half` facing the eye at `centre` lies wholly in the frame
+  /// and is no larger than a point may be: then a point draws it as its two triangles would.
+  bool wholeInFrame(const Frame& f, const Vec3& centre, float half, float pixel) const;
 
   const Programs& programs_;
   std::unique_ptr<Snow> snow_;
   GLuint billboardVao_ = 0, billboardBuffer_ = 0;
+  float maxPoint_ = 1;  // the largest point the driver draws, pixels
 };
 
 }  // namespace rendering

@@ -104,6 +104,15 @@ struct Mesh {
     Vec3 centre, half[3], color;  // a part's bounds (centre, half axes) in the model's frame
   };
   std::vector<Part> parts;  // where a glowing model's halos go, one a part
+  /// A large mesh in stretches of consecutive triangles, each with its bounds in the model's
+  /// frame, so that a pass over a small part of the screen draws only the stretches there
+  /// (MeshCache); empty: the mesh is always drawn whole.
+  struct Run {
+    GLint first;
+    GLsizei vertices;
+    Vec3 low, high;
+  };
+  std::vector<Run> runs;
   ~Mesh() {
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &instances);

@@ -88,26 +88,33 @@ void main() {}
 )";
 
 // Particles are flat squares (soft 0); halos are soft round spots (soft 1), added to the frame.
+// Each is two triangles making a square that faces the eye, or (uPoints) one point as large as
+// that square is on the screen at its depth.
 const char* kBillboardVertex = R"(
-layout(location = 0) in vec3 aPosition;
+layout(location = 0) in vec3 aPosition;  // a corner; a point's centre
 layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec3 aCorner;  // x, y: -1..1 across the quad; z: softness 0..1
+layout(location = 2) in vec3 aCorner;  // x, y: -1..1 across the quad (a point: x half its side); z: softness 0..1
 uniform mat4 uViewProjection;
+uniform float uPixel;  // world size of one pixel one unit in front of the eye
+uniform bool uPoints;
 out vec4 vColor;
 out vec3 vCorner;
 void main() {
   vColor = aColor;
   vCorner = aCorner;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
+  if (uPoints) gl_PointSize = 2.0 * aCorner.x / (uPixel * gl_Position.w);
 }
 )";
 
 const char* kBillboardFragment = R"(
 in vec4 vColor;
 in vec3 vCorner;
+uniform bool uPoints;
 out vec4 fragColor;
 void main() {
-  float r2 = dot(vCorner.xy, vCorner.xy);
+  vec2 corner = uPoints ? gl_PointCoord * 2.0 - 1.0 : vCorner.xy;
+  float r2 = dot(corner, corner);
   float spot = max(1.0 - r2, 0.0);
   fragColor = vec4(vColor.rgb, vColor.a * mix(1.0, spot * spot * spot, vCorner.z));
 }
@@ -118,6 +125,8 @@ void main() {
 // the box on the CPU in double precision) and every flake sways on its own phase. Flakes fade
 // in and out at the box's faces (where they wrap round) and right in front of the eye, and are
 // never drawn smaller than about a pixel, so far ones still read as snow and do not flicker.
+// A flake is one point, a square facing the eye: its side is what its size in the world spans
+// on the screen at its depth. One that would not show (faded out) is put outside the view.
 const char* kSnowVertex = R"(
 layout(location = 0) in vec4 aSeed;  // x, y, z: place in the box 0..1; w: phase and size 0..1
 uniform mat4 uView;
@@ -127,7 +136,6 @@ uniform vec3 uBoxSize;
 uniform vec3 uOffset;
 uniform float uSway;       // radians of the sway's cycle, 0..2 pi
 uniform float uPixel;      // world size of one pixel one unit in front of the eye
-out vec2 vCorner;
 out float vAlpha;
 void main() {
   vec3 inBox = mod(aSeed.xyz * uBoxSize + uOffset, uBoxSize);
@@ -138,20 +146,18 @@ void main() {
   vec4 eye = uView * vec4(p, 1.0);
   float depth = -eye.z;
   float radius = max(0.02 + 0.03 * fract(aSeed.w * 13.7), 0.9 * uPixel * max(depth, 0.0));
-  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
-  eye.xy += corner * radius;
-  vCorner = corner;
   vAlpha = smoothstep(0.0, 0.06, min(edge.x, min(edge.y, edge.z))) * smoothstep(1.0, 2.5, depth);
-  gl_Position = uProjection * eye;
+  gl_PointSize = 2.0 * radius / (uPixel * max(depth, 1.0));
+  gl_Position = vAlpha > 0.0 ? uProjection * eye : vec4(2.0, 2.0, 2.0, 1.0);
 }
 )";
 
 const char* kSnowFragment = R"(
-in vec2 vCorner;
 in float vAlpha;
 out vec4 fragColor;
 void main() {
-  float spot = max(1.0 - dot(vCorner, vCorner), 0.0);
+  vec2 corner = gl_PointCoord * 2.0 - 1.0;
+  float spot = max(1.0 - dot(corner, corner), 0.0);
   fragColor = vec4(0.96, 0.97, 1.0, vAlpha * min(1.0, 1.6 * spot));
 }
 )";

@@ -9,7 +9,56 @@
 namespace lumora::rendering {
 
 namespace {
+
 constexpr float kShadowDistance = 150;  // units in front of the camera that get shadows, at most
+
+/// Those of the instances `kept` whose bounds may cover pixels of `rect`, as `seen` sees them,
+/// batch by batch; of a large mesh only the stretches standing there, in their order, so that
+/// the pixels come out as drawing all of it would give them.
+void drawStandingIn(const Frame& f, const std::vector<bool>& kept, const ScreenRect& rect, const Seen& seen) {
+  auto standsIn = [&](const Bounds& b) {
+    std::optional<ScreenRect> at = screenRect({b}, seen);
+    return at && overlap(*at, rect);
+  };
+  std::vector<Instance> whole;
+  for (const Frame::Batch& b : f.batches) {
+    const Mesh& mesh = *b.mesh;
+    whole.clear();
+    for (std::size_t i = b.first; i < b.first + static_cast<std::size_t>(b.count); ++i) {
+      if (!kept[i] || !standsIn(boundsOf(f.boxes[i]))) continue;
+      const Instance& in = f.instances[i];
+      if (mesh.runs.empty()) {
+        whole.push_back(in);
+        continue;
+      }
+      mesh.upload(&in, 1);
+      glBindVertexArray(mesh.vao);
+      // Stretches next to each other in one call.
+      GLint first = 0;
+      GLsizei count = 0;
+      for (const Mesh::Run& run : mesh.runs) {
+        Vec3 centre = (run.low + run.high) * 0.5f, half = (run.high - run.low) * 0.5f;
+        PlacedBox box{placed(in, centre),
+                      {turned(in, {half.x, 0, 0}), turned(in, {0, half.y, 0}), turned(in, {0, 0, half.z})}};
+        if (!standsIn(boundsOf(box))) continue;
+        if (count > 0 && first + count == run.first) {
+          count += run.vertices;
+          continue;
+        }
+        if (count > 0) glDrawArraysInstanced(GL_TRIANGLES, first, count, 1);
+        first = run.first;
+        count = run.vertices;
+      }
+      if (count > 0) glDrawArraysInstanced(GL_TRIANGLES, first, count, 1);
+    }
+    if (whole.empty()) continue;
+    mesh.upload(whole.data(), whole.size());
+    glBindVertexArray(mesh.vao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertices, static_cast<GLsizei>(whole.size()));
+  }
+  glBindVertexArray(0);
+}
+
 }  // namespace
 
 ShadowPasses::ShadowPasses(const Programs& programs, std::ostream& log)
@@ -40,7 +89,11 @@ void ShadowPasses::drawStill(const Frame& f, const std::vector<bool>& kept, cons
   begin(f);
   glBindFramebuffer(GL_FRAMEBUFFER, sun_->stillFramebuffer());
   clearWithin(GL_DEPTH_BUFFER_BIT, part);
-  drawModels(f, part ? standingIn(f, kept, *part, seen(f)) : kept);
+  if (part) {
+    drawStandingIn(f, kept, *part, seen(f));
+  } else {
+    drawModels(f, kept);
+  }
   glDisable(GL_SCISSOR_TEST);
   end();
 }
@@ -119,7 +172,7 @@ void ShadowPasses::drawReceivers(const Frame& f, const std::vector<bool>& kept, 
   glScissor(rect->x, rect->y, rect->width, rect->height);
   glClearColor(f.background.x, f.background.y, f.background.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  drawModels(f, standingIn(f, kept, *rect, f.seen()));
+  drawStandingIn(f, kept, *rect, f.seen());
   glDisable(GL_SCISSOR_TEST);
 }
 

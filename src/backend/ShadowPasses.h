@@ -35,8 +35,9 @@ class ShadowPasses {
   /// The map with every shadow, the moving models' drawn over the still ones'; the texture to
   /// shade what moves with.
   GLuint drawMoving(const Frame& frame, const std::vector<bool>& moving, bool stillRedrawn);
-  /// Whether `map` (from drawMoving) holds the moving models' shadows as well.
-  bool hasMovingShadows(GLuint map) const { return map == sun_->texture(); }
+  /// Whether `map` (from drawMoving) holds the moving models' shadows as well. No map (0: a
+  /// frame without shadows) holds none, whether or not the full map was ever made.
+  bool hasMovingShadows(GLuint map) const { return map != 0 && map == sun_->texture(); }
   /// The still models where a moving one's shadow may fall, drawn again over themselves into
   /// the bound frame, with the program the caller has set up.
   static void drawReceivers(const Frame& frame, const std::vector<bool>& kept, const std::vector<bool>& moving);

@@ -36,7 +36,6 @@ Snow::Snow() {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(seeds.size() * sizeof(float)), seeds.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-  glVertexAttribDivisor(0, 1);
   glBindVertexArray(0);
 }
 
@@ -61,9 +60,13 @@ void Snow::draw(GLuint program, const View& v, double time) const {
   glUniform1f(glGetUniformLocation(program, "uSway"),
               static_cast<float>(2 * std::numbers::pi * wrap(time, kSwayPeriod) / kSwayPeriod));
   glUniform1f(glGetUniformLocation(program, "uPixel"), v.pixel);
+  // One point a flake, sized by the vertex shader: a quarter of the vertices four corners
+  // would cost, and on a software renderer each vertex is shaded on the drawing thread.
+  glEnable(GL_PROGRAM_POINT_SIZE);
   glBindVertexArray(vao_);
-  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, kFlakes);
+  glDrawArrays(GL_POINTS, 0, kFlakes);
   glBindVertexArray(0);
+  glDisable(GL_PROGRAM_POINT_SIZE);
 }
 
 }  // namespace lumora::rendering

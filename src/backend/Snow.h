@@ -1,6 +1,6 @@
 #pragma once
 // Falling snow at high quality: a few thousand soft white flakes in a box that travels with the
-// camera, drawn in one instanced call. Where every flake is follows from the game time and the
+// camera, drawn in one call, a point each. Where every flake is follows from the game time and the
 // camera alone (the flakes stay put in the world while the box moves, and wrap round inside
 // it), so screenshots repeat. Only the renderer uses this.
 

@@ -1,8 +1,8 @@
 // The renderer's high-quality passes and its model pictures, drawn off screen (Mesa's software
 // renderer): the sun's shadow under a floating cube at quality 3 (none at 0, and the lit ground
 // unchanged) and following the cube when it moves, a glowing model keeping its colour in
-// darkness and fog, models named only in templates loaded before the first frame, and the
-// pictures the UI shows of single models. Pixels are checked loosely.
+// darkness and fog (with a halo at quality 3), models named only in templates loaded before the
+// first frame, and the pictures the UI shows of single models. Pixels are checked loosely.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -119,7 +119,9 @@ TEST_F(Render, TheShadowFollowsAMovingCaster) {
 
 TEST_F(Render, AGlowingModelKeepsItsColourInDarknessAndFog) {
   // No light at all and fog that hides everything past a unit: the plain cube is fog, the
-  // glowing one its own green.
+  // glowing one its own green. At quality 3 a soft green halo round each glowing model fades
+  // into the black background: the lamp's (its left edge is near x = 345), larger than a point
+  // may be, and a small bulb's above it (its top edge near y = 158), drawn as a point.
   for (int quality : {3, 0}) {
     ASSERT_EQ(run("r_Glow", quality), 0) << err;
     Rgb lamp = at(640 - 250, 360), plain = at(640 + 250, 360);
@@ -127,6 +129,16 @@ TEST_F(Render, AGlowingModelKeepsItsColourInDarknessAndFog) {
     EXPECT_LT(lamp.r, 60) << "quality " << quality;
     EXPECT_LT(lamp.b, 80) << "quality " << quality;
     for (int c : {plain.r, plain.g, plain.b}) EXPECT_NEAR(c, 128, 8) << "quality " << quality << ": the fog's grey";
+    Rgb near = at(320, 360), farther = at(270, 360), overBulb = at(640, 145);
+    if (quality == 3) {
+      EXPECT_GT(near.g, 50) << "the halo beside the lamp";
+      EXPECT_GT(near.g, farther.g + 15) << "fading outward";
+      EXPECT_GT(farther.g, 15) << "still there further out";
+      EXPECT_GT(overBulb.g, 20) << "the bulb's halo";
+    } else {
+      EXPECT_LT(near.g, 5) << "no halo at quality 0";
+      EXPECT_LT(overBulb.g, 5) << "no halo at quality 0";
+    }
   }
 }
 
