@@ -19,6 +19,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/store/SaveStore.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/MenuFocus.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/Widgets.h"
@@ -276,7 +277,7 @@ void Ui::paintPaused(int width, int height) {
   fillBox(dl, plate, IM_COL32(14, 20, 34, 255), 18 * scale);
   UiBox title = plate;
   title.height = 190 * scale;
-  paintText(dl, font_, "Paused", 120 * scale, IM_COL32(255, 255, 255, 255), title);
+  paintText(dl, font_, tr("Paused"), 120 * scale, IM_COL32(255, 255, 255, 255), title);
   UiBox hint = plate;
   hint.top += 180 * scale;
   hint.height = 90 * scale;
@@ -293,7 +294,7 @@ void Ui::paintReplayBanner(int width, int height) {
   UiBox plate{(static_cast<float>(width) - w) / 2, 8 * scale, w, h, scale};
   fillBox(dl, plate, IM_COL32(14, 20, 34, 225), 14 * scale);
   UiBox line{plate.left + 20 * scale, plate.top + 6 * scale, 300 * scale, 56 * scale, scale};
-  paintText(dl, font_, r.title, 44 * scale, IM_COL32(255, 214, 77, 255), line);
+  paintText(dl, font_, tr(r.title.c_str()), 44 * scale, IM_COL32(255, 214, 77, 255), line);
   UiBox run{plate.left + 320 * scale, plate.top + 6 * scale, w - 340 * scale, 56 * scale, scale};
   paintText(dl, font_, r.run, 28 * scale, IM_COL32(230, 235, 250, 255), run);
   // The bar, and the time beside it.
@@ -318,7 +319,7 @@ void Ui::paintUnsavedNotice(int width, int height) {
   UiBox box{(static_cast<float>(width) - w) / 2, 10 * scale, w, h, scale};
   ImDrawList& dl = *ImGui::GetForegroundDrawList();
   fillBox(dl, box, IM_COL32(60, 16, 16, 190), h / 2);
-  paintText(dl, font_, "Progress is not being saved", 28 * scale, IM_COL32(255, 214, 150, 255), box);
+  paintText(dl, font_, tr("Progress is not being saved"), 28 * scale, IM_COL32(255, 214, 150, 255), box);
 }
 
 namespace {
@@ -516,7 +517,12 @@ void Ui::paintSlider(World& world, GameObject& o, const Slider& slider, const Pl
   if (slider.showPercent) {
     // Dragged in percent of the range; what is posted is the slider's own value.
     float percent = slider.share() * 100;
-    moved = ImGui::SliderFloat("##slider", &percent, 0, 100, "%.0f%%");
+    // TRANSLATORS: a volume slider's share of its range, "50%"; {n} is the number.
+    std::string pattern = tr("{n}%");
+    // A printf format for ImGui: the language's own "%" doubled, then the number's conversion.
+    for (std::size_t mark = pattern.find('%'); mark != std::string::npos; mark = pattern.find('%', mark + 2))
+      pattern.insert(mark, 1, '%');
+    moved = ImGui::SliderFloat("##slider", &percent, 0, 100, fillIn(pattern, {{"n", "%.0f"}}).c_str());
     v = slider.minValue + percent / 100 * (slider.maxValue - slider.minValue);
   } else {
     moved = ImGui::SliderFloat("##slider", &v, std::min(slider.minValue, slider.maxValue),

@@ -23,6 +23,7 @@
 #include "backend/Renderer.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Ref.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/UiRect.h"
 
 struct ImDrawList;
@@ -62,11 +63,11 @@ class Ui {
   /// What a replay says about itself, in a band at the top of the screen: its title, what run it
   /// is (track, level, score), the time played and a bar of how far it has come, and its keys.
   struct ReplayBanner {
-    std::string title = "Replay";
-    std::string run;     ///< "Countryside, speed 2, score 947"
-    std::string time;    ///< "0:12 / 0:40"
-    float progress = 0;  ///< 0..1
-    std::string keys;    ///< the keys and the speed now
+    std::string title = trMark("Replay");  ///< shown in the player's language
+    std::string run;                       ///< "Countryside, speed 2, score 947"
+    std::string time;                      ///< "0:12 / 0:40"
+    float progress = 0;                    ///< 0..1
+    std::string keys;                      ///< the keys and the speed now
   };
   /// Shown from the next frame on while set; none hides it.
   void setReplayBanner(std::optional<ReplayBanner> banner) { replayBanner_ = std::move(banner); }

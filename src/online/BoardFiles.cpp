@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "engine/files/WholeFile.h"
+#include "engine/text/Translate.h"
 #include "engine/text/Utf8.h"
 
 namespace lumora {
@@ -119,13 +120,13 @@ std::string boardNameProblem(const std::string& name) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < name.size();) {
     std::optional<Utf8Char> c = decodeUtf8(name, i);
-    if (!c) return "The name is not UTF-8 text";
-    if (forbiddenInName(c->code)) return "The name may not hold control or invisible characters";
+    if (!c) return trMark("The name is not UTF-8 text");
+    if (forbiddenInName(c->code)) return trMark("The name may not hold control or invisible characters");
     i += c->length;
     ++characters;
   }
-  if (characters < 1 || characters > 20) return "The name may have 1 to 20 characters";
-  if (name.find_first_not_of(' ') == std::string::npos) return "The name may not be only spaces";
+  if (characters < 1 || characters > 20) return trMark("The name may have 1 to 20 characters");
+  if (name.find_first_not_of(' ') == std::string::npos) return trMark("The name may not be only spaces");
   return "";
 }
 
@@ -136,14 +137,14 @@ std::string boardAddressProblem(const std::string& address) {
   } else if (address.rfind("https://", 0) == 0) {
     rest = address.substr(8);
   } else {
-    return "The board's address starts with http:// or https://";
+    return trMark("The board's address starts with http:// or https://");
   }
   for (unsigned char c : address) {
-    if (c <= 0x20 || c >= 0x7F) return "The board's address may not hold spaces or control characters";
+    if (c <= 0x20 || c >= 0x7F) return trMark("The board's address may not hold spaces or control characters");
   }
   std::string host = rest.substr(0, rest.find('/'));
   if (host.empty() || host.find('@') != std::string::npos || host.front() == ':') {
-    return "The board's address names no host";
+    return trMark("The board's address names no host");
   }
   return "";
 }

@@ -30,6 +30,7 @@
 #include "engine/store/DataDir.h"
 #include "engine/store/SaveStore.h"
 #include "engine/store/StoreError.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/NumberText.h"
 #include "game/Components.h"
 #include "online/BoardClient.h"
@@ -370,10 +371,13 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
   try {
     RunPlayer player(r.world, r.reader, false);
     // The banner names the run: its track, speed level and points.
-    const std::string track = end.scene == "LumoraScene2"  ? "The City"
-                              : end.scene == "LumoraScene" ? "Countryside"
+    const std::string track = end.scene == "LumoraScene2"  ? tr("The City")
+                              : end.scene == "LumoraScene" ? tr("Countryside")
                                                            : end.scene;
-    const std::string title = track + ", speed " + std::to_string(end.level) + ", score " + numberText(end.score);
+    // TRANSLATORS: the replay banner's run: {track} is "Countryside" or "The City".
+    const std::string title =
+        fillIn(tr("{track}, speed {level}, score {points}"),
+               {{"track", track}, {"level", std::to_string(end.level)}, {"points", numberText(end.score)}});
     WindowedRun run{r.world, noScript,     r.assets, r.header.startScene, std::nullopt, 0,    err, std::nullopt,
                     nullptr, std::nullopt, &player,  end.firstFrame,      end.frames,   title};
     run.prepare = [&] { readyForFirstFrame(r, file.string()); };

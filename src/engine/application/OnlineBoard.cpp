@@ -1,9 +1,10 @@
 #include "engine/application/OnlineBoard.h"
+#include "engine/text/Translate.h"
 
 namespace lumora {
 
 namespace {
-constexpr const char* kNoBoard = "This game has no online board";
+constexpr const char* kNoBoard = trMark("This game has no online board");
 }  // namespace
 
 std::string OnlineBoard::optIn(const std::string&, const std::string&) { return kNoBoard; }
