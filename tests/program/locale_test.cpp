@@ -26,12 +26,16 @@ TEST(Locale, SavesWrittenUnderGermanReadTheSameUnderC) {
   std::ofstream(script) << "0.2 click OpenSettings\n0.4 slider Slider -12.75\n0.5 slider MusicSlider -7.5\n"
                            "0.6 click SettingsBackButton\n1.5 key Space\n";
   RunOptions german;
-  german.env = {{"LOCPATH", locales},         {"LC_ALL", "de_DE.UTF-8"},          {"LANG", "de_DE.UTF-8"},
-                {"LANGUAGE", "de"},           {"SDL_VIDEODRIVER", "offscreen"},  {"SDL_AUDIODRIVER", "dummy"},
+  german.env = {{"LOCPATH", locales},
+                {"LC_ALL", "de_DE.UTF-8"},
+                {"LANG", "de_DE.UTF-8"},
+                {"LANGUAGE", "de"},
+                {"SDL_VIDEODRIVER", "offscreen"},
+                {"SDL_AUDIODRIVER", "dummy"},
                 {"ASAN_OPTIONS", "detect_leaks=0"}};
-  ProcessResult played = runLumora({"--screenshot", (dir.path() / "shot.png").string(), "--seconds", "14", "--input",
-                                    script, "--data-dir", data},
-                                   german);
+  ProcessResult played = runLumora(
+      {"--screenshot", (dir.path() / "shot.png").string(), "--seconds", "14", "--input", script, "--data-dir", data},
+      german);
   ASSERT_EQ(played.status, 0) << played.err;
 
   RunOptions c;
