@@ -39,6 +39,7 @@ LIBRARIES = {
     "httplib": re.compile(r"httplib\.h$"),
     "libpq": re.compile(r"libpq-fe\.h$"),
     "OpenSSL": re.compile(r"openssl/.*"),
+    "gettext": re.compile(r"libintl\.h$"),
 }
 # The system's C and POSIX headers, open to every folder like the standard library.
 SYSTEM = re.compile(r"(sys|linux)/\w+\.h$|(cerrno|dlfcn|errno|fcntl|malloc|poll|pwd|signal|spawn|stdlib|time|unistd)\.h$")

@@ -2,6 +2,7 @@
 
 #include "effects/Motion.h"
 #include "engine/scene/GameObject.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/Widgets.h"
 
 namespace lumora {
@@ -15,7 +16,7 @@ void motionSwitch::vaihda() {
 
 void motionSwitch::showChoice() {
   if (Text* label = gameObject().get<Text>())
-    label->text = reducedMotion(world()) ? "Reduced motion on" : "Reduced motion off";
+    label->text = reducedMotion(world()) ? tr("Reduced motion on") : tr("Reduced motion off");
 }
 
 void motionSwitch::describe(TypeBuilder<motionSwitch>& t) { t.operation("vaihda", &motionSwitch::vaihda); }

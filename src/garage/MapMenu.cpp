@@ -6,6 +6,7 @@
 #include "engine/scene/Parts.h"
 #include "engine/scene/World.h"
 #include "engine/store/SaveStore.h"
+#include "engine/text/Translate.h"
 #include "garage/lukkoMapScript.h"
 
 namespace lumora {
@@ -16,16 +17,16 @@ struct MapMenuTraits;
 
 template <>
 struct MapMenuTraits<Track1> {
-  static constexpr const char* map1Text = "The Countryside, original feel of the holidays.";
+  static constexpr const char* map1Text = trMark("The Countryside, original feel of the holidays.");
 };
 
 template <>
 struct MapMenuTraits<Track2> {
-  static constexpr const char* map1Text = "Countryside, the original feel of the holidays.";
+  static constexpr const char* map1Text = trMark("Countryside, the original feel of the holidays.");
 };
 
 constexpr const char* kMap2Text =
-    "The City, time to go shopping! Unlocked by collecting all the cars from the Countryside.";
+    trMark("The City, time to go shopping! Unlocked by collecting all the cars from the Countryside.");
 constexpr float kLoadDelay = 0.3f;  // seconds from the confirm press to the scene load
 
 }  // namespace
@@ -40,21 +41,27 @@ void MapMenuT<Track>::mapShopOpen() {
   if (auto* locks = lukot.get<lukkoMapScriptT<Track>>()) locks->mapShopAukee();
 }
 
+// As the shop's: the track menu is closed while the settings change the language.
+template <class Track>
+void MapMenuT<Track>::languageChanged() {
+  setText(infoText, tr("Select one!"));
+}
+
 template <class Track>
 void MapMenuT<Track>::mapShopClose() {
   setShown(mapShopScreen, false);
-  setText(infoText, "Select one!");
+  setText(infoText, tr("Select one!"));
 }
 
 template <class Track>
 void MapMenuT<Track>::SelectMap1() {
   selectedMap = 1;
-  setText(infoText, MapMenuTraits<Track>::map1Text);
+  setText(infoText, tr(MapMenuTraits<Track>::map1Text));
 }
 
 template <class Track>
 void MapMenuT<Track>::SelectMap2() {
-  setText(infoText, kMap2Text);
+  setText(infoText, tr(kMap2Text));
   // Locked: the choice stays whatever it was.
   if (secondMapUnlocked(world().store())) selectedMap = 2;
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/Parts.h"
 #include "engine/scene/World.h"
 #include "engine/store/SaveStore.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/NumberText.h"
 #include "garage/CarSpawner.h"
 #include "garage/lukkoScript.h"
@@ -18,14 +19,12 @@
 namespace lumora {
 namespace {
 
-/// A car's info text: literal parts joined with nothing between them, each count being a saved
-/// value read when the button is pressed.
+/// A car's info text: a pattern whose {count} and {second} are saved values read when the button
+/// is pressed.
 struct CarInfo {
   const char* text;
-  const char* countKey = nullptr;  ///< shown after `text`; nullptr: the text has no count
-  const char* afterCount = "";
-  const char* secondKey = nullptr;  ///< a second count, shown after `afterCount`
-  const char* afterSecond = "";
+  const char* countKey = nullptr;   ///< the saved value {count} shows; nullptr: the text has no count
+  const char* secondKey = nullptr;  ///< the one {second} shows
 };
 
 template <class Track>
@@ -34,28 +33,31 @@ struct ShopTraits;
 template <>
 struct ShopTraits<Track1> {
   static constexpr const char* saveKey = "carSave";
+  // TRANSLATORS: the shop's text of each car; {count} (and {second}) are the player's own
+  // counts, read when the car is pressed.
   static constexpr std::array<CarInfo, kCarCount> info = {{
-      {"The original red car."},
-      {"Snowy car. Unlocked by smashing 10 snowmen! You have smashed ", "snowmenSmashed", "!"},
-      {"Travel van. Unlocked with 20000 total points. You currently have ", "totalDrived", "!"},
-      {"Rock van. Unlocked with 40000 total points. You currently have ", "totalDrived", "!"},
-      {"Firework pickup truck. Unlocked by getting 800 or more points with speed 4."},
-      {"Strange triangle truck. Unlocked by finding a secret gift in the credits. :-)"},
+      {trMark("The original red car.")},
+      {trMark("Snowy car. Unlocked by smashing 10 snowmen! You have smashed {count}!"), "snowmenSmashed"},
+      {trMark("Travel van. Unlocked with 20000 total points. You currently have {count}!"), "totalDrived"},
+      {trMark("Rock van. Unlocked with 40000 total points. You currently have {count}!"), "totalDrived"},
+      {trMark("Firework pickup truck. Unlocked by getting 800 or more points with speed 4.")},
+      {trMark("Strange triangle truck. Unlocked by finding a secret gift in the credits. :-)")},
   }};
   // Lines 1 and 10 are the same on purpose: that line comes up twice as often.
+  // TRANSLATORS: the shop's random line, one picked each time it opens: jokes, keep them light.
   static constexpr std::array<const char*, 12> randomLines = {
-      "Random Text: I love all the cars.",
-      "Random Fact: Every murdered snowman gives you 100 points.",
-      "Random Text: That last truck looks familiar...",
-      "Random Fact: Crashing is bad for your health.",
-      "Random Text: Potato.",
-      "Random Fact: Pupupuuro means Bunny Porridge.",
-      "Random Fact: This game took about 100 hours to make.",
-      "Random Fact: You are opening this menu only to look at this text.",
-      "Random Fact: You will delete this game after playing once.",
-      "Random Fact: The code of this game is filled with if-statements.",
-      "Random Fact: Every murdered snowman gives you 100 points.",
-      "Random Fact: You can restart by pressing the steering arrows!",
+      trMark("Random Text: I love all the cars."),
+      trMark("Random Fact: Every murdered snowman gives you 100 points."),
+      trMark("Random Text: That last truck looks familiar..."),
+      trMark("Random Fact: Crashing is bad for your health."),
+      trMark("Random Text: Potato."),
+      trMark("Random Fact: Pupupuuro means Bunny Porridge."),
+      trMark("Random Fact: This game took about 100 hours to make."),
+      trMark("Random Fact: You are opening this menu only to look at this text."),
+      trMark("Random Fact: You will delete this game after playing once."),
+      trMark("Random Fact: The code of this game is filled with if-statements."),
+      trMark("Random Fact: Every murdered snowman gives you 100 points."),
+      trMark("Random Fact: You can restart by pressing the steering arrows!"),
   };
 };
 
@@ -63,38 +65,37 @@ template <>
 struct ShopTraits<Track2> {
   static constexpr const char* saveKey = "carSave2";
   static constexpr std::array<CarInfo, kCarCount> info = {{
-      {"The original city car."},
-      {"Santa's Sledge. Unlocked by collecting 10 presents! You have collected ", "presentsCollected", "!"},
-      {"Snowplow. Unlocked with 60000 total points. You currently have ", "totalDrived", "!"},
-      {"Hippie van. Unlocked with 80000 total points. You currently have ", "totalDrived", "!"},
-      {"Rapsu. Unlocked by getting 1200 or more points with speed 3 in the city."},
-      {"Initial P. Unlocked by near missing 10 elves. You currently have near missed ", "nearMisses", ", and hitted ",
-       "hittedElves", "!"},
+      {trMark("The original city car.")},
+      {trMark("Santa's Sledge. Unlocked by collecting 10 presents! You have collected {count}!"), "presentsCollected"},
+      {trMark("Snowplow. Unlocked with 60000 total points. You currently have {count}!"), "totalDrived"},
+      {trMark("Hippie van. Unlocked with 80000 total points. You currently have {count}!"), "totalDrived"},
+      {trMark("Rapsu. Unlocked by getting 1200 or more points with speed 3 in the city.")},
+      {trMark("Initial P. Unlocked by near missing 10 elves. You currently have near missed {count}, and hitted "
+              "{second}!"),
+       "nearMisses", "hittedElves"},
   }};
   static constexpr std::array<const char*, 15> randomLines = {
-      "Random Text: Damn these cars look good.",
-      "Random Fact: Near missing elves gives you 100 points.",
-      "Random Text: Is that a Supr... I mean Rapsu?",
-      "Random Fact: You will never get this game on Apple devices.",
-      "Random Text: Banana.",
-      "Random Fact: Pupupuuro means Bunny Porridge.",
-      "Random Fact: This second track took about 20 hours to make.",
-      "Random Fact: You are opening this menu only to look at this text.",
-      "Random Fact: You will delete this game after playing once.",
-      "Random Text: Deja Vu!",
-      "Random Fact: Hitting elves spooks them! You meanie!",
-      "Random Fact: That last car is kinda strange...",
-      "Random Text: You actually enjoy this game...? Damn!",
-      "Random Fact: Collecting presents gives you 100 points!",
-      "Random Fact: You can restart by pressing the steering arrows!",
+      trMark("Random Text: Damn these cars look good."),
+      trMark("Random Fact: Near missing elves gives you 100 points."),
+      trMark("Random Text: Is that a Supr... I mean Rapsu?"),
+      trMark("Random Fact: You will never get this game on Apple devices."),
+      trMark("Random Text: Banana."),
+      trMark("Random Fact: Pupupuuro means Bunny Porridge."),
+      trMark("Random Fact: This second track took about 20 hours to make."),
+      trMark("Random Fact: You are opening this menu only to look at this text."),
+      trMark("Random Fact: You will delete this game after playing once."),
+      trMark("Random Text: Deja Vu!"),
+      trMark("Random Fact: Hitting elves spooks them! You meanie!"),
+      trMark("Random Fact: That last car is kinda strange..."),
+      trMark("Random Text: You actually enjoy this game...? Damn!"),
+      trMark("Random Fact: Collecting presents gives you 100 points!"),
+      trMark("Random Fact: You can restart by pressing the steering arrows!"),
   };
 };
 
 std::string infoTextOf(const CarInfo& info, const SaveStore& store) {
-  std::string text = info.text;
-  if (info.countKey) text += numberText(savedCount(store, info.countKey)) + info.afterCount;
-  if (info.secondKey) text += numberText(savedCount(store, info.secondKey)) + info.afterSecond;
-  return text;
+  auto count = [&store](const char* key) { return key ? numberText(savedCount(store, key)) : std::string(); };
+  return fillIn(tr(info.text), {{"count", count(info.countKey)}, {"second", count(info.secondKey)}});
 }
 
 }  // namespace
@@ -129,13 +130,20 @@ void ShopMenuT<Track>::ShopOpen() {
   constexpr int lines = static_cast<int>(ShopTraits<Track>::randomLines.size());
   int k = world().random().range(0, lines);
   randomGen = static_cast<float>(k);
-  setText(randomText, ShopTraits<Track>::randomLines[k]);
+  setText(randomText, tr(ShopTraits<Track>::randomLines[k]));
+}
+
+// The settings are open when the language changes, so the shop is closed: its hint is the
+// closed shop's.
+template <class Track>
+void ShopMenuT<Track>::languageChanged() {
+  setText(infoText, tr("Select one!"));
 }
 
 template <class Track>
 void ShopMenuT<Track>::ShopClose() {
   setShown(shopScreen, false);
-  setText(infoText, "Select one!");
+  setText(infoText, tr("Select one!"));
 }
 
 template <class Track>

@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Parts.h"
 #include "engine/scene/World.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/NumberText.h"
 
 namespace lumora {
@@ -19,8 +20,10 @@ void boardScreenT<Track>::avaa() {
   const auto* speed = speedNumber_.template get<SpeedSettingsT<Track>>();
   if (!speed || speed->playing) return;
   level_ = static_cast<int>(speed->vaikeustaso);
-  setText(titleText, trackName + ", speed " + std::to_string(level_));
-  setText(statusText, "Asking the board...");
+  // TRANSLATORS: the board screen's title; {track} is "The Countryside" or "The City".
+  setText(titleText,
+          fillIn(tr("{track}, speed {level}"), {{"track", tr(trackName.c_str())}, {"level", std::to_string(level_)}}));
+  setText(statusText, tr("Asking the board..."));
   pages_ = {};
   fill(pages_);
   world().board().askPages(world().sceneName(), level_);
@@ -47,12 +50,18 @@ void boardScreenT<Track>::update() {
       waiting_ = false;
       pages_ = pages;
       fill(pages_);
-      setText(statusText, pages.state == OnlineBoard::Pages::State::Failed ? pages.error : "");
+      setText(statusText, pages.state == OnlineBoard::Pages::State::Failed
+                              ? fillIn(tr(pages.error.c_str()), {{"detail", pages.detail}})
+                              : "");
     }
   }
   if (racing_) {
     OnlineBoard::Race r = board.raceState();
-    setText(statusText, r.message);
+    // TRANSLATORS: a board's run fetched and checked: it drives as the ghost of the next run.
+    setText(statusText,
+            r.state == OnlineBoard::Race::State::Ready
+                ? fillIn(tr("Ready: your next run at speed {level} races it"), {{"level", std::to_string(level_)}})
+                : fillIn(tr(r.message.c_str()), {{"detail", r.detail}}));
     racing_ = r.state == OnlineBoard::Race::State::Fetching;
   }
 }
@@ -75,15 +84,24 @@ void boardScreenT<Track>::fillPage(const OnlineBoard::Page& page, const std::vec
     }
     const OnlineBoard::Entry& e = page.top[i];
     if (Text* t = row->get<Text>()) {
-      t->text = ordinalText(e.rank) + "   " + e.name + (e.mine ? " (you)" : "") + "   " + groupedNumberText(e.score);
+      // TRANSLATORS: a row of the board: the place ("12th"), the player's name and the score.
+      t->text = fillIn(e.mine ? tr("{place}   {name} (you)   {score}") : tr("{place}   {name}   {score}"),
+                       {{"place", ordinalText(e.rank)}, {"name", e.name}, {"score", groupedNumberText(e.score)}});
     }
     row->setActive(true);
   }
   if (page.mine) {
-    setText(mine, "Your place: " + ordinalText(page.mine->rank) + " of " +
-                      groupedNumberText(static_cast<float>(page.players)) + ", " + groupedNumberText(page.mine->score));
+    // TRANSLATORS: under the board: {place} is "12th", {players} how many are on the board.
+    setText(mine, fillIn(tr("Your place: {place} of {players}, {score}"),
+                         {{"place", ordinalText(page.mine->rank)},
+                          {"players", groupedNumberText(static_cast<float>(page.players))},
+                          {"score", groupedNumberText(page.mine->score)}}));
   } else {
-    setText(mine, page.players > 0 ? groupedNumberText(static_cast<float>(page.players)) + " players" : "");
+    // TRANSLATORS: how many players the board holds. English says "players" for one too.
+    const auto players = static_cast<unsigned long>(std::max(page.players, 0));
+    setText(mine, page.players > 0 ? fillIn(trn("{count} players", "{count} players", players),
+                                            {{"count", groupedNumberText(static_cast<float>(page.players))}})
+                                   : "");
   }
 }
 
@@ -93,7 +111,7 @@ void boardScreenT<Track>::race(const std::vector<OnlineBoard::Entry>& list, floa
   const OnlineBoard::Entry& e = list[static_cast<std::size_t>(row) - 1];
   world().board().race(e.run, world().sceneName(), level_);
   racing_ = true;
-  setText(statusText, "Fetching the run...");
+  setText(statusText, tr("Fetching the run..."));
 }
 
 template <class Track>

@@ -9,6 +9,7 @@
 #include "engine/scene/Parts.h"
 #include "engine/scene/World.h"
 #include "engine/store/SaveStore.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/BoundKeys.h"
 
 namespace lumora {
@@ -21,12 +22,13 @@ std::string steeringLine(const Bindings& b) {
   for (Slot slot : {Slot::Key1, Slot::Key2}) {
     std::string left = inputName(b.code(Action::SteerLeft, slot)), right = inputName(b.code(Action::SteerRight, slot));
     if (left.empty() || right.empty()) continue;
-    if (!keys.empty()) keys += " or ";
-    keys += left;
-    keys += " / ";
-    keys += right;
+    // TRANSLATORS: {left} and {right} are the steering keys, "← / →"; {more} the pair before.
+    keys = keys.empty() ? fillIn(tr("{left} / {right}"), {{"left", left}, {"right", right}})
+                        : fillIn(tr("{more} or {left} / {right}"), {{"more", keys}, {"left", left}, {"right", right}});
   }
-  return "Steer with " + (keys.empty() ? std::string() : keys + ", or ") + "the arrows on the screen";
+  // TRANSLATORS: {keys} are the steering keys as bound, "← / → or A / D".
+  return keys.empty() ? tr("Steer with the arrows on the screen")
+                      : fillIn(tr("Steer with {keys}, or the arrows on the screen"), {{"keys", keys}});
 }
 
 }  // namespace
@@ -38,11 +40,21 @@ void howToPlay::start() {
 }
 
 void howToPlay::show() {
-  setText(words, "How to play\n\n" + steeringLine(boundNow(world())) +
-                     "\nHit snowmen, collect presents, near-miss elves\nTouching the snow ends the run\n\n"
-                     "Press any key, or click, to begin");
+  say();
   setShown(panel, true);
   shownThisFrame_ = true;
+}
+
+void howToPlay::languageChanged() {
+  if (const GameObject* p = panel.get(); p && p->shown()) say();
+}
+
+void howToPlay::say() {
+  // TRANSLATORS: the first launch's how-to; {steering} is the line "Steer with ← / → or A / D, or
+  // the arrows on the screen". Keep the line breaks.
+  setText(words, fillIn(tr("How to play\n\n{steering}\nHit snowmen, collect presents, near-miss elves\n"
+                           "Touching the snow ends the run\n\nPress any key, or click, to begin"),
+                        {{"steering", steeringLine(boundNow(world()))}}));
 }
 
 void howToPlay::close() {

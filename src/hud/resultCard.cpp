@@ -6,6 +6,7 @@
 #include "engine/scene/Parts.h"
 #include "engine/scene/World.h"
 #include "engine/store/SaveStore.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/BoundKeys.h"
 #include "engine/ui/NumberText.h"
 #include "progress/Score.h"
@@ -31,10 +32,11 @@ struct CardTraits<Track2> {
 // Seconds from the card to its unlock line: past the unlock check, 0.5 s after the run's end.
 constexpr double kAfterUnlockCheck = 0.55;
 
-/// "1 snowman", "3 snowmen".
-std::string counted(float n, const char* one, const char* many) {
-  return groupedNumberText(n) + " " + (n == 1 ? one : many);
-}
+/// How gettext counts `n` (a count is never below 0).
+unsigned long many(float n) { return n >= 0 ? static_cast<unsigned long>(n) : 0; }
+
+/// "1 snowman", "3 snowmen": `pattern`, the form of `n`, with {count} the number.
+std::string counted(float n, const char* pattern) { return fillIn(pattern, {{"count", groupedNumberText(n)}}); }
 
 }  // namespace
 
@@ -91,41 +93,70 @@ void resultCardT<Track>::showBoard() {
   using Kind = OnlineBoard::RunState::Kind;
   switch (run->kind) {
     case Kind::Offline:
-      return setText(boardText, "Board offline: will send later");
+      return setText(boardText, tr("Board offline: will send later"));
     case Kind::Sent:
-      return setText(boardText, "Sent to the board");
+      return setText(boardText, tr("Sent to the board"));
     case Kind::Ranked:
       boardWatch_ = false;
-      return setText(boardText, ordinalText(run->weekRank) + " of " +
-                                    groupedNumberText(static_cast<float>(run->weekPlayers)) + " this week on " +
-                                    trackName + ", speed " + numberText(level_));
+      // TRANSLATORS: the run's place on the board: "12th of 340 this week on the Countryside,
+      // speed 2"; {track} is "the Countryside" or "the City".
+      return setText(boardText, fillIn(tr("{place} of {players} this week on {track}, speed {level}"),
+                                       {{"place", ordinalText(run->weekRank)},
+                                        {"players", groupedNumberText(static_cast<float>(run->weekPlayers))},
+                                        {"track", tr(trackName.c_str())},
+                                        {"level", numberText(level_)}}));
     case Kind::Refused:
       boardWatch_ = false;
-      return setText(boardText, "The board refused the run" + (run->reason.empty() ? "" : ": " + run->reason));
+      // TRANSLATORS: {reason} is the board's own words, in English.
+      return setText(boardText, run->reason.empty()
+                                    ? tr("The board refused the run")
+                                    : fillIn(tr("The board refused the run: {reason}"), {{"reason", run->reason}}));
   }
 }
 
 template <class Track>
 void resultCardT<Track>::fill(float points) {
-  const bool newRecord = points > bestBefore_;
-  setText(scoreText, "Score " + groupedNumberText(points));
-  setText(bestText, "Best at speed " + numberText(level_) + " on " + trackName + ": " +
-                        groupedNumberText(newRecord ? points : bestBefore_));
-  setText(recordText, newRecord ? "New Highscore!" : "");
-  setText(collectedText, collected(savedCounts()));
+  points_ = points;
   // The total as the score adds this run to it, whichever of the two looks first.
   total_ = before_.total + points;
   setText(unlockText, "");
   unlockFrom_ = world().time().now + kAfterUnlockCheck;
+  say();
+}
+
+template <class Track>
+void resultCardT<Track>::languageChanged() {
+  const GameObject* shown = card.get();
+  if (!shown || !shown->shown()) return;
+  say();
+  showBoard();
+}
+
+template <class Track>
+void resultCardT<Track>::say() {
+  const float points = points_;
+  const bool newRecord = points > bestBefore_;
+  // TRANSLATORS: the card after a run: the run's points.
+  setText(scoreText, fillIn(tr("Score {points}"), {{"points", groupedNumberText(points)}}));
+  // TRANSLATORS: {track} is "the Countryside" or "the City"; {points} the best score there.
+  setText(bestText, fillIn(tr("Best at speed {level} on {track}: {points}"),
+                           {{"level", numberText(level_)},
+                            {"track", tr(trackName.c_str())},
+                            {"points", groupedNumberText(newRecord ? points : bestBefore_)}}));
+  setText(recordText, newRecord ? tr("New Highscore!") : "");
+  setText(collectedText, collected(savedCounts()));
   setText(againText, boundWords(world(), world().input().controllerPlugged() ? againController : againKeys));
 }
 
 template <class Track>
 std::string resultCardT<Track>::collected(const Counts& now) const {
-  std::string out = counted(now.snowmen - before_.snowmen, "snowman", "snowmen");
+  const float snowmen = now.snowmen - before_.snowmen, presents = now.presents - before_.presents,
+              nearMisses = now.nearMisses - before_.nearMisses;
+  // TRANSLATORS: what a run collected, on the card after it; {count} is the number.
+  std::string out = counted(snowmen, trn("{count} snowman", "{count} snowmen", many(snowmen)));
   if constexpr (CardTraits<Track>::presentsAndElves) {
-    out += "  \xC2\xB7  " + counted(now.presents - before_.presents, "present", "presents");
-    out += "  \xC2\xB7  " + counted(now.nearMisses - before_.nearMisses, "near miss", "near misses");
+    out += "  \xC2\xB7  " + counted(presents, trn("{count} present", "{count} presents", many(presents)));
+    out += "  \xC2\xB7  " + counted(nearMisses, trn("{count} near miss", "{count} near misses", many(nearMisses)));
   }
   return out;
 }
@@ -137,10 +168,17 @@ std::string resultCardT<Track>::nextUnlock(float total) const {
   for (std::size_t car = 0; car < rules.size(); ++car) {
     const CarRule& rule = rules[car];
     if (!rule.key || std::string(rule.key) != "totalDrived" || !(total < rule.threshold)) continue;
-    std::string name = car < carNames.size() ? carNames[car] : "car " + std::to_string(car + 1);
-    return groupedNumberText(rule.threshold - total) + " more total points unlock the " + name;
+    // TRANSLATORS: a car without a name in the scene: {number} is its place in the shop.
+    std::string name = car < carNames.size() ? tr(carNames[car].c_str())
+                                             : fillIn(tr("car {number}"), {{"number", std::to_string(car + 1)}});
+    const float more = rule.threshold - total;
+    // TRANSLATORS: on the card after a run: {points} more total points open the car {car}
+    // ("Travel van"). English says "points" for one point too; give your language's forms.
+    return fillIn(
+        trn("{points} more total points unlock the {car}", "{points} more total points unlock the {car}", many(more)),
+        {{"points", groupedNumberText(more)}, {"car", name}});
   }
-  if (!nextTrackHint.empty() && world().store().readFloat("SecondMapUnlocked") != 1) return nextTrackHint;
+  if (!nextTrackHint.empty() && world().store().readFloat("SecondMapUnlocked") != 1) return tr(nextTrackHint.c_str());
   return "";
 }
 

@@ -16,6 +16,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Registry.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/Widgets.h"
 #include "game/Track.h"
 
@@ -24,22 +25,25 @@ namespace lumora {
 template <class Track>
 class resultCardT : public Component {
  public:
-  ObjectRef card;                                       ///< the card, shown after a run
-  Ref<Text> scoreText;                                  ///< "Score 1,234"
-  Ref<Text> bestText;                                   ///< the best at this level on this track
-  Ref<Text> collectedText;                              ///< what the run collected
-  Ref<Text> unlockText;                                 ///< what the next unlock still needs
-  Ref<Text> recordText;                                 ///< "New Highscore!", or empty
-  Ref<Text> againText;                                  ///< how to go again
-  Ref<Text> boardText;                                  ///< how the run does on the online board, or empty
-  std::string trackName;                                ///< the track as the card names it ("the Countryside")
-  std::vector<std::string> carNames;                    ///< the track's cars in the shop's order
-  std::string nextTrackHint;                            ///< what opens the next track, while it is locked; "" none
-  std::string againKeys = "Space or Play to go again";  ///< how to go again
-  std::string againController = "Space, Play or the A button to go again";  ///< with a controller
+  ObjectRef card;                     ///< the card, shown after a run
+  Ref<Text> scoreText;                ///< "Score 1,234"
+  Ref<Text> bestText;                 ///< the best at this level on this track
+  Ref<Text> collectedText;            ///< what the run collected
+  Ref<Text> unlockText;               ///< what the next unlock still needs
+  Ref<Text> recordText;               ///< "New Highscore!", or empty
+  Ref<Text> againText;                ///< how to go again
+  Ref<Text> boardText;                ///< how the run does on the online board, or empty
+  std::string trackName;              ///< the track as the card names it ("the Countryside")
+  std::vector<std::string> carNames;  ///< the track's cars in the shop's order
+  std::string nextTrackHint;          ///< what opens the next track, while it is locked; "" none
+  // TRANSLATORS: {key} is the start key as bound ("Space"), {button} the controller's ("A").
+  std::string againKeys =
+      trMark("{key} or Play to go again");  ///< how to go again, named as Bindings::renamed names them
+  std::string againController = trMark("{key}, Play or the {button} button to go again");  ///< with a controller
 
   void start() override;
   void update() override;
+  void languageChanged() override;
   static void describe(TypeBuilder<resultCardT>& t);
 
  private:
@@ -49,6 +53,8 @@ class resultCardT : public Component {
   };
   Counts savedCounts() const;
   void fill(float points);
+  /// The card's words for the run of `points_`, in the player's language.
+  void say();
   std::string collected(const Counts& now) const;
   std::string nextUnlock(float total) const;
   /// The board's word on the run, once it has handed one: "12th of 340 this week on ...".
@@ -60,6 +66,7 @@ class resultCardT : public Component {
   float level_ = 0;        ///< the run's speed level
   float bestBefore_ = 0;   ///< the level's record when the run started
   float total_ = 0;        ///< the total of all points with the run the card shows
+  float points_ = 0;       ///< the points of the run the card shows
   double unlockFrom_ = 0;  ///< game time from which the card shows its unlock line, seconds
   Counts before_;
   std::uint64_t handedBefore_ = 0;  ///< runs handed to the board when the run started

@@ -11,6 +11,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Registry.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/Widgets.h"
 #include "game/Track.h"
 
@@ -19,10 +20,13 @@ namespace lumora {
 template <class Track>
 class runHudT : public Component {
  public:
-  std::vector<ObjectRef> menuControls;                ///< laid-out objects dimmed through a run
-  Ref<Text> startPrompt;                              ///< the prompt; its object is shown and hidden
-  std::string promptKeys = "Space or Play to drive";  ///< the prompt's words
-  std::string promptController = "Space, Play or the A button to drive";  ///< with a controller plugged in
+  std::vector<ObjectRef> menuControls;  ///< laid-out objects dimmed through a run
+  Ref<Text> startPrompt;                ///< the prompt; its object is shown and hidden
+  // TRANSLATORS: {key} is the start key as bound ("Space"), {button} the controller's ("A").
+  std::string promptKeys =
+      trMark("{key} or Play to drive");  ///< the prompt's words, named as Bindings::renamed names them
+  std::string promptController =
+      trMark("{key}, Play or the {button} button to drive");  ///< with a controller plugged in
   ObjectRef resultCard;         ///< while it is shown, it says how to go again: the prompt stands aside
   Ref<Text> scoreLabel;         ///< swells when the points jump
   float dimmedOpacity = 0.25f;  ///< 0..1, the menu controls' opacity through a run

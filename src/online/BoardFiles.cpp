@@ -18,6 +18,7 @@
 
 #include "engine/files/WholeFile.h"
 #include "engine/text/PlayerName.h"
+#include "engine/text/Translate.h"
 
 namespace lumora {
 
@@ -115,14 +116,14 @@ std::string boardAddressProblem(const std::string& address) {
   } else if (address.rfind("https://", 0) == 0) {
     rest = address.substr(8);
   } else {
-    return "The board's address starts with http:// or https://";
+    return trMark("The board's address starts with http:// or https://");
   }
   for (unsigned char c : address) {
-    if (c <= 0x20 || c >= 0x7F) return "The board's address may not hold spaces or control characters";
+    if (c <= 0x20 || c >= 0x7F) return trMark("The board's address may not hold spaces or control characters");
   }
   std::string host = rest.substr(0, rest.find('/'));
   if (host.empty() || host.find('@') != std::string::npos || host.front() == ':') {
-    return "The board's address names no host";
+    return trMark("The board's address names no host");
   }
   return "";
 }

@@ -8,6 +8,7 @@
 
 #include "engine/files/WholeFile.h"
 #include "engine/text/PlayerName.h"
+#include "engine/text/Translate.h"
 #include "online/BoardClient.h"
 #include "replay/RunFile.h"
 
@@ -56,7 +57,9 @@ std::vector<OnlineBoard::Entry> entriesOf(const nlohmann::json& page, const char
 constexpr std::size_t kLargestRun = 64u << 20;
 
 /// Off, the game asks the board nothing at all, not even its pages.
-constexpr const char* kTurnItOn = "Turn the online board on in the settings to see it";
+// The messages stay in English here, on the board's thread; the screens that show them translate
+// them (tr()), so a message made of the board's own words shows as it came.
+constexpr const char* kTurnItOn = trMark("Turn the online board on in the settings to see it");
 
 bool isRunId(const std::string& id) {
   return id.size() == 64 &&
@@ -112,17 +115,19 @@ OnlineBoard::Settings BoardLink::settings() const {
 
 std::string BoardLink::optIn(const std::string& name, const std::string& address) {
   if (std::string why = playerNameProblem(name); !why.empty()) return why;
-  if (address.empty()) return "The board has no address yet: type it in, or start the game with --board URL";
+  if (address.empty()) return trMark("The board has no address yet: type it in, or start the game with --board URL");
   if (std::string why = boardAddressProblem(address); !why.empty()) return why;
   try {
     files_.keyOrNew();
   } catch (const std::runtime_error& e) {
-    return "Cannot keep the board's key: " + std::string(e.what());
+    // Asked on the game's own thread, so said in the player's language here.
+    return fillIn(tr("Cannot keep the board's key: {detail}"), {{"detail", e.what()}});
   }
   {
     std::lock_guard lock(mutex_);
     settings_ = {true, name, address};
-    if (std::string why = files_.save(settings_); !why.empty()) return "Cannot keep the board's settings (" + why + ")";
+    if (std::string why = files_.save(settings_); !why.empty())
+      return fillIn(tr("Cannot keep the board's settings ({detail})"), {{"detail", why}});
     kick_ = true;
     failures_ = 0;
   }
@@ -233,7 +238,7 @@ void BoardLink::race(const std::string& run, const std::string& scene, int level
   {
     std::lock_guard lock(mutex_);
     raceAsked_ = {run, scene, level};
-    race_ = {Race::State::Fetching, "Fetching the run..."};
+    race_ = {Race::State::Fetching, trMark("Fetching the run..."), ""};
   }
   wake_.notify_all();
 }
@@ -388,9 +393,9 @@ void BoardLink::fetchPages(const BoardSettings& s, const std::string& scene, int
   if (!s.on) {
     out.error = kTurnItOn;
   } else if (s.address.empty()) {
-    out.error = "The board has no address: set it in the settings, or start the game with --board URL";
+    out.error = trMark("The board has no address: set it in the settings, or start the game with --board URL");
   } else if (track.empty()) {
-    out.error = "This track has no board";
+    out.error = trMark("This track has no board");
   } else {
     std::optional<std::string> key = files_.key();
     BoardClient client(s.address);
@@ -405,7 +410,8 @@ void BoardLink::fetchPages(const BoardSettings& s, const std::string& scene, int
       std::optional<nlohmann::json> j = a.status == 200 ? jsonOf(a.body) : std::nullopt;
       if (!j) {
         out.state = Pages::State::Failed;
-        out.error = a.reached() ? "The board answered: " + a.error : "Board offline: try again later";
+        out.error = a.reached() ? trMark("The board answered: {detail}") : trMark("Board offline: try again later");
+        out.detail = a.error;
         break;
       }
       page->players = j->contains("players") && (*j)["players"].is_number_integer() ? (*j)["players"].get<int>() : 0;
@@ -429,24 +435,26 @@ void BoardLink::fetchPages(const BoardSettings& s, const std::string& scene, int
 }
 
 void BoardLink::fetchRace(const BoardSettings& s, const std::string& run, const std::string& scene, int level) {
-  auto finish = [this](Race::State state, std::string message) {
+  auto finish = [this](Race::State state, std::string message, std::string detail = "") {
     std::lock_guard lock(mutex_);
-    race_ = {state, std::move(message)};
+    race_ = {state, std::move(message), std::move(detail)};
   };
   if (!s.on) return finish(Race::State::Failed, kTurnItOn);
-  if (!isRunId(run)) return finish(Race::State::Failed, "The board listed a run that is not a run");
-  if (s.address.empty()) return finish(Race::State::Failed, "The board has no address");
+  if (!isRunId(run)) return finish(Race::State::Failed, trMark("The board listed a run that is not a run"));
+  if (s.address.empty()) return finish(Race::State::Failed, trMark("The board has no address"));
   BoardClient::Answer a = BoardClient(s.address, std::chrono::seconds(20)).runFile(run, kLargestRun);
   if (a.status != 200) {
     return finish(Race::State::Failed,
-                  a.reached() ? "The board answered: " + a.error : "Board offline: try again later");
+                  a.reached() ? trMark("The board answered: {detail}") : trMark("Board offline: try again later"),
+                  a.error);
   }
-  if (sha256Hex(a.body) != run) return finish(Race::State::Failed, "The board sent another run than the one listed");
+  if (sha256Hex(a.body) != run)
+    return finish(Race::State::Failed, trMark("The board sent another run than the one listed"));
   std::error_code ec;
   fs::create_directories(ghosts_, ec);
   fs::path incoming = ghosts_ / (run + ".part");
   if (std::string why = writeFileWhole(incoming, a.body); !why.empty()) {
-    return finish(Race::State::Failed, "Cannot keep the run (" + why + ")");
+    return finish(Race::State::Failed, trMark("Cannot keep the run ({detail})"), why);
   }
   std::string problem = verify_ ? verify_(incoming) : "the game cannot check runs here";
   if (problem.empty()) {
@@ -460,10 +468,11 @@ void BoardLink::fetchRace(const BoardSettings& s, const std::string& run, const 
   }
   if (!problem.empty()) {
     fs::remove(incoming, ec);
-    return finish(Race::State::Failed, "The run was not raced: " + problem);
+    // TRANSLATORS: {detail} is why, in English: the checks' own words.
+    return finish(Race::State::Failed, trMark("The run was not raced: {detail}"), problem);
   }
   fs::rename(incoming, ghosts_ / (scene + "-" + std::to_string(level) + ".run"), ec);
-  if (ec) return finish(Race::State::Failed, "Cannot keep the run (" + ec.message() + ")");
+  if (ec) return finish(Race::State::Failed, trMark("Cannot keep the run ({detail})"), ec.message());
   finish(Race::State::Ready, "Ready: your next run at speed " + std::to_string(level) + " races it");
 }
 

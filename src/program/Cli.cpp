@@ -30,6 +30,7 @@
 #include "engine/store/DataDir.h"
 #include "engine/store/SaveStore.h"
 #include "engine/store/StoreError.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/NumberText.h"
 #include "game/Components.h"
 #include "online/BoardClient.h"
@@ -105,6 +106,23 @@ fs::path assetsDir(const Options& o) {
   }
   throw Failure{
       1, "cannot find the game's assets (looked for a scenes/ folder in " + tried + "); name them with --assets DIR"};
+}
+
+/// Where the catalogs of the game's languages are: ../share/locale beside the program (the build
+/// tree's po/ compiles them there too), else the configured install folder.
+fs::path localeDir() {
+  fs::path exe = executableDir();
+  fs::path beside = (exe.parent_path() / "share" / "locale").lexically_normal();
+  std::error_code ec;
+  if (!exe.empty() && fs::is_directory(beside, ec)) return beside;
+  return LUMORA_INSTALL_LOCALE;
+}
+
+/// A game in a window speaks the player's language: the one saved in the settings, else the
+/// environment's. Headless runs and the other commands stay in English.
+void speakThePlayersLanguage(const SaveStore& store) {
+  startTranslations(localeDir());
+  useLanguage(languageOfSetting(store.readFloat(kLanguageKey)));
 }
 
 fs::path dataDir(const Options& o) {
@@ -366,14 +384,20 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
     throw Failure{e.status, e.what()};
   }
   ReplaySession& r = *session;
+  // A replay's progress is the recorded player's: the language is this desktop's.
+  startTranslations(localeDir());
+  useLanguage("");
   ScriptPlayer noScript({}, err);
   try {
     RunPlayer player(r.world, r.reader, false);
     // The banner names the run: its track, speed level and points.
-    const std::string track = end.scene == "LumoraScene2"  ? "The City"
-                              : end.scene == "LumoraScene" ? "Countryside"
+    const std::string track = end.scene == "LumoraScene2"  ? tr("The City")
+                              : end.scene == "LumoraScene" ? tr("Countryside")
                                                            : end.scene;
-    const std::string title = track + ", speed " + std::to_string(end.level) + ", score " + numberText(end.score);
+    // TRANSLATORS: the replay banner's run: {track} is "Countryside" or "The City".
+    const std::string title =
+        fillIn(tr("{track}, speed {level}, score {points}"),
+               {{"track", track}, {"level", std::to_string(end.level)}, {"points", numberText(end.score)}});
     WindowedRun run{r.world, noScript,     r.assets, r.header.startScene, std::nullopt, 0,    err, std::nullopt,
                     nullptr, std::nullopt, &player,  end.firstFrame,      end.frames,   title};
     run.prepare = [&] { readyForFirstFrame(r, file.string()); };
@@ -639,6 +663,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
 int runWindow(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
   EndSignals signals;
   Session s(o, err, extraComponents, Session::Kind::Windowed);
+  speakThePlayersLanguage(*s.saves.store);
   if (!o.screenshot) s.world.application().setLinks(Application::Links::Open);
   std::optional<Autopilot> autopilot;
   if (o.autopilot) autopilot.emplace(o.reaction);

@@ -21,6 +21,7 @@
 #include "engine/scene/ScriptedFrames.h"
 #include "engine/scene/World.h"
 #include "engine/store/SaveStore.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/BoundKeys.h"
 #include "engine/ui/MenuFocus.h"
 #include "program/Autopilot.h"
@@ -139,8 +140,10 @@ Ui::ReplayBanner replayBanner(const WindowedRun& run, const ReplayState& r) {
   const double seconds = shown / 60, total = length / 60;  // recorded frames are 1/60 s, near enough
   b.time = clockText(seconds) + " / " + clockText(total);
   b.run = run.replayTitle;
-  b.keys = "P pause   Up/Down speed " + speedText(kReplaySpeeds[r.speed]) + "   Right skip " +
-           clockText(kReplaySkipSeconds) + "   Escape leave";
+  // TRANSLATORS: a replay's keys; {speed} is "2x", {skip} "0:05". Keep the key names P, Up,
+  // Down, Right and Escape as the keys say.
+  b.keys = fillIn(tr("P pause   Up/Down speed {speed}   Right skip {skip}   Escape leave"),
+                  {{"speed", speedText(kReplaySpeeds[r.speed])}, {"skip", clockText(kReplaySkipSeconds)}});
   return b;
 }
 
@@ -308,8 +311,11 @@ void runWindowed(const WindowedRun& run) {
     ui.setFocused(paused || run.replay || run.screenshot ? nullptr : focus.focused(world));
     if (paused) {
       std::string key = inputName(boundNow(world).code(Action::Pause, Slot::Key1));
-      ui.setPausedHint((key.empty() ? "Escape" : key + " or Escape") + (run.replay ? "" : ", or a click,") +
-                       " to play on");
+      // TRANSLATORS: under "Paused": {key} is the pause key as bound ("P").
+      const char* hint =
+          key.empty() ? (run.replay ? tr("Escape to play on") : tr("Escape, or a click, to play on"))
+                      : (run.replay ? tr("{key} or Escape to play on") : tr("{key} or Escape, or a click, to play on"));
+      ui.setPausedHint(fillIn(hint, {{"key", key}}));
     }
     if (audio) audio->setPaused(paused);  // every frame is drawn through here, paused or not
     int w = window.drawableWidth(), h = window.drawableHeight();

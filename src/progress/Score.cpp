@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/store/SaveStore.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/NumberText.h"
 #include "progress/UnlockRules.h"
 #include "progress/unlockNotifScript.h"
@@ -53,7 +54,9 @@ void ScoreT<Track>::fixedUpdate() {
   // running still ends below when its car goes.
   if (auto* speed = SpeedNumber.get<SpeedSettingsT<Track>>()) {
     int level = levelIndex(speed->vaikeustaso);
-    if (level >= 0) setText(ennatyspisteTeksti, "Highscore   " + numberText(ennatysPisteet[level]));
+    // TRANSLATORS: the best score at this speed level, over the menu; keep the wide gap.
+    if (level >= 0)
+      setText(ennatyspisteTeksti, fillIn(tr("Highscore   {points}"), {{"points", numberText(ennatysPisteet[level])}}));
     if (speed->playing && !playing && level >= 0) {
       pisteet = 0;
       playing = true;
@@ -67,7 +70,8 @@ void ScoreT<Track>::fixedUpdate() {
 
   if (auto_) {
     pisteet = pisteet + 1;
-    setText(pisteTeksti, "Score " + numberText(pisteet));
+    // TRANSLATORS: the points of the run under way.
+    setText(pisteTeksti, fillIn(tr("Score {points}"), {{"points", numberText(pisteet)}}));
     setText(ennatyspisteOnnittelu, " ");
     return;
   }
@@ -76,12 +80,18 @@ void ScoreT<Track>::fixedUpdate() {
   if (pisteet > ennatysPisteet[level]) {
     ennatysPisteet[level] = pisteet;
     world().store().writeFloat(ScoreTraits<Track>::recordKeys[level], pisteet);
-    setText(ennatyspisteTeksti, "Highscore   " + numberText(pisteet));
-    setText(ennatyspisteOnnittelu, "New Highscore!\n" + numberText(pisteet));
+    setText(ennatyspisteTeksti, fillIn(tr("Highscore   {points}"), {{"points", numberText(pisteet)}}));
+    setText(ennatyspisteOnnittelu, fillIn(tr("New Highscore!\n{points}"), {{"points", numberText(pisteet)}}));
   }
   invoke("NotifCheck", 0.5f);
   addToTotalDrived();
   scoreLaskuri[level] = false;
+}
+
+// The record label follows at the next step; the run's points say it again now.
+template <class Track>
+void ScoreT<Track>::languageChanged() {
+  setText(pisteTeksti, fillIn(tr("Score {points}"), {{"points", numberText(pisteet)}}));
 }
 
 template <class Track>

@@ -3,6 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/store/SaveStore.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/Widgets.h"
 #include "replay/Recorder.h"
 
@@ -20,7 +21,7 @@ void ghostSwitch::vaihda() {
 }
 
 void ghostSwitch::showChoice() {
-  if (Text* label = gameObject().get<Text>()) label->text = hidden(world()) ? "Ghost car off" : "Ghost car on";
+  if (Text* label = gameObject().get<Text>()) label->text = hidden(world()) ? tr("Ghost car off") : tr("Ghost car on");
 }
 
 void ghostSwitch::describe(TypeBuilder<ghostSwitch>& t) { t.operation("vaihda", &ghostSwitch::vaihda); }

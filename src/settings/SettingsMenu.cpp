@@ -10,6 +10,7 @@
 #include "engine/scene/Parts.h"
 #include "engine/scene/World.h"
 #include "engine/store/SaveStore.h"
+#include "engine/text/Translate.h"
 #include "garage/ShopMenu.h"
 #include "settings/MusicScript.h"
 
@@ -26,7 +27,7 @@ constexpr const char* kEffectsVolumeKey = "effectsVolumeSave";
 
 constexpr const char* kMusicObject = "MusicMaster(Clone)";
 constexpr const char* kFirstTrackScene = "LumoraScene";
-constexpr const char* kResetMessage = "Savedata deleted! Game will reload soon.";
+constexpr const char* kResetMessage = trMark("Savedata deleted! Game will reload soon.");
 constexpr float kReloadDelay = 5;  // seconds from the erase to the reload
 // Seconds of fading out before the reload, as a track change has between its press and its load:
 // the fresh scene then fades in from black instead of cutting in.
@@ -82,7 +83,7 @@ void SettingsMenuT<Track>::applyGraphics(float level, const char* label, int qua
   const bool high = level == 0;
   isHigh = level;
   world().store().writeFloat(kGraphicsKey, level);
-  setText(graffaTeksti, label);
+  setText(graffaTeksti, tr(label));
   setShown(cameraHigh, high);
   setShown(cameraLow, !high);
   setShown(valoHIGH, high);
@@ -94,13 +95,21 @@ void SettingsMenuT<Track>::applyGraphics(float level, const char* label, int qua
 }
 
 template <class Track>
+void SettingsMenuT<Track>::languageChanged() {
+  setText(graffaTeksti, tr(isHigh == 1 ? "low" : "high"));
+  if (Setti == 1) setText(musaTeksti, tr("Alternative"));
+  if (Setti == 2) setText(musaTeksti, tr("No music"));
+}
+
+template <class Track>
 void SettingsMenuT<Track>::HighAsetukset() {
-  applyGraphics(0, "high", kHighQuality);
+  // TRANSLATORS: the graphics quality, on its button in the settings.
+  applyGraphics(0, trMark("high"), kHighQuality);
 }
 
 template <class Track>
 void SettingsMenuT<Track>::LowAsetukset() {
-  applyGraphics(1, "low", kLowQuality);
+  applyGraphics(1, trMark("low"), kLowQuality);
 }
 
 template <class Track>
@@ -154,14 +163,15 @@ void SettingsMenuT<Track>::alternativeMusa() {
   // The menu music is the same for choices 0 and 1: the music object is left alone.
   Setti = 1;
   world().store().writeFloat(kMusicKey, 1);
-  setText(musaTeksti, "Alternative");
+  // TRANSLATORS: the music chosen in the settings; "LUMORA" is the game's own tune.
+  setText(musaTeksti, tr("Alternative"));
 }
 
 template <class Track>
 void SettingsMenuT<Track>::eiMusa() {
   Setti = 2;
   world().store().writeFloat(kMusicKey, 2);
-  setText(musaTeksti, "No music");
+  setText(musaTeksti, tr("No music"));
   if (MusicScript* music = findMusic()) music->musaStop();
 }
 
@@ -249,7 +259,7 @@ template <class Track>
 void SettingsMenuT<Track>::resetYes() {
   world().store().eraseAll();
   setShown(resetDataMenu, false);
-  setText(resetText, kResetMessage);
+  setText(resetText, tr(kResetMessage));
   startRoutine(FadeBeforeReload());
   invoke("resetTextDisappear", kReloadDelay);
 }
@@ -313,8 +323,10 @@ void SettingsMenuT<Track>::openLink(const std::string& url) {
   // The console's note is out of a player's sight: the screen says it too. An address that
   // passed the checks is named, so the player can open it another way.
   const bool checked = app.openedUrls().size() > before;
-  setText(linkNote, checked ? "No web browser opened it. The page is at " + app.openedUrls().back()
-                            : std::string("This link cannot be opened."));
+  // TRANSLATORS: under the credits, when no browser opened a link; {address} is the page's.
+  setText(linkNote, checked ? fillIn(tr("No web browser opened it. The page is at {address}"),
+                                     {{"address", app.openedUrls().back()}})
+                            : std::string(tr("This link cannot be opened.")));
 }
 
 template <class Track>

@@ -99,6 +99,7 @@ class SettingsMenuT : public Component, public GraphicsLevel {
   void exitGame();
 
   void start() override;
+  void languageChanged() override;
   static void describe(TypeBuilder<SettingsMenuT>& t);
 
  private:

@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Parts.h"
 #include "engine/scene/World.h"
+#include "engine/text/Translate.h"
 
 namespace lumora {
 
@@ -42,7 +43,7 @@ void boardSwitch::liity() {
   const TextField* name = nameField.get();
   const TextField* address = addressField.get();
   std::string why = world().board().optIn(name ? name->value : "", address ? address->value : "");
-  setText(messageText, why);
+  setText(messageText, tr(why.c_str()));
   if (!why.empty()) return;
   setShown(optInPanel, false);
   showChoice();
@@ -55,7 +56,7 @@ void boardSwitch::peru() {
 
 void boardSwitch::showChoice() {
   if (Text* label = gameObject().get<Text>())
-    label->text = world().board().settings().on ? "Online board on" : "Online board off";
+    label->text = world().board().settings().on ? tr("Online board on") : tr("Online board off");
 }
 
 void boardSwitch::describe(TypeBuilder<boardSwitch>& t) {

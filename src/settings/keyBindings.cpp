@@ -5,13 +5,14 @@
 #include "engine/scene/Parts.h"
 #include "engine/scene/World.h"
 #include "engine/store/SaveStore.h"
+#include "engine/text/Translate.h"
 #include "engine/ui/BoundKeys.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr const char* kHowTo = "Choose a binding, then press its new key or button";
+constexpr const char* kHowTo = trMark("Choose a binding, then press its new key or button");
 
 Action actionOf(int cell) { return static_cast<Action>(cell / slotCount); }
 Slot slotOf(int cell) { return static_cast<Slot>(cell % slotCount); }
@@ -31,20 +32,22 @@ void keyBindings::onDestroy() {
 
 void keyBindings::open() {
   setShown(panel, true);
-  setText(message, kHowTo);
+  setText(message, tr(kHowTo));
   showAll();
 }
 
 void keyBindings::close() {
-  stopListening(kHowTo);
+  stopListening(tr(kHowTo));
   setShown(panel, false);
 }
 
 void keyBindings::listen(float cell) {
   int c = static_cast<int>(cell);
   if (!(cell >= 0) || c >= actionCount * slotCount || static_cast<float>(c) != cell) return;
-  stopListening(actionName(actionOf(c)) + ": " +
-                (slotOf(c) == Slot::Pad ? "press a controller button" : "press a key") + " (Escape or B: keep it)");
+  // TRANSLATORS: {action} is the action being bound ("Steer left").
+  stopListening(fillIn(slotOf(c) == Slot::Pad ? tr("{action}: press a controller button (Escape or B: keep it)")
+                                              : tr("{action}: press a key (Escape or B: keep it)"),
+                       {{"action", actionName(actionOf(c))}}));
   listening_ = c;
   world().input().setListening(true);
   if (GameObject* o = c < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(c)].get() : nullptr) {
@@ -52,29 +55,33 @@ void keyBindings::listen(float cell) {
   }
 }
 
+void keyBindings::languageChanged() { stopListening(tr(kHowTo)); }
+
 void keyBindings::resetDefaults() {
   for (int a = 0; a < actionCount; ++a) {
     for (int s = 0; s < slotCount; ++s)
       world().store().writeFloat(Bindings::savedKey(static_cast<Action>(a), static_cast<Slot>(s)), 0);
   }
-  stopListening("Every binding is back to its default");
+  stopListening(tr("Every binding is back to its default"));
 }
 
 void keyBindings::update() {
   if (listening_ < 0) return;
   const GameObject* p = panel.get();
-  if (!p || !p->shown()) return stopListening(kHowTo);
+  if (!p || !p->shown()) return stopListening(tr(kHowTo));
   for (int code : world().input().heard()) {
-    if (code == keys::kEscape || code == keys::kPadB) return stopListening("Kept as it was");
+    if (code == keys::kEscape || code == keys::kPadB) return stopListening(tr("Kept as it was"));
     Bindings b = saved();
     Action action = actionOf(listening_);
     Slot slot = slotOf(listening_);
     if (std::string why = b.refusal(action, slot, code); !why.empty()) {
-      setText(message, why + ": choose another");
+      // TRANSLATORS: {why} says why the key was refused ("Escape is kept for the menus").
+      setText(message, fillIn(tr("{why}: choose another"), {{"why", why}}));
       continue;
     }
     world().store().writeFloat(Bindings::savedKey(action, slot), static_cast<float>(code));
-    return stopListening(actionName(action) + ": " + inputName(code));
+    // TRANSLATORS: a binding just made: {action} ("Steer left") and {key} its new key.
+    return stopListening(fillIn(tr("{action}: {key}"), {{"action", actionName(action)}, {"key", inputName(code)}}));
   }
 }
 

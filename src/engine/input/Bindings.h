@@ -59,9 +59,10 @@ class Bindings {
   std::string refusal(Action action, Slot slot, int code) const;
   void set(Action action, Slot slot, int code) { codes_[index(action)][index(slot)] = code; }
 
-  /// `words` that name the default start key and button ("Space", "the A button") with the ones
-  /// bound now: the prompts that say how to start a run stay true when they are rebound.
-  std::string renamed(std::string words) const;
+  /// `words` in the player's language with {key} and {button} the start key and controller
+  /// button bound now (the defaults' when one is unbound): the prompts that say how to start a
+  /// run stay true when they are rebound.
+  std::string renamed(const std::string& words) const;
 
   friend bool operator==(const Bindings&, const Bindings&) = default;
 

@@ -42,6 +42,9 @@ class Component {
   const std::string& typeName() const;
   const ComponentType& type() const { return *type_; }
 
+  /// Its fields are as the scene or template gives them; nothing has woken yet, even on a shown
+  /// object. Not called for a component added by code.
+  virtual void loaded() {}
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
@@ -50,6 +53,8 @@ class Component {
   virtual void onTriggerEnter(Collider& /*other*/) {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
+  /// The player has chosen another language: labels this component wrote say it again in it.
+  virtual void languageChanged() {}
 
   /// Runs the public operation `operation` of this component once, `delaySeconds` from now.
   /// An operation the type does not have throws std::invalid_argument.

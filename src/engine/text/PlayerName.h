@@ -1,11 +1,13 @@
 #pragma once
 // The rule for a player's name on an online board, one for both sides: the game refuses a name
-// before it sends it, and the board refuses it again on arrival, with the same words.
+// before it sends it, and the board refuses it again on arrival, with the same words (marked
+// for translation: the game shows them in the player's language, the board in English).
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "engine/text/Translate.h"
 #include "engine/text/Utf8.h"
 
 namespace lumora {
@@ -29,12 +31,12 @@ inline std::string playerNameProblem(std::string_view name) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < name.size(); ++characters) {
     std::optional<Utf8Char> c = decodeUtf8(name, i);
-    if (!c) return "The name is not UTF-8 text";
-    if (forbiddenInName(c->code)) return "The name may not hold control or invisible characters";
+    if (!c) return trMark("The name is not UTF-8 text");
+    if (forbiddenInName(c->code)) return trMark("The name may not hold control or invisible characters");
     i += c->length;
   }
-  if (characters < 1 || characters > 20) return "The name may have 1 to 20 characters";
-  if (name.find_first_not_of(' ') == std::string_view::npos) return "The name may not be only spaces";
+  if (characters < 1 || characters > 20) return trMark("The name may have 1 to 20 characters");
+  if (name.find_first_not_of(' ') == std::string_view::npos) return trMark("The name may not be only spaces");
   return "";
 }
 

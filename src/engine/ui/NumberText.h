@@ -9,11 +9,13 @@ namespace lumora {
 
 std::string numberText(float value);
 
-/// A whole number with its thousands grouped ("1,240", "-20,000"), for the texts that read like
-/// sentences; anything else as numberText writes it.
+/// A whole number with its thousands grouped as the player's language groups them ("1,240",
+/// "-20,000" in English), for the texts that read like sentences; anything else as numberText
+/// writes it. numberText stays the same in every language, for files and the command line.
 std::string groupedNumberText(float value);
 
-/// A place in a list: "1st", "2nd", "3rd", "4th", "11th", "12th", "21st", "1,012th".
+/// A place in a list in the player's language: "1st", "2nd", "3rd", "4th", "11th", "12th", "21st",
+/// "1,012th" in English.
 std::string ordinalText(int place);
 
 }  // namespace lumora

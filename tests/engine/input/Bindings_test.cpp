@@ -96,12 +96,12 @@ TEST(Bindings, ANewBindingIsRefusedWhereItWouldTakeAKey) {
 
 TEST(Bindings, WordsThatNameTheStartKeysFollowThem) {
   Bindings b = Bindings::defaults();
-  EXPECT_EQ(b.renamed("Space, Play or the A button to drive"), "Space, Play or the A button to drive");
+  EXPECT_EQ(b.renamed("{key}, Play or the {button} button to drive"), "Space, Play or the A button to drive");
   b.set(Action::Start, Slot::Key1, 22);
   b.set(Action::Start, Slot::Pad, kPadBase + 3);
-  EXPECT_EQ(b.renamed("Space, Play or the A button to drive"), "S, Play or the Y button to drive");
+  EXPECT_EQ(b.renamed("{key}, Play or the {button} button to drive"), "S, Play or the Y button to drive");
   b.set(Action::Start, Slot::Key1, 0);
-  EXPECT_EQ(b.renamed("Space or Play to go again"), "Space or Play to go again") << "no key: the words stand";
+  EXPECT_EQ(b.renamed("{key} or Play to go again"), "Space or Play to go again") << "no key: the default's name";
 }
 
 TEST(Bindings, NamesSayWhatIsOnTheKey) {
