@@ -147,15 +147,25 @@ Ui::Ui(std::ostream& log, std::filesystem::path fontFile) : log_(log), fontFile_
   bakeFont(kAtlasSizes[0]);
 }
 
+const unsigned short* Ui::glyphRanges() {
+  static_assert(sizeof(ImWchar) == sizeof(unsigned short), "ImGui's 16-bit characters");
+  static const ImWchar kGlyphs[] = {0x0020, 0x017F,  // Latin-1 and Latin Extended-A
+                                    0x2010, 0x2027,  // dashes, quotation marks, the ellipsis
+                                    0x202F, 0x202F,  // the narrow no-break space between thousands
+                                    0x2039, 0x203A,  // single guillemets
+                                    0x20AC, 0x20AC,  // the euro
+                                    0x2190, 0x2193,  // the arrows that name the arrow keys
+                                    0};
+  return kGlyphs;
+}
+
 void Ui::bakeFont(float pixels) {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   font_ = nullptr;
   std::error_code ec;
-  // Latin-1, and the arrows that name the arrow keys.
-  static const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2190, 0x2193, 0};
   if (!fontFile_.empty() && std::filesystem::exists(fontFile_, ec)) {
-    font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels, nullptr, kGlyphs);
+    font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels, nullptr, glyphRanges());
   }
   if (!font_) {
     if (!fontMissingSaid_) {

@@ -43,6 +43,10 @@ class Ui {
   /// The font the UI is painted with, as fontconfig finds it: DejaVu Sans (fonts-dejavu-core),
   /// or the TrueType font fontconfig puts nearest to it; empty when it knows none.
   static std::filesystem::path systemFont();
+  /// The characters the font atlas holds (ImGui's ranges: pairs of first and last, then 0):
+  /// Latin-1 and Latin Extended-A, which every language of the game and the players' names on
+  /// the board are written in, the punctuation they use, the euro and the arrows of the keys.
+  static const unsigned short* glyphRanges();
 
   /// Sets up Dear ImGui. Without the font file it paints with ImGui's own, and says so on `log`.
   explicit Ui(std::ostream& log, std::filesystem::path fontFile = systemFont());
