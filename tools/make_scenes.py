@@ -406,6 +406,14 @@ def board_switch():
                               messageText="Canvas/SettingsScreen/BoardOptIn/Message")])
 
 
+def language_switch():
+    """Steps through the languages the game speaks; beside the Back button, its child like the
+    board switch on its other side."""
+    path = "Canvas/SettingsScreen/SettingsBackButton/LanguageSwitch"
+    return button("LanguageSwitch", "", (0.5, 0.5), (400, -380), (300, 70), font=24,
+                  click=[call(path, "languageSwitch.vaihda")], extra=[comp("languageSwitch")])
+
+
 def board_opt_in():
     """The panel that asks for the name on the board and its address before anything is sent."""
     P = "Canvas/SettingsScreen/BoardOptIn/"
@@ -560,7 +568,8 @@ def menus(track):
         button("CreditsButton", "Credits", (0.5, 0.5), (200, -112), (360, 84), click=[call(S, f"{settings}.showCredits")]),
         button("ExitButton", "Quit game", (0.5, 0.5), (200, -202), (360, 84), click=[call(S, f"{settings}.exitGame")]),
         button("SettingsBackButton", "Back", (0.5, 0.5), (0, -380), (300, 90), click=[call(S, f"{settings}.SettingsClose")],
-               back=True, children=[ghost_switch(), motion_switch(), *controls_buttons(), board_switch()]),
+               back=True, children=[ghost_switch(), motion_switch(), *controls_buttons(), board_switch(),
+                                                language_switch()]),
         reset, credits, resolutions, controls_panel(), board_opt_in()])
 
     def arrow(name, side, down, up):

@@ -497,7 +497,7 @@ void Ui::paintButtonFace(World& world, GameObject& o, const Placed& at, float al
                  UiBox{b.left + inset, b.top + inset, b.width - 2 * inset, b.height - 2 * inset, b.scale}, alpha);
   }
   if (label || !picture) {
-    std::string text = label ? label->text : spacedName(o.name());
+    std::string text = label ? label->shown() : spacedName(o.name());
     float px = (label ? label->fontSize : kButtonLabelSize) * at.lineScale;
     paintText(at.dl, font_, text, px, colour(label ? label->color : Vec3{1, 1, 1}, alpha), b);
   }
@@ -540,10 +540,11 @@ void Ui::paintSlider(World& world, GameObject& o, const Slider& slider, const Pl
 // Words, over the object's picture when it has one; a notice's words get a backdrop of their own.
 void Ui::paintLabel(const GameObject& o, const Text& text, const Placed& at) {
   float px = text.fontSize * at.lineScale;
-  if (isNotice(o) && !blank(text.text))
-    paintNoticeBackdrop(at.dl, text.text, px, colour(text.color, 0.7f * at.opacity), at.box, at.opacity);
+  const std::string words = text.shown();
+  if (isNotice(o) && !blank(words))
+    paintNoticeBackdrop(at.dl, words, px, colour(text.color, 0.7f * at.opacity), at.box, at.opacity);
   if (auto* picture = o.get<Picture>()) paintPicture(at.dl, *picture, at.box, at.fade());
-  paintText(at.dl, font_, text.text, px, colour(text.color, at.fade()), at.box);
+  paintText(at.dl, font_, words, px, colour(text.color, at.fade()), at.box);
 }
 
 // A notice may stand over anything: a menu's words, the snow, the road. A dark box fitted round

@@ -13,6 +13,7 @@ class motionSwitch : public Component {
   void vaihda();
 
   void start() override;
+  void languageChanged() override { showChoice(); }
   static void describe(TypeBuilder<motionSwitch>& t);
 
  private:

@@ -41,6 +41,12 @@ void MapMenuT<Track>::mapShopOpen() {
   if (auto* locks = lukot.get<lukkoMapScriptT<Track>>()) locks->mapShopAukee();
 }
 
+// As the shop's: the track menu is closed while the settings change the language.
+template <class Track>
+void MapMenuT<Track>::languageChanged() {
+  setText(infoText, tr("Select one!"));
+}
+
 template <class Track>
 void MapMenuT<Track>::mapShopClose() {
   setShown(mapShopScreen, false);

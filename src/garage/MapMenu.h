@@ -37,6 +37,7 @@ class MapMenuT : public Component {
   void SelectMap2();
   void ConfirmSelectedMap();
 
+  void languageChanged() override;
   static void describe(TypeBuilder<MapMenuT>& t);
 
  private:

@@ -133,6 +133,13 @@ void ShopMenuT<Track>::ShopOpen() {
   setText(randomText, tr(ShopTraits<Track>::randomLines[k]));
 }
 
+// The settings are open when the language changes, so the shop is closed: its hint is the
+// closed shop's.
+template <class Track>
+void ShopMenuT<Track>::languageChanged() {
+  setText(infoText, tr("Select one!"));
+}
+
 template <class Track>
 void ShopMenuT<Track>::ShopClose() {
   setShown(shopScreen, false);

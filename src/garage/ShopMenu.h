@@ -41,6 +41,7 @@ class ShopMenuT : public Component {
   void tuhoaAuto();
 
   void start() override;
+  void languageChanged() override;
   static void describe(TypeBuilder<ShopMenuT>& t);
 
  private:

@@ -115,6 +115,25 @@ void resultCardT<Track>::showBoard() {
 
 template <class Track>
 void resultCardT<Track>::fill(float points) {
+  points_ = points;
+  // The total as the score adds this run to it, whichever of the two looks first.
+  total_ = before_.total + points;
+  setText(unlockText, "");
+  unlockFrom_ = world().time().now + kAfterUnlockCheck;
+  say();
+}
+
+template <class Track>
+void resultCardT<Track>::languageChanged() {
+  const GameObject* shown = card.get();
+  if (!shown || !shown->shown()) return;
+  say();
+  showBoard();
+}
+
+template <class Track>
+void resultCardT<Track>::say() {
+  const float points = points_;
   const bool newRecord = points > bestBefore_;
   // TRANSLATORS: the card after a run: the run's points.
   setText(scoreText, fillIn(tr("Score {points}"), {{"points", groupedNumberText(points)}}));
@@ -125,10 +144,6 @@ void resultCardT<Track>::fill(float points) {
                             {"points", groupedNumberText(newRecord ? points : bestBefore_)}}));
   setText(recordText, newRecord ? tr("New Highscore!") : "");
   setText(collectedText, collected(savedCounts()));
-  // The total as the score adds this run to it, whichever of the two looks first.
-  total_ = before_.total + points;
-  setText(unlockText, "");
-  unlockFrom_ = world().time().now + kAfterUnlockCheck;
   setText(againText, boundWords(world(), world().input().controllerPlugged() ? againController : againKeys));
 }
 

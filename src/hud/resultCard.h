@@ -43,6 +43,7 @@ class resultCardT : public Component {
 
   void start() override;
   void update() override;
+  void languageChanged() override;
   static void describe(TypeBuilder<resultCardT>& t);
 
  private:
@@ -52,6 +53,8 @@ class resultCardT : public Component {
   };
   Counts savedCounts() const;
   void fill(float points);
+  /// The card's words for the run of `points_`, in the player's language.
+  void say();
   std::string collected(const Counts& now) const;
   std::string nextUnlock(float total) const;
   /// The board's word on the run, once it has handed one: "12th of 340 this week on ...".
@@ -63,6 +66,7 @@ class resultCardT : public Component {
   float level_ = 0;        ///< the run's speed level
   float bestBefore_ = 0;   ///< the level's record when the run started
   float total_ = 0;        ///< the total of all points with the run the card shows
+  float points_ = 0;       ///< the points of the run the card shows
   double unlockFrom_ = 0;  ///< game time from which the card shows its unlock line, seconds
   Counts before_;
   std::uint64_t handedBefore_ = 0;  ///< runs handed to the board when the run started

@@ -108,6 +108,23 @@ fs::path assetsDir(const Options& o) {
       1, "cannot find the game's assets (looked for a scenes/ folder in " + tried + "); name them with --assets DIR"};
 }
 
+/// Where the catalogs of the game's languages are: ../share/locale beside the program (the build
+/// tree's po/ compiles them there too), else the configured install folder.
+fs::path localeDir() {
+  fs::path exe = executableDir();
+  fs::path beside = (exe.parent_path() / "share" / "locale").lexically_normal();
+  std::error_code ec;
+  if (!exe.empty() && fs::is_directory(beside, ec)) return beside;
+  return LUMORA_INSTALL_LOCALE;
+}
+
+/// A game in a window speaks the player's language: the one saved in the settings, else the
+/// environment's. Headless runs and the other commands stay in English.
+void speakThePlayersLanguage(const SaveStore& store) {
+  startTranslations(localeDir());
+  useLanguage(languageOfSetting(store.readFloat(kLanguageKey)));
+}
+
 fs::path dataDir(const Options& o) {
   if (o.dataDir) return *o.dataDir;
   fs::path d = defaultDataDir();
@@ -367,6 +384,9 @@ int runReplay(const Options& o, std::ostream& err, const std::function<void(Regi
     throw Failure{e.status, e.what()};
   }
   ReplaySession& r = *session;
+  // A replay's progress is the recorded player's: the language is this desktop's.
+  startTranslations(localeDir());
+  useLanguage("");
   ScriptPlayer noScript({}, err);
   try {
     RunPlayer player(r.world, r.reader, false);
@@ -643,6 +663,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err,
 int runWindow(const Options& o, std::ostream& err, const std::function<void(Registry&)>& extraComponents) {
   EndSignals signals;
   Session s(o, err, extraComponents, Session::Kind::Windowed);
+  speakThePlayersLanguage(*s.saves.store);
   if (!o.screenshot) s.world.application().setLinks(Application::Links::Open);
   std::optional<Autopilot> autopilot;
   if (o.autopilot) autopilot.emplace(o.reaction);

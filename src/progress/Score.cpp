@@ -88,6 +88,12 @@ void ScoreT<Track>::fixedUpdate() {
   scoreLaskuri[level] = false;
 }
 
+// The record label follows at the next step; the run's points say it again now.
+template <class Track>
+void ScoreT<Track>::languageChanged() {
+  setText(pisteTeksti, fillIn(tr("Score {points}"), {{"points", numberText(pisteet)}}));
+}
+
 template <class Track>
 void ScoreT<Track>::addToTotalDrived() {
   totalDrived = savedCount(world().store(), "totalDrived") + pisteet;

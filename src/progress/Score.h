@@ -27,6 +27,7 @@ class ScoreT : public Component {
 
   void start() override;
   void fixedUpdate() override;
+  void languageChanged() override;
   static void describe(TypeBuilder<ScoreT>& t);
 
  private:

@@ -14,6 +14,7 @@ class ghostSwitch : public Component {
   void vaihda();
 
   void start() override;
+  void languageChanged() override { showChoice(); }
   static void describe(TypeBuilder<ghostSwitch>& t);
 
  private:

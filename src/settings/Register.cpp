@@ -5,6 +5,7 @@
 #include "settings/SettingsMenu.h"
 #include "settings/boardSwitch.h"
 #include "settings/keyBindings.h"
+#include "settings/languageSwitch.h"
 #include "settings/resolutionMarks.h"
 
 namespace lumora {
@@ -16,6 +17,7 @@ void registerSettingsComponents(Registry& registry) {
   registry.add<boardSwitch>("boardSwitch");
   registry.add<resolutionMarks>("resolutionMarks");
   registry.add<keyBindings>("keyBindings");
+  registry.add<languageSwitch>("languageSwitch");
 }
 
 }  // namespace lumora

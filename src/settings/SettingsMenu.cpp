@@ -95,6 +95,13 @@ void SettingsMenuT<Track>::applyGraphics(float level, const char* label, int qua
 }
 
 template <class Track>
+void SettingsMenuT<Track>::languageChanged() {
+  setText(graffaTeksti, tr(isHigh == 1 ? "low" : "high"));
+  if (Setti == 1) setText(musaTeksti, tr("Alternative"));
+  if (Setti == 2) setText(musaTeksti, tr("No music"));
+}
+
+template <class Track>
 void SettingsMenuT<Track>::HighAsetukset() {
   // TRANSLATORS: the graphics quality, on its button in the settings.
   applyGraphics(0, trMark("high"), kHighQuality);

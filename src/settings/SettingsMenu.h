@@ -98,6 +98,7 @@ class SettingsMenuT : public Component {
   void exitGame();
 
   void start() override;
+  void languageChanged() override;
   static void describe(TypeBuilder<SettingsMenuT>& t);
 
  private:

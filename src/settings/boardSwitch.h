@@ -26,6 +26,7 @@ class boardSwitch : public Component {
   void peru();
 
   void start() override;
+  void languageChanged() override { showChoice(); }
   void update() override;
   static void describe(TypeBuilder<boardSwitch>& t);
 

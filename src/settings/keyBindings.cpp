@@ -55,6 +55,8 @@ void keyBindings::listen(float cell) {
   }
 }
 
+void keyBindings::languageChanged() { stopListening(tr(kHowTo)); }
+
 void keyBindings::resetDefaults() {
   for (int a = 0; a < actionCount; ++a) {
     for (int s = 0; s < slotCount; ++s)

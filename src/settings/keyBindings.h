@@ -28,6 +28,7 @@ class keyBindings : public Component {
   void resetDefaults();
 
   void start() override;
+  void languageChanged() override;
   void update() override;
   void onDestroy() override;
   static void describe(TypeBuilder<keyBindings>& t);

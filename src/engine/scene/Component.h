@@ -50,6 +50,8 @@ class Component {
   virtual void onTriggerEnter(Collider& /*other*/) {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
+  /// The player has chosen another language: labels this component wrote say it again in it.
+  virtual void languageChanged() {}
 
   /// Runs the public operation `operation` of this component once, `delaySeconds` from now.
   /// An operation the type does not have throws std::invalid_argument.

@@ -48,12 +48,27 @@ std::string languages_;  // what LANGUAGE was set to
 /// The language code of a locale name ("fi" of "fi_FI.UTF-8@euro").
 std::string codeOf(const std::string& name) { return name.substr(0, name.find_first_of("_.@")); }
 
+}  // namespace
+
 bool hasCatalog(const std::string& code) {
+  if (code == "en") return true;
   std::error_code ec;
-  return std::filesystem::exists(localeDir_ / code / "LC_MESSAGES" / (std::string(kDomain) + ".mo"), ec);
+  return !localeDir_.empty() &&
+         std::filesystem::exists(localeDir_ / code / "LC_MESSAGES" / (std::string(kDomain) + ".mo"), ec);
 }
 
-}  // namespace
+std::string languageOfSetting(float saved) {
+  for (std::size_t i = 0; i < kLanguages.size(); ++i) {
+    if (saved == static_cast<float>(i + 1)) return kLanguages[i].code;
+  }
+  return "";
+}
+
+void startTranslations(const std::filesystem::path& localeDir) {
+  localeDir_ = localeDir;
+  bindtextdomain(kDomain, localeDir_.c_str());
+  bind_textdomain_codeset(kDomain, "UTF-8");
+}
 
 const char* tr(const char* english) { return dgettext(kDomain, english); }
 
@@ -86,8 +101,8 @@ std::string fillIn(std::string_view pattern,
 
 std::span<const Language> languages() { return kLanguages; }
 
-void useLanguage(const std::filesystem::path& localeDir, const std::string& code) {
-  localeDir_ = localeDir;
+void useLanguage(const std::string& code) {
+  if (localeDir_.empty()) return;
   languages_ = code.empty() ? systemLanguages() : code;
   // "en" has no catalog, so the English source shows; an empty LANGUAGE would let the locale speak.
   if (languages_.empty()) languages_ = "en";
@@ -95,8 +110,6 @@ void useLanguage(const std::filesystem::path& localeDir, const std::string& code
   // LANGUAGE alone: the player's locale need not be installed for its catalog to be used.
   setenv("LANGUAGE", languages_.c_str(), 1);  // NOLINT(concurrency-mt-unsafe): set on the main thread
   std::setlocale(LC_MESSAGES, "C.UTF-8");
-  bindtextdomain(kDomain, localeDir_.c_str());
-  bind_textdomain_codeset(kDomain, "UTF-8");
   ++_nl_msg_cat_cntr;
 }
 
@@ -105,7 +118,7 @@ std::string languageNow() {
   while (!list.empty()) {
     std::size_t colon = list.find(':');
     std::string code = codeOf(std::string(list.substr(0, colon)));
-    if (code == "en" || hasCatalog(code)) return code;
+    if (hasCatalog(code)) return code;
     list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
   }
   return "en";

@@ -42,11 +42,20 @@ struct Language {
 /// list, so a new language goes at its end.
 std::span<const Language> languages();
 
-/// Finds the catalogs in `localeDir` and follows the player's language: `code` when it is not
-/// empty, else LANGUAGE, LC_ALL, LC_MESSAGES and LANG as gettext reads them. Call again to
-/// change language; texts asked for from then on are in the new one.
-void useLanguage(const std::filesystem::path& localeDir, const std::string& code);
+/// The saved choice of language: 0 follows the system, N the Nth of languages().
+constexpr const char* kLanguageKey = "languageSave";
+/// The code the saved choice `saved` names; "" (the system's) for 0 or anything else.
+std::string languageOfSetting(float saved);
+
+/// From now on the catalogs are read from `localeDir`. Until this is called, as in headless
+/// runs, tests and the command line, every text stays in English whatever the environment says.
+void startTranslations(const std::filesystem::path& localeDir);
+/// Follows the player's language: `code` when it is not empty, else LANGUAGE, LC_ALL,
+/// LC_MESSAGES and LANG as gettext reads them. Texts asked for from then on are in it.
+void useLanguage(const std::string& code);
 /// The language code of the texts now ("en" when none of the catalogs is used).
 std::string languageNow();
+/// Whether `localeDir` holds a catalog for `code` (English needs none).
+bool hasCatalog(const std::string& code);
 
 }  // namespace lumora

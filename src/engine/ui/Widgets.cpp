@@ -6,9 +6,12 @@
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "engine/text/Translate.h"
 #include "engine/text/Utf8.h"
 
 namespace lumora {
+
+std::string Text::shown() const { return !text.empty() && text == scenes_ ? tr(text.c_str()) : text; }
 
 void Text::describe(TypeBuilder<Text>& t) {
   t.field("text", &Text::text).field("fontSize", &Text::fontSize).range(0, 1000).field("color", &Text::color);
