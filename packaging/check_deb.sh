@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package packaging/deb.sh made: its Depends were worked out from the program's
 # libraries; it carries the program (in /usr/games), its data, the launcher entry, the icons, the
-# metainfo, the man page and the copyright; and the program holds no path of the folder it was
+# metainfo, the man page, the copyright and the catalogs of its languages; and the program holds no path of the folder it was
 # built in (run from that checkout).
 #
 #   packaging/check_deb.sh build-deb/lumora_VERSION_ARCH.deb
@@ -23,6 +23,11 @@ for path in ./usr/games/lumora ./usr/share/lumora/generated/scenes/LumoraScene.j
   grep -qxF "$path" <<<"$files" || { echo "check_deb: $deb lacks $path" >&2; failed=1; }
 done
 checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Each language of po/LINGUAS, in its catalog.
+for lang in $(sed -e 's/#.*//' "$checkout/po/LINGUAS"); do
+  path=./usr/share/locale/$lang/LC_MESSAGES/lumora.mo
+  grep -qxF "$path" <<<"$files" || { echo "check_deb: $deb lacks $path" >&2; failed=1; }
+done
 if dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/games/lumora | grep -qaF "$checkout"; then
   echo "check_deb: the program holds the path it was built in ($checkout)" >&2
   failed=1

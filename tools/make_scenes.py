@@ -288,14 +288,14 @@ def ghost_switch():
     """Shows or hides the ghost car of the best run; a child of the settings' Back button, so it
     goes and comes back with the other controls when a panel takes the screen."""
     path = "Canvas/SettingsScreen/SettingsBackButton/GhostSwitch"
-    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (-480, -290), (300, 70), font=24,
+    return button("GhostSwitch", "Ghost car on", (0.5, 0.5), (-480, -290), (300, 76), font=24,
                   click=[call(path, "ghostSwitch.vaihda")], extra=[comp("ghostSwitch")])
 
 
 def motion_switch():
     """Turns reduced motion on and off; beside the ghost switch, a child of the Back button as it is."""
     path = "Canvas/SettingsScreen/SettingsBackButton/MotionSwitch"
-    return button("MotionSwitch", "Reduced motion off", (0.5, 0.5), (-160, -290), (300, 70), font=24,
+    return button("MotionSwitch", "Reduced motion off", (0.5, 0.5), (-160, -290), (300, 76), font=24,
                   click=[call(path, "motionSwitch.vaihda")], extra=[comp("motionSwitch")])
 
 
@@ -308,9 +308,9 @@ ACTIONS = ["Steer left", "Steer right", "Start", "Pause", "Full screen"]  # in t
 def controls_buttons():
     """The settings' buttons to the controls panel and the how-to; children of the Back button,
     beside the ghost switch, so they go and come back with the other controls."""
-    return [button("ControlsButton", "Controls", (0.5, 0.5), (160, -290), (300, 70), font=24,
+    return [button("ControlsButton", "Controls", (0.5, 0.5), (160, -290), (300, 76), font=24,
                    click=[call("KeyBindings", "keyBindings.open")]),
-            button("HowToButton", "How to play", (0.5, 0.5), (480, -290), (300, 70), font=24,
+            button("HowToButton", "How to play", (0.5, 0.5), (480, -290), (300, 76), font=24,
                    click=[call("HowToPlay", "howToPlay.show")])]
 
 
@@ -398,7 +398,7 @@ def board_switch():
     """Turns the online board on (asking for a name first) and off; beside the Back button, and its
     child like the switches above it."""
     path = "Canvas/SettingsScreen/SettingsBackButton/BoardSwitch"
-    return button("BoardSwitch", "Online board off", (0.5, 0.5), (-400, -380), (300, 70), font=24,
+    return button("BoardSwitch", "Online board off", (0.5, 0.5), (-400, -380), (300, 76), font=24,
                   click=[call(path, "boardSwitch.vaihda")],
                   extra=[comp("boardSwitch", optInPanel="Canvas/SettingsScreen/BoardOptIn",
                               nameField="Canvas/SettingsScreen/BoardOptIn/NameField",
@@ -410,7 +410,7 @@ def language_switch():
     """Steps through the languages the game speaks; beside the Back button, its child like the
     board switch on its other side."""
     path = "Canvas/SettingsScreen/SettingsBackButton/LanguageSwitch"
-    return button("LanguageSwitch", "", (0.5, 0.5), (400, -380), (300, 70), font=24,
+    return button("LanguageSwitch", "", (0.5, 0.5), (420, -380), (340, 76), font=24,
                   click=[call(path, "languageSwitch.vaihda")], extra=[comp("languageSwitch")])
 
 

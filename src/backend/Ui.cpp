@@ -69,16 +69,36 @@ void fillBox(ImDrawList& dl, const UiBox& b, ImU32 col, float rounding) {
   dl.AddRectFilled(ImVec2(b.left, b.top), ImVec2(b.left + b.width, b.top + b.height), col, rounding);
 }
 
+/// Below this share of its size a text set smaller to fit its box counts as not fitting.
+constexpr float kSmallestFit = 0.7f;
+
 /// Text centred in a box, at `pixels` high, wrapped to the box's width. A single line that,
 /// wrapped, would overflow its box (a score grown long) stays on one line, set smaller to fit.
-void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixels, ImU32 col, const UiBox& b) {
-  if (text.empty()) return;
+/// Words that neither way fit (a long sentence in a longer language) are wrapped and set as much
+/// smaller as they need, down to kSmallestFit. Says how the text does not fit its box: "" when
+/// it does.
+std::string paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixels, ImU32 col, const UiBox& b) {
+  if (text.empty()) return "";
+  const float asked = pixels;
+  std::string misfit;
   ImVec2 size = font->CalcTextSizeA(pixels, FLT_MAX, b.width, text.c_str());
   if (size.y > b.height && text.find('\n') == std::string::npos) {
     ImVec2 line = font->CalcTextSizeA(pixels, FLT_MAX, 0, text.c_str());
     if (line.x > b.width) pixels *= 0.98f * b.width / line.x;
     size = font->CalcTextSizeA(pixels, FLT_MAX, 0, text.c_str());
   }
+  if (pixels < kSmallestFit * asked || size.y > b.height) {
+    for (float wrapped = asked; wrapped >= kSmallestFit * asked; wrapped *= 0.95f) {
+      ImVec2 fitted = font->CalcTextSizeA(wrapped, FLT_MAX, b.width, text.c_str());
+      if (fitted.y > b.height) continue;
+      pixels = wrapped;
+      size = fitted;
+      break;
+    }
+  }
+  if (pixels < kSmallestFit * asked) misfit = "set at " + std::to_string(static_cast<int>(100 * pixels / asked)) + "%";
+  // Half a pixel of rounding is no overflow.
+  if (size.y > b.height + 0.5f) misfit = "taller than its box";
   // A soft dark shadow keeps the words readable over snow, lit windows and the road alike.
   float off = std::max(1.0f, pixels / 22);
   ImU32 shadow = IM_COL32(0, 0, 0, static_cast<int>(150 * ImGui::ColorConvertU32ToFloat4(col).w));
@@ -90,6 +110,7 @@ void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixe
     const char* newline = std::find(line, end, '\n');
     const char* stop = font->CalcWordWrapPositionA(scale, line, newline, b.width);
     if (stop == line && stop < newline) {  // a word wider than the box: a whole character at least
+      misfit = "a word cut";
       ++stop;
       while (stop < newline && (static_cast<unsigned char>(*stop) & 0xC0) == 0x80) ++stop;
     }
@@ -102,6 +123,7 @@ void paintText(ImDrawList& dl, ImFont* font, const std::string& text, float pixe
     while (line < newline && (*line == ' ' || *line == '\t')) ++line;  // a wrapped line's break
     if (line == newline) ++line;
   }
+  return misfit;
 }
 
 }  // namespace
@@ -147,15 +169,25 @@ Ui::Ui(std::ostream& log, std::filesystem::path fontFile) : log_(log), fontFile_
   bakeFont(kAtlasSizes[0]);
 }
 
+const unsigned short* Ui::glyphRanges() {
+  static_assert(sizeof(ImWchar) == sizeof(unsigned short), "ImGui's 16-bit characters");
+  static const ImWchar kGlyphs[] = {0x0020, 0x017F,  // Latin-1 and Latin Extended-A
+                                    0x2010, 0x2027,  // dashes, quotation marks, the ellipsis
+                                    0x202F, 0x202F,  // the narrow no-break space between thousands
+                                    0x2039, 0x203A,  // single guillemets
+                                    0x20AC, 0x20AC,  // the euro
+                                    0x2190, 0x2193,  // the arrows that name the arrow keys
+                                    0};
+  return kGlyphs;
+}
+
 void Ui::bakeFont(float pixels) {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   font_ = nullptr;
   std::error_code ec;
-  // Latin-1, and the arrows that name the arrow keys.
-  static const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2190, 0x2193, 0};
   if (!fontFile_.empty() && std::filesystem::exists(fontFile_, ec)) {
-    font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels, nullptr, kGlyphs);
+    font_ = io.Fonts->AddFontFromFileTTF(fontFile_.c_str(), pixels, nullptr, glyphRanges());
   }
   if (!font_) {
     if (!fontMissingSaid_) {
@@ -186,7 +218,12 @@ void Ui::draw(World& world, int width, int height, bool paused, float pointerSca
   paint(width, height);
 }
 
+void Ui::fit(const std::string& where, const std::string& text, const std::string& how) {
+  if (!how.empty()) misfits_.push_back({where, text, how});
+}
+
 bool Ui::build(World& world, int width, int height, bool paused, float pointerScale) {
+  misfits_.clear();
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DeltaTime = 1.0f / 60;
@@ -277,11 +314,11 @@ void Ui::paintPaused(int width, int height) {
   fillBox(dl, plate, IM_COL32(14, 20, 34, 255), 18 * scale);
   UiBox title = plate;
   title.height = 190 * scale;
-  paintText(dl, font_, tr("Paused"), 120 * scale, IM_COL32(255, 255, 255, 255), title);
+  fit("Paused", tr("Paused"), paintText(dl, font_, tr("Paused"), 120 * scale, IM_COL32(255, 255, 255, 255), title));
   UiBox hint = plate;
   hint.top += 180 * scale;
   hint.height = 90 * scale;
-  paintText(dl, font_, pausedHint_, 36 * scale, IM_COL32(220, 226, 240, 255), hint);
+  fit("PausedHint", pausedHint_, paintText(dl, font_, pausedHint_, 36 * scale, IM_COL32(220, 226, 240, 255), hint));
 }
 
 // A replay says so at the top of the screen, over everything but the pause: what run it is, how
@@ -294,9 +331,9 @@ void Ui::paintReplayBanner(int width, int height) {
   UiBox plate{(static_cast<float>(width) - w) / 2, 8 * scale, w, h, scale};
   fillBox(dl, plate, IM_COL32(14, 20, 34, 225), 14 * scale);
   UiBox line{plate.left + 20 * scale, plate.top + 6 * scale, 300 * scale, 56 * scale, scale};
-  paintText(dl, font_, tr(r.title.c_str()), 44 * scale, IM_COL32(255, 214, 77, 255), line);
+  fit("ReplayTitle", r.title, paintText(dl, font_, tr(r.title.c_str()), 44 * scale, IM_COL32(255, 214, 77, 255), line));
   UiBox run{plate.left + 320 * scale, plate.top + 6 * scale, w - 340 * scale, 56 * scale, scale};
-  paintText(dl, font_, r.run, 28 * scale, IM_COL32(230, 235, 250, 255), run);
+  fit("ReplayRun", r.run, paintText(dl, font_, r.run, 28 * scale, IM_COL32(230, 235, 250, 255), run));
   // The bar, and the time beside it.
   const float barLeft = plate.left + 24 * scale, barTop = plate.top + 72 * scale, barWidth = w - 300 * scale;
   const float barHeight = 18 * scale, done = std::clamp(r.progress, 0.0f, 1.0f);
@@ -306,9 +343,9 @@ void Ui::paintReplayBanner(int width, int height) {
     dl.AddRectFilled(ImVec2(barLeft, barTop), ImVec2(barLeft + barWidth * done, barTop + barHeight),
                      IM_COL32(255, 214, 77, 255), barHeight / 2);
   UiBox time{barLeft + barWidth + 10 * scale, barTop - 14 * scale, 250 * scale, 46 * scale, scale};
-  paintText(dl, font_, r.time, 28 * scale, IM_COL32(230, 235, 250, 255), time);
+  fit("ReplayTime", r.time, paintText(dl, font_, r.time, 28 * scale, IM_COL32(230, 235, 250, 255), time));
   UiBox keys{plate.left, plate.top + 100 * scale, w, 44 * scale, scale};
-  paintText(dl, font_, r.keys, 24 * scale, IM_COL32(200, 208, 228, 255), keys);
+  fit("ReplayKeys", r.keys, paintText(dl, font_, r.keys, 24 * scale, IM_COL32(200, 208, 228, 255), keys));
 }
 
 // A player who starts the game from the desktop never sees stderr, where the reason is: the
@@ -319,7 +356,8 @@ void Ui::paintUnsavedNotice(int width, int height) {
   UiBox box{(static_cast<float>(width) - w) / 2, 10 * scale, w, h, scale};
   ImDrawList& dl = *ImGui::GetForegroundDrawList();
   fillBox(dl, box, IM_COL32(60, 16, 16, 190), h / 2);
-  paintText(dl, font_, tr("Progress is not being saved"), 28 * scale, IM_COL32(255, 214, 150, 255), box);
+  const char* unsaved = tr("Progress is not being saved");
+  fit("UnsavedNotice", unsaved, paintText(dl, font_, unsaved, 28 * scale, IM_COL32(255, 214, 150, 255), box));
 }
 
 namespace {
@@ -499,7 +537,7 @@ void Ui::paintButtonFace(World& world, GameObject& o, const Placed& at, float al
   if (label || !picture) {
     std::string text = label ? label->shown() : spacedName(o.name());
     float px = (label ? label->fontSize : kButtonLabelSize) * at.lineScale;
-    paintText(at.dl, font_, text, px, colour(label ? label->color : Vec3{1, 1, 1}, alpha), b);
+    fit(o.name(), text, paintText(at.dl, font_, text, px, colour(label ? label->color : Vec3{1, 1, 1}, alpha), b));
   }
 }
 
@@ -544,7 +582,7 @@ void Ui::paintLabel(const GameObject& o, const Text& text, const Placed& at) {
   if (isNotice(o) && !blank(words))
     paintNoticeBackdrop(at.dl, words, px, colour(text.color, 0.7f * at.opacity), at.box, at.opacity);
   if (auto* picture = o.get<Picture>()) paintPicture(at.dl, *picture, at.box, at.fade());
-  paintText(at.dl, font_, words, px, colour(text.color, at.fade()), at.box);
+  fit(o.name(), words, paintText(at.dl, font_, words, px, colour(text.color, at.fade()), at.box));
 }
 
 // A notice may stand over anything: a menu's words, the snow, the road. A dark box fitted round

@@ -43,6 +43,19 @@ class Ui {
   /// The font the UI is painted with, as fontconfig finds it: DejaVu Sans (fonts-dejavu-core),
   /// or the TrueType font fontconfig puts nearest to it; empty when it knows none.
   static std::filesystem::path systemFont();
+  /// The characters the font atlas holds (ImGui's ranges: pairs of first and last, then 0):
+  /// Latin-1 and Latin Extended-A, which every language of the game and the players' names on
+  /// the board are written in, the punctuation they use, the euro and the arrows of the keys.
+  static const unsigned short* glyphRanges();
+
+  /// A text the last draw could not fit in its box: a word cut, taller than the box, or set much
+  /// smaller than asked to fit on one line.
+  struct Misfit {
+    std::string where;  ///< the object's name, or the overlay's ("Paused")
+    std::string text;
+    std::string how;
+  };
+  const std::vector<Misfit>& misfits() const { return misfits_; }
 
   /// Sets up Dear ImGui. Without the font file it paints with ImGui's own, and says so on `log`.
   explicit Ui(std::ostream& log, std::filesystem::path fontFile = systemFont());
@@ -84,6 +97,8 @@ class Ui {
   static Image capture(int width, int height);
 
  private:
+  /// Keeps `how` `text` at `where` does not fit, unless it fits ("").
+  void fit(const std::string& where, const std::string& text, const std::string& how);
   /// A digest of what ImGui was given to paint this frame: its vertices, indices and commands.
   static std::uint64_t drawDigest();
   /// (Re)bakes the font's glyphs at `pixels` and uploads them.
@@ -127,6 +142,7 @@ class Ui {
   ObjectRef focused_;
   std::string pausedHint_ = "P or Escape to play on";
   std::optional<ReplayBanner> replayBanner_;
+  std::vector<Misfit> misfits_;  // of the draw being built
   void paintReplayBanner(int width, int height);
 };
 

@@ -128,6 +128,8 @@ class GameWindow {
 
   TestWorld w;
   Renderer& renderer() { return renderer_; }
+  /// The texts the last draw could not fit in their boxes.
+  const std::vector<lumora::Ui::Misfit>& misfits() const { return ui.misfits(); }
   /// Called with the picture of every frame drawn while it is set.
   std::function<void(const Image&)> onFrame;
 
