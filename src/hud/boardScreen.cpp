@@ -50,7 +50,9 @@ void boardScreenT<Track>::update() {
       waiting_ = false;
       pages_ = pages;
       fill(pages_);
-      setText(statusText, pages.state == OnlineBoard::Pages::State::Failed ? tr(pages.error.c_str()) : "");
+      setText(statusText, pages.state == OnlineBoard::Pages::State::Failed
+                              ? fillIn(tr(pages.error.c_str()), {{"detail", pages.detail}})
+                              : "");
     }
   }
   if (racing_) {
@@ -59,7 +61,7 @@ void boardScreenT<Track>::update() {
     setText(statusText,
             r.state == OnlineBoard::Race::State::Ready
                 ? fillIn(tr("Ready: your next run at speed {level} races it"), {{"level", std::to_string(level_)}})
-                : std::string(tr(r.message.c_str())));
+                : fillIn(tr(r.message.c_str()), {{"detail", r.detail}}));
     racing_ = r.state == OnlineBoard::Race::State::Fetching;
   }
 }

@@ -119,12 +119,14 @@ std::string BoardLink::optIn(const std::string& name, const std::string& address
   try {
     files_.keyOrNew();
   } catch (const std::runtime_error& e) {
-    return "Cannot keep the board's key: " + std::string(e.what());
+    // Asked on the game's own thread, so said in the player's language here.
+    return fillIn(tr("Cannot keep the board's key: {detail}"), {{"detail", e.what()}});
   }
   {
     std::lock_guard lock(mutex_);
     settings_ = {true, name, address};
-    if (std::string why = files_.save(settings_); !why.empty()) return "Cannot keep the board's settings (" + why + ")";
+    if (std::string why = files_.save(settings_); !why.empty())
+      return fillIn(tr("Cannot keep the board's settings ({detail})"), {{"detail", why}});
     kick_ = true;
     failures_ = 0;
   }
@@ -235,7 +237,7 @@ void BoardLink::race(const std::string& run, const std::string& scene, int level
   {
     std::lock_guard lock(mutex_);
     raceAsked_ = {run, scene, level};
-    race_ = {Race::State::Fetching, trMark("Fetching the run...")};
+    race_ = {Race::State::Fetching, trMark("Fetching the run..."), ""};
   }
   wake_.notify_all();
 }
@@ -407,7 +409,8 @@ void BoardLink::fetchPages(const BoardSettings& s, const std::string& scene, int
       std::optional<nlohmann::json> j = a.status == 200 ? jsonOf(a.body) : std::nullopt;
       if (!j) {
         out.state = Pages::State::Failed;
-        out.error = a.reached() ? "The board answered: " + a.error : trMark("Board offline: try again later");
+        out.error = a.reached() ? trMark("The board answered: {detail}") : trMark("Board offline: try again later");
+        out.detail = a.error;
         break;
       }
       page->players = j->contains("players") && (*j)["players"].is_number_integer() ? (*j)["players"].get<int>() : 0;
@@ -431,9 +434,9 @@ void BoardLink::fetchPages(const BoardSettings& s, const std::string& scene, int
 }
 
 void BoardLink::fetchRace(const BoardSettings& s, const std::string& run, const std::string& scene, int level) {
-  auto finish = [this](Race::State state, std::string message) {
+  auto finish = [this](Race::State state, std::string message, std::string detail = "") {
     std::lock_guard lock(mutex_);
-    race_ = {state, std::move(message)};
+    race_ = {state, std::move(message), std::move(detail)};
   };
   if (!s.on) return finish(Race::State::Failed, kTurnItOn);
   if (!isRunId(run)) return finish(Race::State::Failed, trMark("The board listed a run that is not a run"));
@@ -441,7 +444,8 @@ void BoardLink::fetchRace(const BoardSettings& s, const std::string& run, const 
   BoardClient::Answer a = BoardClient(s.address, std::chrono::seconds(20)).runFile(run, kLargestRun);
   if (a.status != 200) {
     return finish(Race::State::Failed,
-                  a.reached() ? "The board answered: " + a.error : trMark("Board offline: try again later"));
+                  a.reached() ? trMark("The board answered: {detail}") : trMark("Board offline: try again later"),
+                  a.error);
   }
   if (sha256Hex(a.body) != run)
     return finish(Race::State::Failed, trMark("The board sent another run than the one listed"));
@@ -449,7 +453,7 @@ void BoardLink::fetchRace(const BoardSettings& s, const std::string& run, const 
   fs::create_directories(ghosts_, ec);
   fs::path incoming = ghosts_ / (run + ".part");
   if (std::string why = writeFileWhole(incoming, a.body); !why.empty()) {
-    return finish(Race::State::Failed, "Cannot keep the run (" + why + ")");
+    return finish(Race::State::Failed, trMark("Cannot keep the run ({detail})"), why);
   }
   std::string problem = verify_ ? verify_(incoming) : "the game cannot check runs here";
   if (problem.empty()) {
@@ -463,10 +467,11 @@ void BoardLink::fetchRace(const BoardSettings& s, const std::string& run, const 
   }
   if (!problem.empty()) {
     fs::remove(incoming, ec);
-    return finish(Race::State::Failed, "The run was not raced: " + problem);
+    // TRANSLATORS: {detail} is why, in English: the checks' own words.
+    return finish(Race::State::Failed, trMark("The run was not raced: {detail}"), problem);
   }
   fs::rename(incoming, ghosts_ / (scene + "-" + std::to_string(level) + ".run"), ec);
-  if (ec) return finish(Race::State::Failed, "Cannot keep the run (" + ec.message() + ")");
+  if (ec) return finish(Race::State::Failed, trMark("Cannot keep the run ({detail})"), ec.message());
   finish(Race::State::Ready, "Ready: your next run at speed " + std::to_string(level) + " races it");
 }
 

@@ -25,92 +25,96 @@ std::vector<std::string> languagesBuilt() {
   return out;
 }
 
-/// Takes the game through its screens as a player would, checking what each draws.
-class Tour {
- public:
-  Tour(GameWindow& g, std::string where) : g_(g), where_(std::move(where)) {}
-
-  /// The screen as it stands now.
-  void look(const std::string& screen) {
-    g_.redraw();
-    for (const Ui::Misfit& m : g_.misfits())
-      ADD_FAILURE() << where_ << ", " << screen << ": " << m.where << " \"" << m.text << "\" " << m.how;
-  }
-  /// Clicks `button`, then looks.
-  void press(const std::string& button, const std::string& screen) {
-    g_.click(button);
-    look(screen);
-  }
-
- private:
-  GameWindow& g_;
-  std::string where_;
+/// One step of the tour: a click on `button`, then a look at the screen it opens (none: a click
+/// that only closes one).
+struct Step {
+  const char* button;
+  const char* screen;
 };
 
+// Every screen a player can open from the main screen, and each message their buttons bring up.
+constexpr Step kTour[] = {
+    {"OpenShop", "the shop"},
+    {"Car1", "the shop, car 1"},
+    {"Car2", "the shop, car 2"},
+    {"Car3", "the shop, car 3"},
+    {"Car4", "the shop, car 4"},
+    {"Car5", "the shop, car 5"},
+    {"Car6", "the shop, car 6"},
+    {"Close", nullptr},
+    {"OpenMaps", "the tracks"},
+    {"Map1", "the tracks, the first"},
+    {"Map2", "the tracks, the second"},
+    {"Close", nullptr},
+    {"OpenBoard", "the board"},
+    {"Close", nullptr},
+    {"OpenSettings", "the settings"},
+    {"Savedata", "erase data?"},
+    {"No", nullptr},
+    {"CreditsButton", "the credits"},
+    {"Back", nullptr},
+    {"ResolutionsButton", "the resolutions"},
+    {"Back", nullptr},
+    {"ControlsButton", "the controls"},
+    {"Cell0", "the controls, listening"},
+    {"ResetBindings", "the controls, defaults"},
+    {"Back", nullptr},
+    {"BoardSwitch", "the board's opt-in"},
+    {"OK", "the board's opt-in, refused"},
+    {"Cancel", nullptr},
+    {"HowToButton", "how to play"},
+    {"SettingsBackButton", nullptr},  // puts the how-to away, and closes the settings under it
+};
+
+/// What the screen shows now, checked: each label that does not fit is a failure.
+void look(GameWindow& g, const std::string& where, const std::string& screen, bool paused = false) {
+  g.redraw(paused);
+  for (const Ui::Misfit& m : g.misfits())
+    ADD_FAILURE() << where << ", " << screen << ": " << m.where << " \"" << m.text << "\" " << m.how;
+}
+
 void tourOf(GameWindow& g, const std::string& where) {
-  Tour t(g, where);
-  t.look("the main screen");
+  look(g, where, "the main screen");
+  look(g, where, "paused", true);
   for (const char* notice : {"CarNotice", "MapNotice", "GiftNotice"}) {
     GameObject& o = g.w.object(notice);
     o.setActive(true);
-    t.look(notice);
+    look(g, where, notice);
     o.setActive(false);
   }
-  g.redraw(true);
-  t.look("paused");
-
-  t.press("OpenShop", "the shop");
-  for (int car = 1; car <= 6; ++car) t.press("Car" + std::to_string(car), "the shop, car " + std::to_string(car));
-  g.click("Close");
-  t.press("OpenMaps", "the tracks");
-  t.press("Map1", "the tracks, the first");
-  t.press("Map2", "the tracks, the second");
-  g.click("Close");
-  t.press("OpenBoard", "the board");
-  g.click("Close");
-
-  t.press("OpenSettings", "the settings");
-  t.press("Savedata", "erase data?");
-  g.click("No");
-  t.press("CreditsButton", "the credits");
-  g.click("Back");
-  t.press("ResolutionsButton", "the resolutions");
-  g.click("Back");
-  t.press("ControlsButton", "the controls");
-  t.press("Cell0", "the controls, listening");
-  t.press("ResetBindings", "the controls, defaults");
-  g.click("Back");
-  t.press("BoardSwitch", "the board's opt-in");
-  t.press("OK", "the board's opt-in, refused");
-  g.click("Cancel");
-  t.press("HowToButton", "how to play");
-  g.click("SettingsBackButton");  // puts the how-to away, and closes the settings under it
-
-  // A run to its end, unseen, then the card after it.
+  for (const Step& step : kTour) {
+    g.click(step.button);
+    if (step.screen) look(g, where, step.screen);
+  }
+  // A run to its end, then the card after it.
   g.click("Play");
   for (int frame = 0; frame < 60 * 30 && !g.w.object("ResultCard").shown(); ++frame) g.w.frames(1);
   ASSERT_TRUE(g.w.object("ResultCard").shown()) << where << ": the run ends";
   g.w.frames(60);  // the unlock line comes half a second later
-  t.look("the card after a run");
+  look(g, where, "the card after a run");
 }
 
-TEST(Fit, EveryLabelFitsOnEveryScreenInEveryLanguage) {
+// One test for each language, so that each runs as a test of its own, beside the others.
+class Fit : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Fit, EveryLabelFitsOnEveryScreen) {
   startTranslations(LUMORA_LOCALE_DIR);
-  for (const std::string& language : languagesBuilt()) {
-    useLanguage(language);
-    for (const char* track : {"LumoraScene", "LumoraScene2"}) {
-      for (std::pair<int, int> size : {std::pair{854, 480}, std::pair{1280, 720}}) {
-        const std::string where = language + ", " + track + ", " + std::to_string(size.first) + "x" +
-                                  std::to_string(size.second);
-        SCOPED_TRACE(where);
-        // Low graphics draws the same labels, sooner; both tracks open, as a player who has them.
-        GameWindow g(track, {{"isHighSave", 1}, {"SecondMapUnlocked", 1}, {"howToSeen", 1}}, size);
-        tourOf(g, where);
-      }
+  useLanguage(GetParam());
+  for (const char* track : {"LumoraScene", "LumoraScene2"}) {
+    for (std::pair<int, int> size : {std::pair{854, 480}, std::pair{1280, 720}}) {
+      const std::string where =
+          GetParam() + ", " + track + ", " + std::to_string(size.first) + "x" + std::to_string(size.second);
+      SCOPED_TRACE(where);
+      // Low graphics draws the same labels, sooner; both tracks open, as a player who has them.
+      GameWindow g(track, {{"isHighSave", 1}, {"SecondMapUnlocked", 1}, {"howToSeen", 1}}, size);
+      tourOf(g, where);
     }
   }
   useLanguage("en");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Fit, ::testing::ValuesIn(languagesBuilt()),
+                         [](const ::testing::TestParamInfo<std::string>& language) { return language.param; });
 
 }  // namespace
 }  // namespace lumora::test

@@ -50,7 +50,7 @@ struct FakeBoard : OnlineBoard {
     raced = run;
     racedLevel = level;
   }
-  Race raceState() const override { return {Race::State::Ready, "Ready: your next run at speed 2 races it"}; }
+  Race raceState() const override { return {Race::State::Ready, "Ready: your next run at speed 2 races it", ""}; }
 };
 
 struct Countryside {

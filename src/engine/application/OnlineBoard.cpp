@@ -15,7 +15,7 @@ std::optional<OnlineBoard::RunState> OnlineBoard::runAfter(std::uint64_t, const 
 
 void OnlineBoard::askPages(const std::string&, int) {}
 
-OnlineBoard::Pages OnlineBoard::pages() const { return {Pages::State::Failed, kNoBoard, {}, {}}; }
+OnlineBoard::Pages OnlineBoard::pages() const { return {Pages::State::Failed, kNoBoard, {}, {}, {}}; }
 
 void OnlineBoard::race(const std::string&, const std::string&, int) {}
 

@@ -55,7 +55,8 @@ class OnlineBoard {
   };
   struct Pages {
     enum class State { Asking, Ready, Failed } state = State::Failed;
-    std::string error;  ///< when Failed, for the player
+    std::string error;   ///< when Failed, for the player: English, translated where it is shown
+    std::string detail;  ///< what "{detail}" in `error` stands for: the board's or the system's words
     Page week, all;
   };
   /// Asks for the week's and all time's top 10 of `scene` and `level`; pages() has them.
@@ -67,7 +68,8 @@ class OnlineBoard {
   virtual void race(const std::string& run, const std::string& scene, int level);
   struct Race {
     enum class State { None, Fetching, Ready, Failed } state = State::None;
-    std::string message;  ///< for the player
+    std::string message;  ///< for the player: English, translated where it is shown
+    std::string detail;   ///< what "{detail}" in `message` stands for: the board's or the system's words
   };
   virtual Race raceState() const { return {}; }
 };
