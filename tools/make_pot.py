@@ -95,7 +95,9 @@ NOTES = {
 
 
 def xgettext(args, sources):
-    out = subprocess.run(["xgettext", "--omit-header", "--from-code=UTF-8", "-o", "-", *args, *sources],
+    # Files without line numbers: the template changes only when a text does.
+    out = subprocess.run(["xgettext", "--omit-header", "--from-code=UTF-8", "--add-location=file", "-o", "-", *args,
+                          *sources],
                          cwd=ROOT, check=True, capture_output=True, text=True).stdout
     return out
 

@@ -40,13 +40,21 @@ void howToPlay::start() {
 }
 
 void howToPlay::show() {
+  say();
+  setShown(panel, true);
+  shownThisFrame_ = true;
+}
+
+void howToPlay::languageChanged() {
+  if (const GameObject* p = panel.get(); p && p->shown()) say();
+}
+
+void howToPlay::say() {
   // TRANSLATORS: the first launch's how-to; {steering} is the line "Steer with ← / → or A / D, or
   // the arrows on the screen". Keep the line breaks.
   setText(words, fillIn(tr("How to play\n\n{steering}\nHit snowmen, collect presents, near-miss elves\n"
                            "Touching the snow ends the run\n\nPress any key, or click, to begin"),
                         {{"steering", steeringLine(boundNow(world()))}}));
-  setShown(panel, true);
-  shownThisFrame_ = true;
 }
 
 void howToPlay::close() {

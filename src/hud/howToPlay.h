@@ -26,9 +26,12 @@ class howToPlay : public Component {
 
   void start() override;
   void update() override;
+  void languageChanged() override;
   static void describe(TypeBuilder<howToPlay>& t);
 
  private:
+  /// Writes what it says, in the player's language.
+  void say();
   bool shownThisFrame_ = false;  ///< the press that showed it is not the one that puts it away
 };
 
