@@ -32,10 +32,11 @@ struct CardTraits<Track2> {
 // Seconds from the card to its unlock line: past the unlock check, 0.5 s after the run's end.
 constexpr double kAfterUnlockCheck = 0.55;
 
-/// "1 snowman", "3 snowmen": `one` and `many` are the patterns, the count in them as {count}.
-std::string counted(float n, const char* one, const char* many) {
-  return fillIn(trn(one, many, n >= 0 ? static_cast<unsigned long>(n) : 0), {{"count", groupedNumberText(n)}});
-}
+/// How gettext counts `n` (a count is never below 0).
+unsigned long many(float n) { return n >= 0 ? static_cast<unsigned long>(n) : 0; }
+
+/// "1 snowman", "3 snowmen": `pattern`, the form of `n`, with {count} the number.
+std::string counted(float n, const char* pattern) { return fillIn(pattern, {{"count", groupedNumberText(n)}}); }
 
 }  // namespace
 
@@ -149,13 +150,13 @@ void resultCardT<Track>::say() {
 
 template <class Track>
 std::string resultCardT<Track>::collected(const Counts& now) const {
-  // TRANSLATORS: what a run collected, on the card after it.
-  std::string out = counted(now.snowmen - before_.snowmen, trMark("{count} snowman"), trMark("{count} snowmen"));
+  const float snowmen = now.snowmen - before_.snowmen, presents = now.presents - before_.presents,
+              nearMisses = now.nearMisses - before_.nearMisses;
+  // TRANSLATORS: what a run collected, on the card after it; {count} is the number.
+  std::string out = counted(snowmen, trn("{count} snowman", "{count} snowmen", many(snowmen)));
   if constexpr (CardTraits<Track>::presentsAndElves) {
-    out += "  \xC2\xB7  " +
-           counted(now.presents - before_.presents, trMark("{count} present"), trMark("{count} presents"));
-    out += "  \xC2\xB7  " +
-           counted(now.nearMisses - before_.nearMisses, trMark("{count} near miss"), trMark("{count} near misses"));
+    out += "  \xC2\xB7  " + counted(presents, trn("{count} present", "{count} presents", many(presents)));
+    out += "  \xC2\xB7  " + counted(nearMisses, trn("{count} near miss", "{count} near misses", many(nearMisses)));
   }
   return out;
 }
@@ -173,9 +174,9 @@ std::string resultCardT<Track>::nextUnlock(float total) const {
     const float more = rule.threshold - total;
     // TRANSLATORS: on the card after a run: {points} more total points open the car {car}
     // ("Travel van"). English says "points" for one point too; give your language's forms.
-    return fillIn(trn("{points} more total points unlock the {car}", "{points} more total points unlock the {car}",
-                      more >= 0 ? static_cast<unsigned long>(more) : 0),
-                  {{"points", groupedNumberText(more)}, {"car", name}});
+    return fillIn(
+        trn("{points} more total points unlock the {car}", "{points} more total points unlock the {car}", many(more)),
+        {{"points", groupedNumberText(more)}, {"car", name}});
   }
   if (!nextTrackHint.empty() && world().store().readFloat("SecondMapUnlocked") != 1) return tr(nextTrackHint.c_str());
   return "";

@@ -30,7 +30,7 @@ std::string nameOf(const std::string& code) {
 
 }  // namespace
 
-void languageSwitch::start() { showChoice(); }
+void languageSwitch::onEnable() { showChoice(); }
 
 void languageSwitch::vaihda() {
   const float saved = world().store().readFloat(kLanguageKey);

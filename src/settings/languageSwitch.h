@@ -14,7 +14,7 @@ class languageSwitch : public Component {
  public:
   void vaihda();
 
-  void start() override;
+  void onEnable() override;  // says the choice as the settings open, before their first frame
   void languageChanged() override;
   static void describe(TypeBuilder<languageSwitch>& t);
 

@@ -42,6 +42,9 @@ class Component {
   const std::string& typeName() const;
   const ComponentType& type() const { return *type_; }
 
+  /// Its fields are as the scene or template gives them; nothing has woken yet, even on a shown
+  /// object. Not called for a component added by code.
+  virtual void loaded() {}
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}

@@ -180,6 +180,7 @@ std::vector<GameObject*> World::instantiateBlueprint(const Blueprint& bp, bool a
   }
   for (auto [c, described] : fresh) {
     for (auto& [field, value] : described->fields) field->assign(*c, value, resolve);
+    c->loaded();
   }
   for (auto [c, described] : fresh) joined(*c);
   // Wake in order, parents before children, once everything is in place.

@@ -34,14 +34,16 @@ std::string groupedNumberText(float value) {
 
 std::string ordinalText(int place) {
   // English picks among four endings; a language with one form gives the same to all four.
-  // TRANSLATORS: a place on the board, as in "21st of 340"; {n} is the number. The four
-  // messages are for places ending in 1, 2, 3 and the rest (11, 12 and 13 take the last).
+  // TRANSLATORS: a place on the board, as in "21st of 340"; {n} is the number. The five
+  // messages are for places ending in 1, 2, 3 and the rest (11, 12 and 13 take the last); the
+  // first place has one of its own, for the languages that write it otherwise ("1er", "21e").
   int tens = place % 100, ones = place % 10;
-  const char* pattern = (tens >= 11 && tens <= 13) ? trc("place ending in another digit", "{n}th")
-                        : ones == 1                ? trc("place ending in 1", "{n}st")
-                        : ones == 2                ? trc("place ending in 2", "{n}nd")
-                        : ones == 3                ? trc("place ending in 3", "{n}rd")
-                                                   : trc("place ending in another digit", "{n}th");
+  const char* pattern = place == 1                   ? trc("place 1", "{n}st")
+                        : (tens >= 11 && tens <= 13) ? trc("place ending in another digit", "{n}th")
+                        : ones == 1                  ? trc("place ending in 1", "{n}st")
+                        : ones == 2                  ? trc("place ending in 2", "{n}nd")
+                        : ones == 3                  ? trc("place ending in 3", "{n}rd")
+                                                     : trc("place ending in another digit", "{n}th");
   return fillIn(pattern, {{"n", groupedNumberText(static_cast<float>(place))}});
 }
 

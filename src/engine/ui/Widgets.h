@@ -19,7 +19,7 @@ class Text : public Component {
   float fontSize = 24;  ///< pixels at the 720-line reference height
   Vec3 color{1, 1, 1};  ///< red, green, blue, each 0..1
 
-  void awake() override { scenes_ = text; }
+  void loaded() override { scenes_ = text; }
   /// What the screen shows: the scene's own English in the player's language while the label
   /// holds it, else what the game wrote there (which the game has put in that language).
   std::string shown() const;
