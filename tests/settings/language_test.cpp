@@ -47,8 +47,8 @@ class Language : public ::testing::TestWithParam<const char*> {
     const auto folder = dir.path() / "fi" / "LC_MESSAGES";
     std::filesystem::create_directories(folder);
     std::ofstream(dir.path() / "fi.po") << kFinnish;
-    ProcessResult made = runProgram("/usr/bin/msgfmt", {"-o", (folder / "lumora.mo").string(),
-                                                        (dir.path() / "fi.po").string()}, RunOptions{});
+    ProcessResult made = runProgram(
+        "/usr/bin/msgfmt", {"-o", (folder / "lumora.mo").string(), (dir.path() / "fi.po").string()}, RunOptions{});
     ASSERT_EQ(made.status, 0) << "msgfmt (package gettext)\n" << made.err;
     startTranslations(dir.path());
     setenv("LC_ALL", "C", 1);  // the system's language: English
