@@ -3,7 +3,6 @@
 // and none set much smaller than the screen asks to squeeze in.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,14 +13,10 @@
 namespace lumora::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::vector<std::string> languagesBuilt() {
-  std::vector<std::string> out{"en"};
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(LUMORA_LOCALE_DIR, ec)) {
-    if (fs::exists(entry.path() / "LC_MESSAGES" / "lumora.mo")) out.push_back(entry.path().filename().string());
-  }
+/// Every language the game offers; one the build has no catalog of is skipped.
+std::vector<std::string> languagesOffered() {
+  std::vector<std::string> out;
+  for (const Language& l : languages()) out.emplace_back(l.code);
   return out;
 }
 
@@ -99,6 +94,7 @@ class Fit : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Fit, EveryLabelFitsOnEveryScreen) {
   startTranslations(LUMORA_LOCALE_DIR);
+  if (!hasCatalog(GetParam())) GTEST_SKIP() << "the build has no catalog of " << GetParam() << " (po/LINGUAS)";
   useLanguage(GetParam());
   for (const char* track : {"LumoraScene", "LumoraScene2"}) {
     for (std::pair<int, int> size : {std::pair{854, 480}, std::pair{1280, 720}}) {
@@ -113,7 +109,7 @@ TEST_P(Fit, EveryLabelFitsOnEveryScreen) {
   useLanguage("en");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, Fit, ::testing::ValuesIn(languagesBuilt()),
+INSTANTIATE_TEST_SUITE_P(Languages, Fit, ::testing::ValuesIn(languagesOffered()),
                          [](const ::testing::TestParamInfo<std::string>& language) { return language.param; });
 
 }  // namespace

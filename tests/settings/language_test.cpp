@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/store/SaveStore.h"
 #include "engine/text/Translate.h"
+#include "engine/ui/NumberText.h"
 #include "engine/ui/Widgets.h"
 #include "game/Components.h"
 #include "support/Process.h"
@@ -36,6 +37,16 @@ msgstr "Pisteet {points}"
 
 msgid "Language: {language}"
 msgstr "Kieli: {language}"
+
+msgctxt "thousands separator"
+msgid ","
+msgstr ")"
+                                 "\u00a0"
+                                 R"("
+
+msgctxt "place ending in 2"
+msgid "{n}nd"
+msgstr "{n}."
 )";
 
 class Language : public ::testing::TestWithParam<const char*> {
@@ -84,6 +95,10 @@ TEST_P(Language, AChoiceHoldsAtOnceForWhatTheSceneAndTheGameWrote) {
   EXPECT_EQ(shown("Play"), "Pelaa") << "a scene's own word";
   EXPECT_EQ(shown("GhostSwitch"), "Haamuauto päällä") << "a label the game wrote, written again";
   EXPECT_EQ(shown("ScoreLabel"), "Pisteet 0");
+  // Numbers in sentences as Finnish writes them; the plain numbers of labels and files as ever.
+  EXPECT_EQ(groupedNumberText(1234567), "1\u00a0234\u00a0567");
+  EXPECT_EQ(ordinalText(1002), "1\u00a0002.");
+  EXPECT_EQ(numberText(-12.75f), "-12.75");
   // The pause's controller button is "Start", a name printed on the pad: the game wrote it where
   // the scene had "-", so it is not the action "Start" of the scene's list of actions.
   press("ControlsButton");
