@@ -108,5 +108,54 @@ TEST_P(Language, AChoiceHoldsAtOnceForWhatTheSceneAndTheGameWrote) {
 
 INSTANTIATE_TEST_SUITE_P(Tracks, Language, ::testing::Values("LumoraScene", "LumoraScene2"));
 
+// With no saved choice the game speaks as gettext programs do: LC_ALL, else LC_MESSAGES, else
+// LANG names the locale; LANGUAGE, a list tried in turn, overrides it unless the locale is C.
+TEST(LanguageOfTheSystem, FollowsTheEnvironmentAsGettextReadsIt) {
+  struct Row {
+    const char* language;
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* play;
+  };
+  const Row rows[] = {
+      {"", "", "", "fi_FI.UTF-8", "Pelaa"},
+      {"", "", "fi_FI.UTF-8", "en_GB.UTF-8", "Pelaa"},
+      {"", "en_GB.UTF-8", "fi_FI.UTF-8", "fi_FI.UTF-8", "Play"},
+      {"fi", "", "", "en_GB.UTF-8", "Pelaa"},
+      {"sv:fi", "", "", "de_DE.UTF-8", "Pelaa"},  // no Swedish catalog: the next one on the list
+      {"fi", "C", "", "", "Play"},
+      {"fi", "", "", "", "Play"},
+      {"", "", "", "", "Play"},
+  };
+  TempDir dir;
+  const auto folder = dir.path() / "fi" / "LC_MESSAGES";
+  std::filesystem::create_directories(folder);
+  std::ofstream(dir.path() / "fi.po") << kFinnish;
+  ASSERT_EQ(runProgram("/usr/bin/msgfmt", {"-o", (folder / "lumora.mo").string(), (dir.path() / "fi.po").string()},
+                       RunOptions{})
+                .status,
+            0);
+  startTranslations(dir.path());
+  auto put = [](const char* name, const char* value) {
+    if (*value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  for (const Row& row : rows) {
+    put("LANGUAGE", row.language);
+    put("LC_ALL", row.lcAll);
+    put("LC_MESSAGES", row.lcMessages);
+    put("LANG", row.lang);
+    useLanguage("");
+    EXPECT_STREQ(tr("Play"), row.play) << row.language << " | " << row.lcAll << " | " << row.lcMessages << " | "
+                                       << row.lang;
+  }
+  put("LC_ALL", "C");
+  useLanguage("en");
+}
+
 }  // namespace
 }  // namespace lumora::test
