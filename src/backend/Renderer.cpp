@@ -124,6 +124,15 @@ void Renderer::warm(const World& world, int quality, unsigned passes) {
     }
   } else if (auto target = makeTarget(kWarmSize, kWarmSize, std::min(samplesAt(quality), maxSamples_))) {
     drawScene(world, *target, quality, passes);
+    if (passes & WarmUp::kMoving) {
+      // The passes that draw a stretch of the frame or the shadow map again clear only that
+      // stretch first; a software driver does that by drawing, with a shader of its own for each
+      // format, compiled the first time (4 ms for the frame's, on the frame the car first casts
+      // its shadow). The warm-up's frame is cleared all over, so a pixel of each is cleared here.
+      clearWithin(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, ScreenRect{0, 0, 1, 1});
+      glDisable(GL_SCISSOR_TEST);
+      shadows_->warmClearWithin();
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
