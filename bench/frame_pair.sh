@@ -2,10 +2,10 @@
 # Two builds of the game side by side, run by run: in each round, for each track at low
 # (isHighSave 1) and high (0) graphics, the empty window, then BEFORE, then AFTER, each an
 # autopilot run as window_bench plays it (--screenshot, 360 frames of fixed 1/60 s, Space at
-# 1.5 s) with --frame-times, SDL_VIDEODRIVER=offscreen. Prints the median and p99 of the frames
-# after the first, pooled over the rounds, and each against the empty window's. Alternating the
-# two builds run by run keeps a shared machine's changing load out of their comparison. Not a
-# test: a figure for docs/performance.md.
+# 1.5 s) with --frame-times, SDL_VIDEODRIVER=offscreen. Prints the median, p99 and slowest of
+# the frames after the first, pooled over the rounds, the medians against the empty window's.
+# Alternating the two builds run by run keeps a shared machine's changing load out of their
+# comparison. Not a test: a figure for docs/performance.md.
 #
 #   bench/frame_pair.sh BEFORE AFTER [ROUNDS] [WxH]   (programs: a build's src/lumora; 3; 1280x720)
 #
@@ -58,13 +58,13 @@ def p99(v):
 empty = read("empty")
 em, ep = statistics.median(empty), p99(empty)
 print(f"{rounds} rounds at {size}, 360 frames a run; load average {load_before} before, {load_after} after")
-print(f"empty window: median {em:.2f} ms, p99 {ep:.2f} ms\n")
-print("| | median before | after | p99 before | after |")
-print("|---|---|---|---|---|")
+print(f"empty window: median {em:.2f} ms, p99 {ep:.2f} ms, slowest {empty[-1]:.1f} ms\n")
+print("| | median before | after | p99 before | after | slowest before | after |")
+print("|---|---|---|---|---|---|---|")
 for name in ["Countryside low", "Countryside high", "City low", "City high"]:
     tag = name.replace(" ", "-")
     b, a = read(f"before-{tag}"), read(f"after-{tag}")
     bm, am = statistics.median(b), statistics.median(a)
     print(f"| {name} | {bm:.2f} ms ({bm / em:.1f}×) | {am:.2f} ms ({am / em:.1f}×) | "
-          f"{p99(b):.1f} ms | {p99(a):.1f} ms |")
+          f"{p99(b):.1f} ms | {p99(a):.1f} ms | {b[-1]:.1f} ms | {a[-1]:.1f} ms |")
 EOF

@@ -71,28 +71,24 @@ Effects::~Effects() {
   glDeleteVertexArrays(1, &billboardVao_);
 }
 
-void Effects::smoothEdges(Target& frame, const Frame& f, const std::vector<bool>& moving) {
+void Effects::smoothWhenShown(const Frame& f, const std::vector<bool>& moving) {
   std::vector<Bounds> movers;
   for (std::size_t i = 0; i < moving.size(); ++i) {
     if (moving[i]) movers.push_back(boundsOf(f.boxes[i]));
   }
-  if (auto rect = screenRect(movers, f.seen())) smooth(frame, *rect);
+  smoothing_ = screenRect(movers, f.seen());
 }
 
-void Effects::smooth(Target& frame, const ScreenRect& rect) const {
-  // The pass reads a copy of the frame's colour round the stretch: its taps reach 5 pixels out.
-  if (!frame.copy) {
-    frame.copy = makeTarget(frame.width, frame.height, 0);
-    if (!frame.copy) throw std::runtime_error("OpenGL cannot make a second frame to smooth edges from");
-  }
-  const int reach = 6;
-  const int x0 = std::max(rect.x - reach, 0), y0 = std::max(rect.y - reach, 0),
-            x1 = std::min(rect.x + rect.width + reach, frame.width),
-            y1 = std::min(rect.y + rect.height + reach, frame.height);
+void Effects::copyShown(const Target& frame, int width, int height) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.copy->fbo);
-  glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, frame.fbo);
+  // A warm-up draws on a pixel that the copy covers.
+  if (warmSmooth_) smooth(frame, {0, 0, 1, 1});
+  warmSmooth_ = false;
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (smoothing_) smooth(frame, *smoothing_);
+}
+
+void Effects::smooth(const Target& frame, const ScreenRect& rect) const {
   glViewport(0, 0, frame.width, frame.height);
   glEnable(GL_SCISSOR_TEST);
   glScissor(rect.x, rect.y, rect.width, rect.height);
@@ -103,7 +99,7 @@ void Effects::smooth(Target& frame, const ScreenRect& rect) const {
   glUniform2f(glGetUniformLocation(programs_.smooth, "uTexel"), 1.0f / static_cast<float>(frame.width),
               1.0f / static_cast<float>(frame.height));
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, frame.copy->colorTexture);
+  glBindTexture(GL_TEXTURE_2D, frame.colorTexture);
   glBindVertexArray(billboardVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);

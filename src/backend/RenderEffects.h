@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "backend/RenderFrame.h"
@@ -27,9 +28,17 @@ class Effects {
   Effects& operator=(const Effects&) = delete;
   ~Effects();
 
-  /// Smooths the edges of the instances `moving` within `frame`'s colour; `frame` is left bound
-  /// to draw on.
-  void smoothEdges(Target& frame, const Frame& f, const std::vector<bool>& moving);
+  /// The edges of the instances `moving` are smoothed as the frame is shown (copyShown), or, with
+  /// none given, nothing is.
+  void smoothWhenShown(const Frame& f, const std::vector<bool>& moving);
+  void smoothNothing() { smoothing_.reset(); }
+  /// The smoothing pass is warmed up at the next copyShown, for the pixels it draws on there.
+  void warmSmoothing() { warmSmooth_ = true; }
+  /// Copies `frame`'s first `width` × `height` pixels onto the bound draw framebuffer (the
+  /// window, or a copy to read back) and smooths the stretch due there. The pass reads the
+  /// frame itself, so the frame needs no copy of its own to smooth, nor a framebuffer switch
+  /// more, which costs a software driver a wait for all of its threads.
+  void copyShown(const Target& frame, int width, int height);
   /// The frame's live bursts, and at high quality the halos of its glowing models.
   void drawBillboards(const Frame& f, const World& world, bool warm) const;
   /// Falling snow at high quality, where the scene's Fog asks for it (always in a warm-up).
@@ -38,14 +47,17 @@ class Effects {
   static bool alive(const Frame& f, const World& world);
 
  private:
-  void smooth(Target& frame, const ScreenRect& rect) const;
   /// The world size of one pixel one unit in front of the eye.
   static float pixelAt(const Frame& f);
   /// Whether a square of half side `half` facing the eye at `centre` lies wholly in the frame
   /// and is no larger than a point may be: then a point draws it as its two triangles would.
   bool wholeInFrame(const Frame& f, const Vec3& centre, float half, float pixel) const;
 
+  void smooth(const Target& frame, const ScreenRect& rect) const;
+
   const Programs& programs_;
+  std::optional<ScreenRect> smoothing_;  // the stretch of the frame smoothed as it is shown
+  bool warmSmooth_ = false;
   std::unique_ptr<Snow> snow_;
   GLuint billboardVao_ = 0, billboardBuffer_ = 0;
   float maxPoint_ = 1;  // the largest point the driver draws, pixels

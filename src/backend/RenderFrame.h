@@ -129,7 +129,7 @@ struct Target {
   int width = 0, height = 0, samples = 0;
   GLuint fbo = 0, color = 0, depth = 0;
   GLuint colorTexture = 0;       // samples 0: the colour, for edge smoothing
-  std::unique_ptr<Target> copy;  // samples 0: the colour copied round what is smoothed
+  std::unique_ptr<Target> copy;  // the frame as shown (its edges smoothed), to read back
 
   GLuint resolveFbo = 0, resolveColor = 0;  // samples > 0: the frame read back
   ~Target() {

@@ -109,20 +109,30 @@ void Renderer::show(int width, int height) {
   // Onto the window (a multisampled frame is resolved on the way).
   width = std::min(std::max(width, 1), shown_->width);
   height = std::min(std::max(height, 1), shown_->height);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, shown_->fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  effects_->copyShown(*shown_, width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::warm(const World& world, int quality, unsigned passes) {
-  if (passes & WarmUp::kPicture) {
+  if (passes == WarmUp::kSmooth) {
+    if (software_) effects_->warmSmoothing();  // where it runs: on the window, as the frame is shown
+  } else if (passes & WarmUp::kPicture) {
     if (const Mesh* any = meshes_->any()) {
       GLuint texture = paintPicture(*programs_, *any, kWarmSize);
       glDeleteTextures(1, &texture);
     }
   } else if (auto target = makeTarget(kWarmSize, kWarmSize, std::min(samplesAt(quality), maxSamples_))) {
     drawScene(world, *target, quality, passes);
+    if (passes & WarmUp::kMoving) {
+      // The passes that draw a stretch of the frame or the shadow map again clear only that
+      // stretch first; a software driver does that by drawing, with a shader of its own for each
+      // format, compiled the first time (4 ms for the frame's, on the frame the car first casts
+      // its shadow). The warm-up's frame is cleared all over, so a pixel of each is cleared here.
+      clearWithin(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, ScreenRect{0, 0, 1, 1});
+      glDisable(GL_SCISSOR_TEST);
+      shadows_->warmClearWithin();
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -137,6 +147,7 @@ bool Renderer::drawScene(const World& world, Target& target, int quality, unsign
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     kept_->forgetLastFrame();
+    effects_->smoothNothing();
     return true;
   }
 
@@ -176,9 +187,12 @@ bool Renderer::drawScene(const World& world, Target& target, int quality, unsign
   if (runs(WarmUp::kSeeThrough)) drawSeeThrough(f);
 
   // Where the frame has no multisamples, the kept image was drawn with them and the moving
-  // models' edges are smoothed where they stand; what is drawn after (soft spots, flakes) needs
-  // none.
-  if (runs(WarmUp::kSmooth) && software_ && quality >= kShadowQuality) effects_->smoothEdges(target, f, plan.moving);
+  // models' edges are smoothed where they stand, as the frame is shown.
+  if (!warm && software_ && quality >= kShadowQuality) {
+    effects_->smoothWhenShown(f, plan.moving);
+  } else if (!warm) {
+    effects_->smoothNothing();
+  }
   if (runs(WarmUp::kBillboards)) effects_->drawBillboards(f, world, warm);
   if (runs(WarmUp::kSnow)) effects_->drawSnow(f, world, warm);
   glBindVertexArray(0);
@@ -324,8 +338,13 @@ void Renderer::drawSeeThrough(const Frame& f) {
 Image Renderer::capture() {
   Image img;
   if (!shown_) return img;
-  const Target& t = *shown_;
-  std::vector<std::uint8_t> rgba = t.read();
+  Target& t = *target_;  // shown_ is it
+  // Read back from a copy made as the window's is, smoothed alike.
+  if (!t.copy) t.copy = makeTarget(t.width, t.height, 0);
+  if (!t.copy) throw std::runtime_error("OpenGL cannot make a second frame to read the frame back from");
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.copy->fbo);
+  effects_->copyShown(t, t.width, t.height);
+  std::vector<std::uint8_t> rgba = t.copy->read();
   img.width = t.width;
   img.height = t.height;
   img.rgb.resize(static_cast<std::size_t>(t.width) * t.height * 3);

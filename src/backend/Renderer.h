@@ -27,12 +27,12 @@
 //   1, 0  none of these: no shadow pass at all
 // On a software renderer (llvmpipe and its kind) only the kept image is multisampled, since it
 // is drawn once; the moving models' edges are smoothed by one pass over their stretch of the
-// screen instead. Shadows come from the first shown Light (along its object's forward axis, or
-// the default light's direction) and fall on every model from every model, up to the farthest
-// model in view (150 units at most), one filtered look a fragment: moving models are shaded
-// with a map of everything (the still models' depth with the moving ones drawn over it, again
-// only when they moved), and where their shadows may fall the still models are drawn again over
-// themselves with it. Models are expected to be closed solids without mirroring scales.
+// screen instead, as the frame is copied onto the window. Shadows come from the first shown Light (along its object's
+// forward axis, or the default light's direction) and fall on every model from every model, up to the farthest model in
+// view (150 units at most), one filtered look a fragment: moving models are shaded with a map of everything (the still
+// models' depth with the moving ones drawn over it, again only when they moved), and where their shadows may fall the
+// still models are drawn again over themselves with it. Models are expected to be closed solids without mirroring
+// scales.
 //
 // It also paints pictures of single models for the UI (modelPicture).
 // Needs a current OpenGL 3.3 core context (Window) for its whole life.
@@ -90,7 +90,7 @@ class Renderer {
   /// frame rendered did; `show` copies that frame onto the window's back buffer.
   bool render(const World& world, int width, int height);
   void show(int width, int height);
-  /// The last drawn frame.
+  /// The last drawn frame, as `show` puts it on the window.
   Image capture();
 
   /// The OpenGL texture name of a `pixels` × `pixels` RGBA8 picture of a model (clamped to

@@ -98,6 +98,13 @@ void ShadowPasses::drawStill(const Frame& f, const std::vector<bool>& kept, cons
   end();
 }
 
+void ShadowPasses::warmClearWithin() {
+  if (!warmMap_->ready()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, warmMap_->stillFramebuffer());
+  clearWithin(GL_DEPTH_BUFFER_BIT, ScreenRect{0, 0, 1, 1});
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void ShadowPasses::begin(const Frame& f) const {
   const int size = sun_->size();
   glViewport(0, 0, size, size);

@@ -38,6 +38,8 @@ class ShadowPasses {
   /// Whether `map` (from drawMoving) holds the moving models' shadows as well. No map (0: a
   /// frame without shadows) holds none, whether or not the full map was ever made.
   bool hasMovingShadows(GLuint map) const { return map != 0 && map == sun_->texture(); }
+  /// Clears a texel of the warm-up's still map, as drawStill clears a part of the kept one.
+  void warmClearWithin();
   /// The still models where a moving one's shadow may fall, drawn again over themselves into
   /// the bound frame, with the program the caller has set up.
   static void drawReceivers(const Frame& frame, const std::vector<bool>& kept, const std::vector<bool>& moving);

@@ -122,6 +122,26 @@ TEST(TracksInAWindow, TheKeptStillWorldLooksAsDrawingEverything) {
   }
 }
 
+// The window shows the frame as the renderer reads it back, the smoothing of what moves (high
+// graphics on a software renderer, done as the frame is copied onto the window) included. The
+// window's format may round a smoothed channel by a level otherwise than the frame's does.
+TEST(TracksInAWindow, TheWindowShowsTheFrameAsTheRendererReadsItBack) {
+  for (const char* scene : {"LumoraScene", "LumoraScene2"}) {
+    GameWindow g(scene, {{"isHighSave", 0.0f}});
+    g.w.input.pressKey(Key::Space);
+    g.frames(170);
+    g.w.input.pressKey(Key::Space);
+    g.frames(30);  // the car driving off
+    g.renderer().draw(*g.w.world, g.width(), g.height());
+    const Image window = Ui::capture(g.width(), g.height());
+    const Image frame = g.renderer().capture();
+    ASSERT_EQ(window.rgb.size(), frame.rgb.size()) << scene;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < window.rgb.size(); ++i) differing += std::abs(window.rgb[i] - frame.rgb[i]) > 1;
+    EXPECT_EQ(differing, 0u) << scene << ": channels more than a level apart";
+  }
+}
+
 /// A part of a picture (pixels, top-left origin), seen as a grid of cells.
 struct Region {
   double left, top, width, height;
