@@ -57,10 +57,14 @@ TEST(BoardWindow, ANewcomerOptsInPlaysSeesTheRankAndRacesTheBest) {
   const fs::path data = dir.path() / "data";
 
   // Opting in: the settings' switch, the suggested name kept, the address --board set; then a run.
+  // The autopilot's run ends before 26 s of game time (the last session's card shows then); the
+  // game then asks for the rank in wall time, a second after sending at most, while a window
+  // test plays as fast as it draws. 60 s leave the card up for some seconds of wall time even
+  // on a fast machine, where 32 s left it a second or less.
   test::ProcessResult r = playInAWindow(data, dir.path() / "card.png",
                                         "0.5 click OpenSettings\n1 click BoardSwitch\n1.5 click OK\n"
                                         "2 click SettingsBackButton\n3 key Space\n",
-                                        address, 32);
+                                        address, 60);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find(*BoardFiles(data).key()), std::string::npos) << "the key is never said";
   std::vector<BoardRunRecord> runs = BoardFiles(data).runs();
