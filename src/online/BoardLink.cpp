@@ -142,7 +142,9 @@ void BoardLink::optOut() {
 }
 
 std::string BoardLink::suggestedName() const {
-  static const char* const kFirst[] = {"Snowy", "Frosty", "Jolly", "Merry", "Twinkly", "Sleighing", "Cosy", "Starry"};
+  // At most 8 + 1 + 8 + 1 + 2 characters, within a name's 20: "Sleighing Reindeer 42" was one
+  // too many, and the opt-in panel then refused the very name it offered.
+  static const char* const kFirst[] = {"Snowy", "Frosty", "Jolly", "Merry", "Twinkly", "Sledding", "Cosy", "Starry"};
   static const char* const kSecond[] = {"Fox", "Reindeer", "Elf", "Owl", "Robin", "Hare", "Pine", "Comet"};
   std::random_device random;
   std::uniform_int_distribution<int> pick(0, 7), number(10, 99);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "engine/text/PlayerName.h"
 #include "online/BoardClient.h"
 #include "online/BoardLink.h"
 #include "replay/KeptRuns.h"
@@ -118,6 +119,16 @@ TEST(BoardLink, OptingInRefusesWhatTheBoardWouldAndKeepsNothing) {
   EXPECT_NE(link->optIn("Snowy Fox", "file:///etc/passwd"), "");
   EXPECT_FALSE(link->settings().on);
   EXPECT_FALSE(BoardFiles(game.dir.path()).key());
+}
+
+TEST(BoardLink, TheSuggestedNameIsOneTheBoardTakes) {
+  Game game;
+  auto link = game.link();
+  // 64 pairs of words and 90 numbers: a thousand draws meet every pair with near certainty.
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = link->suggestedName();
+    ASSERT_EQ(playerNameProblem(name), "") << name;
+  }
 }
 
 TEST(BoardLink, ARunKeptAsANewBestComesBackRanked) {
